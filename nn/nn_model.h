@@ -1,0 +1,63 @@
+#pragma once
+// nn::Model: an ordered chain of layers read from a model file.
+//
+// File: uint32 layersCount (> 0), then layersCount layer records (uint32 ID
+// and payload), all little-endian; bytes after the last layer are ignored.
+// A model is immutable once created; predictions on one model from several
+// threads are safe as long as each has its own output, pool and scratch.
+#include "nn/nn_layer.h"
+#include "nn/nn_predict_scratch.h"
+#include "nn/nn_tensor.h"
+
+#include <cstddef>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace nn {
+
+class Dispatcher;
+
+class Model {
+public:
+    Model(const Model&) = delete;
+    Model& operator=(const Model&) = delete;
+    Model(Model&&) noexcept = default;
+    Model& operator=(Model&&) noexcept = default;
+    ~Model();
+
+    // Null after an error report ("File open failed: <path>", "File parse
+    // failed: <path>", "Parse failed: " for the buffer form). The buffer form
+    // reads the caller's block in place; it must stay valid during the call.
+    // [loading thread] allocates
+    static std::unique_ptr<Model> create(const std::string& path);
+    static std::unique_ptr<Model> create(std::istream& stream);
+    static std::unique_ptr<Model> create(const char* buffer, size_t size);
+
+    // Runs the chain on a pool of the machine's hardware thread count, built
+    // and joined by this call. in is consumed. False after an error report.
+    // [control thread] allocates, starts threads
+    bool predict(Tensor in, Tensor& out) const;
+    // The chain on the caller's pool; in is consumed.
+    // [prediction thread] allocates the chain's scratch
+    bool predict(Tensor in, Tensor& out, Dispatcher& dispatcher) const;
+    // The chain with caller-held scratch: in is copied into the scratch, the
+    // intermediate tensors and layer states stay in it, so a repeated
+    // prediction of the same shapes allocates nothing and starts no thread.
+    // in and out may be the same tensor.
+    // [audio thread] no allocation after the first predictions, no locks but the pool's
+    bool predict(const Tensor& in, Tensor& out, Dispatcher& dispatcher,
+                 PredictScratch& scratch) const;
+
+    size_t layersCount() const { return layers_.size(); }
+
+private:
+    explicit Model(std::vector<std::unique_ptr<Layer>> layers);
+    bool run(Tensor& in, Tensor& out, Dispatcher& dispatcher,
+             std::vector<std::unique_ptr<LayerState>>& states) const;
+
+    std::vector<std::unique_ptr<Layer>> layers_; // file order, never empty
+};
+
+} // namespace nn
