@@ -99,8 +99,21 @@ class SmokeDataset(unittest.TestCase):
         self.assertTrue(3.0 <= train.duration <= 4.0, train.duration)
         self.assertEqual(test.frames, 5 * 44100)
 
+    def test_training_split_made_a_part_at_a_time_holds_the_same_songs(self):
+        whole, part = os.path.join(self.tmp.name, "w"), os.path.join(self.tmp.name, "p")
+        common = ["--test", "0", "--train-seconds", "3", "4", "--jobs", "2"]
+        for out, extra in ((whole, ["--train", "2"]), (part, ["--train", "1", "--first", "1"])):
+            done = run_tool(out, *extra, *common)
+            self.assertEqual(done.returncode, 0, done.stderr)
+        with open(os.path.join(part, "train", "Tracks.txt")) as f:
+            self.assertEqual(f.read().split(), ["song-0001"])
+        for name in ("Mixtures/song-0001/mixture.wav", "Sources/song-0001/other.wav"):
+            self.assertTrue(filecmp.cmp(os.path.join(whole, "train", name),
+                                        os.path.join(part, "train", name), shallow=False), name)
+
     def test_bad_arguments_are_refused(self):
-        for bad in (["--jobs", "0"], ["--train", "-1"], ["--min-seconds", "9", "--max-seconds", "5"],
+        for bad in (["--jobs", "0"], ["--train", "-1"], ["--first", "-1"],
+                    ["--min-seconds", "9", "--max-seconds", "5"],
                     ["--train-seconds", "9", "5"], ["--train-seconds", "0", "5"]):
             with self.subTest(bad):
                 done = run_tool(os.path.join(self.tmp.name, "c"), *bad)

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
-"""The whole model road on two short songs: dataset, export, one epoch of
-training, and the exported model files run by the engine.
+"""The whole model road on two short songs: dataset, export, compact records,
+one epoch of training, and the exported model files run by the engine.
 
     test_smoke_road.py --export path/to/stemvolta-export --predict path/to/nn-predict
 
@@ -57,13 +57,19 @@ class SmokeRoadTest(unittest.TestCase):
             self.assertEqual(again.returncode, 2)
             self.assertEqual(os.path.getsize(os.path.join(export, "mix.dat")), sizes["mix.dat"])
 
-            _, t_train = run([py, os.path.join(TRAIN, "train.py"), export, "--out", models,
+            # As make models keeps them: compact, one part of the training split.
+            compact = os.path.join(tmp, "compact")
+            run([py, os.path.join(TRAIN, "records.py"), export, os.path.join(compact, "part-0")])
+            frame_bytes = os.path.getsize(os.path.join(compact, "part-0", "frames.f16"))
+            self.assertEqual(frame_bytes, (frames + 3) * 256 * 2)  # one run of the engine
+
+            _, t_train = run([py, os.path.join(TRAIN, "train.py"), compact, "--out", models,
                               "--hidden", "32", "--epochs", "1", "--batch", "64",
                               "--threads", "2", "--compression", "log-trained", "--joint",
                               "--average", "0.99", "--predict", TOOLS["predict"]])
             with open(os.path.join(models, "train-summary.json")) as f:
                 summary = json.load(f)
-            self.assertEqual(summary["records"], frames)
+            self.assertEqual((summary["records"], summary["compact"]), (frames, True))
             self.assertLessEqual(summary["engine_max_difference"], 1e-5)
             for k in range(4):
                 self.assertTrue(os.path.isfile(os.path.join(models,

@@ -7,6 +7,7 @@ With --predict the written model files are also run by the engine and must
 agree with PyTorch within 1e-5.
 """
 
+import copy
 import json
 import os
 import struct
@@ -20,6 +21,7 @@ import torch
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "tools", "train"))
+import records  # noqa: E402
 import train  # noqa: E402
 
 PREDICT = None
@@ -207,42 +209,63 @@ class TrainTest(unittest.TestCase):
         self.assertEqual([m.dtype for m in masks], [np.uint8, np.float32, np.float32, np.uint8])
         self.assertEqual(masks[1][2999, 7], 0.5)
 
-    def test_half_mix_keeps_each_magnitude_and_falls_back_where_float16_cannot(self):
-        rng = np.random.default_rng(8)
-        x = (10 ** rng.uniform(-11, -0.001, size=(5000, train.INPUTS))).astype(np.float32)
-        x[rng.random(x.shape) < 0.2] = 0
-        half = train.half_or_float(x, chunk=1000)
-        self.assertIsInstance(half, train.HalfRecords)
-        self.assertEqual((half.data.dtype, half.shape, len(half)), (np.float16, x.shape, 5000))
-        # As batches, evaluation and the input scale index the mix.
-        for key in (np.array([0, 17, 4999]), (np.arange(10, 200), slice(768, None)),
-                    slice(100, 300)):
-            with self.subTest(key=str(key)[:40]):
-                got, want = half[key], x[key]
-                self.assertEqual(got.dtype, np.float32)
-                err = np.abs(got - want)
-                normal = want >= 2.0 ** -30  # float16's normal range once scaled
-                self.assertTrue(np.all(err[normal] <= want[normal] * 2.0 ** -11))
-                self.assertTrue(np.all(err[~normal] <= 2.0 ** -41))
-                self.assertTrue(np.all(got[want == 0] == 0))
-        for spoil in (1.0, np.inf, np.nan):  # 1.0 is past float16's top once scaled
-            with self.subTest(spoil=spoil):
-                y = x.copy()
-                y[4321, 5] = spoil
-                self.assertIs(train.half_or_float(y, chunk=1000), y)
+    def test_trains_from_compact_parts_as_from_the_export(self):
+        # The same records from a folder of compact parts: the same steps, a
+        # loss within float16's rounding of the export's, and the summary says so.
+        data = os.path.join(self.dir, "data")
+        mix, _ = write_dat_set(data, 3000)
+        (mix * np.float32(2.0 ** -10)).tofile(os.path.join(data, "mix.dat"))  # export levels
+        parts = os.path.join(self.dir, "parts")
+        for first in (0, 2000):
+            part = os.path.join(self.dir, f"dat-{first}")
+            os.makedirs(part)
+            for name, width in [("mix.dat", train.INPUTS)] + [
+                    (f"mask{k}.dat", train.BINS) for k in range(4)]:
+                np.fromfile(os.path.join(data, name), dtype=np.float32).reshape(-1, width)[
+                    first:first + 2000].tofile(os.path.join(part, name))
+            records.append(part, os.path.join(parts, f"part-{first}"))
+        summaries = {}
+        for label, folder in (("export", data), ("compact", parts)):
+            out = os.path.join(self.dir, "out-" + label)
+            code = self.train_in_process(folder, "--out", out, "--epochs", "0.5", "--hidden",
+                                         "16", "--threads", "2", "--compression", "log-trained",
+                                         "--joint", "--batch", "100")
+            self.assertEqual(code, 0)
+            with open(os.path.join(out, "train-summary.json")) as f:
+                summaries[label] = json.load(f)
+        self.assertEqual([s["compact"] for s in summaries.values()], [False, True])
+        self.assertEqual(summaries["export"]["steps"], summaries["compact"]["steps"])
+        np.testing.assert_allclose(summaries["compact"]["train_loss"],
+                                   summaries["export"]["train_loss"], rtol=1e-3)
 
-        # Through a run: the summary says which was held.
-        for label, gain in (("fits", 2.0 ** -10), ("too loud", 1.0)):
-            with self.subTest(label):
-                data = os.path.join(self.dir, label.replace(" ", "-"))
-                mix, _ = write_dat_set(data, 2000)
-                (mix * np.float32(gain)).tofile(os.path.join(data, "mix.dat"))
-                out = os.path.join(self.dir, "out-" + label.replace(" ", "-"))
-                code = self.train_in_process(data, "--out", out, "--half-mix", "--epochs", "0.2",
-                                             "--hidden", "16", "--threads", "2")
-                self.assertEqual(code, 0)
-                with open(os.path.join(out, "train-summary.json")) as f:
-                    self.assertEqual(json.load(f)["half_mix"], gain < 1)
+    def test_shared_lookup_gives_each_networks_own_result_and_gradients(self):
+        # The joint training looks up every network's table from one set of
+        # rows; each network run on its own is the reference.
+        level = np.full(train.INPUTS, 1e-3)
+        rng = np.random.default_rng(9)
+        x = torch.from_numpy((10 ** rng.uniform(-7, 0, (64, train.INPUTS))).astype(np.float32))
+        torch.manual_seed(2)
+        nets = [(k, train.build_model(level, [8], "log-trained")) for k in range(4)]
+        for _, m in nets:  # tables that differ between the networks
+            with torch.no_grad():
+                m[train.LOOKUP_AT].weight.add_(torch.randn_like(m[train.LOOKUP_AT].weight))
+        self.assertIsNotNone(train.shared_front(nets))
+        plain = copy.deepcopy(nets)
+        fast = train.predictions(nets, x, joint=True)
+        slow = train.normalised([m(x) for _, m in plain])
+        sum(p.sum() * (i + 1) for i, p in enumerate(fast)).backward()
+        sum(p.sum() * (i + 1) for i, p in enumerate(slow)).backward()
+        for a, b in zip(fast, slow):
+            torch.testing.assert_close(a, b, rtol=0, atol=0)
+        for (_, m), (_, r) in zip(nets, plain):
+            for pa, pb in zip(m.parameters(), r.parameters()):
+                if pa.requires_grad:
+                    torch.testing.assert_close(pa.grad, pb.grad, rtol=1e-5, atol=1e-7)
+        # Networks that do not read the same rows run one by one.
+        other = train.build_model(np.full(train.INPUTS, 2e-3), [8], "log-trained")
+        self.assertIsNone(train.shared_front(nets[:3] + [(3, other)]))
+        self.assertIsNone(train.shared_front(
+            [(0, train.build_model(level, [8], "softsign"))] * 4))
 
     def test_refuses_files_that_do_not_fit(self):
         good = os.path.join(self.dir, "good")

@@ -11,7 +11,11 @@ endif()
 add_test(NAME tools_train
          COMMAND ${STEMVOLTA_PYTHON} ${PROJECT_SOURCE_DIR}/tests/tools/test_train.py ${train_check}
          WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
-set_tests_properties(tools_make_dataset tools_train PROPERTIES LABELS no-sanitize TIMEOUT 300)
+add_test(NAME tools_records
+         COMMAND ${STEMVOLTA_PYTHON} ${PROJECT_SOURCE_DIR}/tests/tools/test_records.py
+         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+set_tests_properties(tools_make_dataset tools_train tools_records PROPERTIES
+                     LABELS no-sanitize TIMEOUT 300)
 
 # The offline renderer (tools/render): C++ tests of the render road and its
 # command line.

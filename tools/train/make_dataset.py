@@ -237,6 +237,10 @@ def main(argv=None):
     ap.add_argument("out", nargs="?", default="data/dataset", help="dataset folder")
     ap.add_argument("--train", type=int, default=300, help="training songs")
     ap.add_argument("--test", type=int, default=40, help="test songs")
+    ap.add_argument("--first", type=int, default=0,
+                    help="number of the first training song: the training songs are "
+                         "FIRST .. FIRST + TRAIN - 1, so a large training split can be made "
+                         "(and exported) a part at a time")
     ap.add_argument("--seed", type=int, default=20240611)
     ap.add_argument("--jobs", type=int, default=min(8, os.cpu_count() or 1))
     ap.add_argument("--min-seconds", type=float, default=20.0)
@@ -257,18 +261,19 @@ def main(argv=None):
         args.train_seconds = None
     ranges = {"test": (args.min_seconds, args.max_seconds),
               "train": tuple(args.train_seconds or (args.min_seconds, args.max_seconds))}
-    if args.train < 0 or args.test < 0 or args.jobs < 1 \
+    if args.train < 0 or args.test < 0 or args.first < 0 or args.jobs < 1 \
             or any(lo <= 0 or hi < lo for lo, hi in ranges.values()):
-        ap.error("song counts must be >= 0, jobs >= 1 and each duration range (min-seconds and "
-                 "max-seconds, train-seconds MIN MAX) must hold 0 < MIN <= MAX")
+        ap.error("song counts and the first song must be >= 0, jobs >= 1 and each duration "
+                 "range (min-seconds and max-seconds, train-seconds MIN MAX) must hold "
+                 "0 < MIN <= MAX")
 
     recordings = render.list_recordings(args.recordings)
     if args.train and not any(recordings.values()):
         print("make_dataset: no recordings in %s; training songs use synthesis only"
               % args.recordings, file=sys.stderr)
     jobs = []
-    for split, count in (("train", args.train), ("test", args.test)):
-        for i in range(count):
+    for split, first, count in (("train", args.first, args.train), ("test", 0, args.test)):
+        for i in range(first, first + count):
             d = song_duration(args.seed, split, i, *ranges[split])
             jobs.append((args.out, split, i, args.seed, d, recordings, args.keep))
 
@@ -286,9 +291,9 @@ def main(argv=None):
         with open(os.path.join(args.out, split, "Tracks.txt"), "w") as f:
             f.writelines(n + "\n" for n in sorted(names))
     with open(os.path.join(args.out, "README.txt"), "w") as f:
-        f.write("Synthesised by tools/train/make_dataset.py --train %d --test %d --seed %d "
-                "--min-seconds %g --max-seconds %g --train-seconds %g %g\n%s\n"
-                % (args.train, args.test, args.seed, args.min_seconds, args.max_seconds,
+        f.write("Synthesised by tools/train/make_dataset.py --train %d --first %d --test %d "
+                "--seed %d --min-seconds %g --max-seconds %g --train-seconds %g %g\n%s\n"
+                % (args.train, args.first, args.test, args.seed, args.min_seconds, args.max_seconds,
                    ranges["train"][0], ranges["train"][1], CREDIT))
     wall = time.time() - started
     print("make_dataset: %d songs, %.1f min of audio in %.1f s (%d jobs)"

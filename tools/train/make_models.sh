@@ -1,11 +1,12 @@
 #!/bin/bash
 # Reproduces the four shipped mask models from nothing and says how long each
 # step took:
-#   1. dataset     tools/train/make_dataset.py (3000 train songs of 10 to
-#                  20 s + 80 test songs of 20 to 40 s: 40 reported, 40 for
-#                  validation)
-#   2. export      stemvolta-export over both splits (the train split in
-#                  parallel shards, concatenated in track order)
+#   1. dataset     tools/train/make_dataset.py: 80 test songs of 20 to 40 s
+#                  (40 reported, 40 for validation) and the training songs
+#                  of 10 to 20 s, these PART_SONGS at a time, each part
+#                  exported (stemvolta-export, in parallel shards) and kept
+#                  only as compact training records (tools/train/records.py)
+#   2. export      stemvolta-export over the test split (the held-out loss)
 #   3. training    tools/train/train.py, checkpoints during the run
 #   4. selection   the checkpoint with the best average SDR on the first
 #                  SELECT_SONGS held-out songs, or on the VALIDATION_SONGS
@@ -16,10 +17,9 @@
 #
 #   tools/train/make_models.sh BUILD_DIR
 #
-# With the defaults DATA needs about 72 GB (40 GB of songs, 32 GB of training
-# data; only the export and FROM=export read the training songs), training
-# holds about 19 GB of mix and masks in memory, and the road takes about an
-# hour and a half on 8 cores.
+# With the defaults DATA needs about 30 GB at the peak (one part's songs and
+# export beside the compact records: 1 GB per 1000 training songs, which the
+# training holds in memory), and the road takes about an hour on 8 cores.
 #
 # BUILD_DIR holds the built tools (stemvolta-export, nn-predict,
 # stemvolta-render). Settings from the environment (defaults in brackets):
@@ -33,20 +33,19 @@
 # together; AVERAGE [0.999] weight averaging; EPOCHS [3]; BATCH [1024];
 # LR [0.0015]; WEIGHT_POWER [0.5] each bin's loss weighs the mix magnitude to
 # this power (the square root scored higher than the magnitude itself on the
-# reported and the validation songs alike); HALF_MIX [0] 1 holds the training
-# mix in memory as float16 (half its memory, room for more training songs;
-# each magnitude within a relative 2^-11); CHECKPOINTS [2] per epoch; SELECT
+# reported and the validation songs alike); CHECKPOINTS [2] per epoch; SELECT
 # [average]; SELECT_SONGS [20] (used when VALIDATION_SONGS is 0);
-# TRAIN_SONGS [3000]; TRAIN_SECONDS ["10 20"] the training songs' duration
-# range (more, shorter songs: more varied data for the same training time);
+# TRAIN_SONGS [3000]; PART_SONGS [1000] training songs made and exported at a
+# time; TRAIN_SECONDS ["10 20"] the training songs' duration range (more,
+# shorter songs: more varied data for the same training time);
 # TEST_SONGS [40] the reported held-out songs; VALIDATION_SONGS [40] held-out
 # songs numbered after them, made with them, that choose the checkpoint in
 # place of the first SELECT_SONGS (the report's songs then take no part in
 # the choice; a song depends only on its number, so the reported ones stay
 # the same).
-# KEEP_DATASET=1 keeps the songs already synthesised and makes only the
-# missing ones. FROM=export|training|selection|evaluation starts at that step,
-# on what the earlier steps left in DATA.
+# KEEP_DATASET=1 keeps the test songs and the training parts already made and
+# makes only the missing ones. FROM=export|training|selection|evaluation
+# starts at that step, on what the earlier steps left in DATA.
 set -euo pipefail
 
 if [ $# -ne 1 ]; then
@@ -71,11 +70,11 @@ EPOCHS=${EPOCHS:-3}
 BATCH=${BATCH:-1024}
 LR=${LR:-0.0015}
 WEIGHT_POWER=${WEIGHT_POWER:-0.5}
-HALF_MIX=${HALF_MIX:-0}
 CHECKPOINTS=${CHECKPOINTS:-2}
 SELECT=${SELECT:-average}
 SELECT_SONGS=${SELECT_SONGS:-20}
 TRAIN_SONGS=${TRAIN_SONGS:-3000}
+PART_SONGS=${PART_SONGS:-1000}
 TRAIN_SECONDS=${TRAIN_SECONDS:-10 20}
 FROM=${FROM:-dataset}
 TEST_SONGS=${TEST_SONGS:-40}
@@ -109,17 +108,46 @@ step() { # step NAME COMMAND...
     echo "== $name took $(echo "$end - $start" | bc) s"
 }
 
+# The test split's songs stay for the export, the selection and the report.
+# The training split is made PART_SONGS songs at a time: each part is
+# synthesised, exported and compacted (tools/train/records.py) into
+# $DATA/export/train/part-<first song>, then its songs and export files go, so
+# the disk holds one part's audio and export at a time and each training
+# record takes 768 bytes. A part's folder appears only once it is whole.
 make_dataset() {
-    local keep=()
+    local keep=() first count part readme="$DATA/dataset/README.txt"
     if [ "${KEEP_DATASET:-0}" = 1 ]; then
         keep=(--keep)
     else
-        rm -rf "$DATA/dataset"
+        rm -rf "$DATA/dataset" "$DATA/export/train"
     fi
-    # shellcheck disable=SC2086 # TRAIN_SECONDS is two words
-    "$PY" tools/train/make_dataset.py "$DATA/dataset" --train "$TRAIN_SONGS" \
-        --train-seconds $TRAIN_SECONDS --test "$(( TEST_SONGS + VALIDATION_SONGS ))" \
-        --jobs "$JOBS" "${keep[@]}"
+    "$PY" tools/train/make_dataset.py "$DATA/dataset" --train 0 \
+        --test "$(( TEST_SONGS + VALIDATION_SONGS ))" --jobs "$JOBS" "${keep[@]}"
+    mkdir -p "$DATA/export/train"
+    for ((first = 0; first < TRAIN_SONGS; first += PART_SONGS)); do
+        part=$DATA/export/train/part-$(printf '%06d' "$first")
+        [ -d "$part" ] && continue
+        count=$(( TRAIN_SONGS - first < PART_SONGS ? TRAIN_SONGS - first : PART_SONGS ))
+        echo "== training songs $first to $(( first + count - 1 ))"
+        rm -rf "$DATA/part" "$part.partial"
+        # shellcheck disable=SC2086 # TRAIN_SECONDS is two words
+        "$PY" tools/train/make_dataset.py "$DATA/part" --train "$count" --first "$first" \
+            --test 0 --train-seconds $TRAIN_SECONDS --jobs "$JOBS" | tail -n 1
+        export_split "$DATA/part/train" "$DATA/part/export" "$(( JOBS > 8 ? 8 : JOBS ))"
+        "$PY" tools/train/records.py "$DATA/part/export" "$part.partial"
+        mv "$part.partial" "$part"
+        rm -rf "$DATA/part"
+    done
+    # The record of both splits, which the report quotes.
+    {
+        head -n 1 "$readme"
+        echo "Training songs 0 to $(( TRAIN_SONGS - 1 )): tools/train/make_dataset.py" \
+             "--train $PART_SONGS --first F --test 0 --train-seconds $TRAIN_SECONDS" \
+             "for F = 0, $PART_SONGS, ... (the same songs as one run of --train $TRAIN_SONGS)"
+        tail -n +2 "$readme"
+    } > "$readme.new"
+    mv "$readme.new" "$readme"
+    du -sh "$DATA/export/train"
 }
 
 # Shards of a split: folders with a slice of its track list and links to its
@@ -165,11 +193,11 @@ export_split() { # export_split SPLIT_DIR OUT_DIR SHARDS
     rm -rf "$work"
 }
 
-export_all() {
-    local shards=$(( JOBS > 8 ? 8 : JOBS ))
-    export_split "$DATA/dataset/train" "$DATA/export/train" "$shards"
-    export_split "$DATA/dataset/test" "$DATA/export/test" "$(( shards > 2 ? 2 : shards ))"
-    du -sh "$DATA/export/train" "$DATA/export/test"
+# The test split's export: the held-out loss of the training.
+export_test() {
+    local shards=$(( JOBS > 2 ? 2 : JOBS ))
+    export_split "$DATA/dataset/test" "$DATA/export/test" "$shards"
+    du -sh "$DATA/export/test"
 }
 
 train() {
@@ -179,7 +207,6 @@ train() {
     fi
     local flags=()
     [ "$JOINT" = 1 ] && flags+=(--joint)
-    [ "$HALF_MIX" = 1 ] && flags+=(--half-mix)
     rm -rf "$DATA/run"
     "$PY" tools/train/train.py "$DATA/export/train" --val "$DATA/export/test" \
         --out "$DATA/run" --hidden "$HIDDEN" --epochs "$EPOCHS" --batch "$BATCH" --lr "$LR" \
@@ -245,7 +272,7 @@ evaluate() {
 # a script as it runs it, and an edit to this file during an hour-long run
 # would otherwise be read at a stale offset and run steps again.
 main() {
-    STEPS=(dataset:make_dataset export:export_all training:train selection:select_models
+    STEPS=(dataset:make_dataset export:export_test training:train selection:select_models
            evaluation:evaluate)
     case $SELECT in
         average | stem) ;;

@@ -6,7 +6,9 @@ Input folder: "mix.dat" and "mask0.dat" .. "mask3.dat", raw float32 in host
 byte order without header. A mix record is 4 x 256 floats (the mel-reduced
 mix magnitudes of four frames, oldest first: the plug-in's model input); a
 mask record is 256 floats, the ideal 0/1 mask of its stem at the newest frame.
-Record i of every file belongs to the same frame.
+Record i of every file belongs to the same frame. Or the same records in
+compact form (tools/train/records.py), or a folder of compact parts: held in
+memory at 768 bytes a record, for training sets larger than memory as files.
 
 Each network: a per-input scale (a batch normalisation with fixed statistics),
 a compression, then dense layers to 256 sigmoid outputs. The plug-in feeds
@@ -57,41 +59,30 @@ from torch import nn  # noqa: E402
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "nn"))
 import export_model  # noqa: E402
+import records  # noqa: E402
 
-BINS = 256
-FRAMES = 4
-INPUTS = BINS * FRAMES
-STEMS = 4
+BINS = records.BINS
+FRAMES = records.FRAMES
+INPUTS = records.INPUTS
+STEMS = records.STEMS
 STEM_NAMES = ["vocals", "bass", "drums", "other"]
 
 
-class DatError(Exception):
-    """Training-data files that are missing or do not fit together."""
+DatError = records.RecordError
 
 
 def open_records(folder):
-    """A memory map of mix.dat, shape (n, 1024), and the four masks, (n, 256)
-    each: held in memory as uint8 when a file holds only 0 and 1 (the ideal
-    masks of the export; a quarter of the float file, so more training data
-    fits beside the mix in the page cache), else its float32 memory map.
-    Raises DatError when a file is missing, empty, not a whole number of
-    records, or when the files disagree on the record count."""
-    def load(name, width):
-        path = os.path.join(folder, name)
-        if not os.path.isfile(path):
-            raise DatError(f"{path}: missing")
-        size = os.path.getsize(path)
-        if size == 0:
-            raise DatError(f"{path}: empty")
-        if size % (width * 4):
-            raise DatError(f"{path}: {size} bytes is not a whole number of {width}-float records")
-        return np.memmap(path, dtype=np.float32, mode="r").reshape(-1, width)
-
-    mix = load("mix.dat", INPUTS)
-    masks = [load(f"mask{k}.dat", BINS) for k in range(STEMS)]
-    for k, m in enumerate(masks):
-        if len(m) != len(mix):
-            raise DatError(f"mask{k}.dat holds {len(m)} records, mix.dat {len(mix)}")
+    """The training records of an export folder or a compact one (records.py):
+    the model inputs, indexed like an (n, 1024) float32 array, and the four
+    masks, like (n, 256) arrays. An export's mix.dat stays a memory map; its
+    masks are held in memory as uint8 when a file holds only 0 and 1 (a
+    quarter of the float file, so more training data fits beside the mix in
+    the page cache), else as their float32 maps. A compact folder, or a
+    folder of compact parts, is held in memory whole. Raises DatError when
+    the files are missing or do not fit together."""
+    if records.compact_parts(folder):
+        return records.load_compact(folder)
+    mix, masks = records.dat_files(folder)
     return mix, [binary_or_float(m) for m in masks]
 
 
@@ -112,38 +103,6 @@ def binary_or_float(mask, chunk=65536):
     chunks; otherwise the float32 map itself, untouched."""
     held = held_as(mask, np.uint8, lambda part: np.all((part == 0) | (part == 1)), chunk=chunk)
     return mask if held is None else held
-
-
-# The mix held as float16 is scaled by this power of two (exact both ways):
-# its mel magnitudes are small (a third lie below float16's smallest normal
-# number as they stand), scaled they keep float16's full relative precision.
-HALF_SCALE = 2.0 ** 16
-
-
-class HalfRecords:
-    """Float32 records held as float16 times HALF_SCALE: half the memory of
-    the float file, each value within a relative 2^-11 of its own (values
-    below 2^-30 lose more). Indexed like the map it replaces; gives float32."""
-
-    def __init__(self, data):
-        self.data = data
-        self.shape = data.shape
-
-    def __len__(self):
-        return len(self.data)
-
-    def __getitem__(self, key):
-        return self.data[key].astype(np.float32) * np.float32(1.0 / HALF_SCALE)
-
-
-def half_or_float(records, chunk=65536):
-    """The records as HalfRecords, read in chunks; the float32 map itself,
-    untouched, when a value would not fit float16 once scaled (or is not
-    finite)."""
-    top = np.finfo(np.float16).max / HALF_SCALE
-    held = held_as(records, np.float16, lambda part: np.all(np.abs(part) <= top),
-                   lambda part: part * np.float32(HALF_SCALE), chunk)
-    return records if held is None else HalfRecords(held)
 
 
 def input_scale(mix, rng, sample=200000):
@@ -216,9 +175,13 @@ class LevelLookup(nn.Embedding):
                                               dtype=torch.float32)[:, None])
         self.weight.requires_grad_(trainable)
 
+    @staticmethod
+    def rows(x):
+        """The table rows of the inputs, as the engine truncates them."""
+        return torch.trunc(x).clamp(0, LOOKUP_ROWS - 1).long()
+
     def forward(self, x):
-        rows = torch.trunc(x).clamp(0, LOOKUP_ROWS - 1).long()
-        return nn.functional.embedding(rows, self.weight)
+        return nn.functional.embedding(self.rows(x), self.weight)
 
 
 def log_compression(trainable=False):
@@ -272,9 +235,62 @@ def normalised(preds):
     return [(p / total).clamp(1e-6, 1.0 - 1e-6) for p in preds]
 
 
+# Where the logarithm lookup sits in a network of build_model: the layers
+# before it turn magnitudes into table rows, a flatten follows it.
+LOOKUP_AT = 3
+
+
+class SharedLookup(torch.autograd.Function):
+    """The lookups of several networks from one set of rows: rows (n, inputs)
+    int64 and each network's table (LOOKUP_ROWS, 1) -> one (n, inputs) tensor
+    per network, what its embedding gives. The tables' gradients come from
+    one scatter_add over the rows: the embedding's own backward sorts the rows
+    of every network apart, which took most of a training step."""
+
+    @staticmethod
+    def forward(ctx, rows, *tables):
+        ctx.save_for_backward(rows)
+        stacked = torch.cat(tables, dim=1).t()  # (networks, LOOKUP_ROWS)
+        return tuple(stacked[:, rows].unbind(0))
+
+    @staticmethod
+    def backward(ctx, *grads):
+        rows, = ctx.saved_tensors
+        count = len(grads)
+        flat = torch.stack([torch.zeros_like(rows, dtype=torch.float32) if g is None else g
+                            for g in grads]).reshape(count, -1)
+        tables = torch.zeros(count, LOOKUP_ROWS, dtype=flat.dtype)
+        tables.scatter_add_(1, rows.reshape(1, -1).expand(count, -1), flat)
+        return (None,) + tuple(t[:, None] for t in tables.unbind(0))
+
+
+def shared_front(models):
+    """The layers before the lookup when every network has a lookup behind the
+    same ones (networks built from one input scale), else None."""
+    first = models[0][1]
+    if len(first) <= LOOKUP_AT or not isinstance(first[LOOKUP_AT], LevelLookup):
+        return None
+    for _, m in models:
+        if len(m) <= LOOKUP_AT or not isinstance(m[LOOKUP_AT], LevelLookup) or not all(
+                type(a) is type(b) and torch.equal(getattr(a, "factor", torch.zeros(0)),
+                                                   getattr(b, "factor", torch.zeros(0)))
+                for a, b in zip(first[:LOOKUP_AT], m[:LOOKUP_AT])):
+            return None
+    return first[:LOOKUP_AT]
+
+
 def predictions(models, x, joint):
-    """The masks the loss is taken on: each network's, normalised when joint."""
-    preds = [m(x) for _, m in models]
+    """The masks the loss is taken on: each network's, normalised when joint.
+    Networks whose lookups read the same rows share that work: the rows are
+    computed once and looked up in all the tables together."""
+    front = shared_front(models)
+    if front is None:
+        preds = [m(x) for _, m in models]
+    else:
+        with torch.no_grad():
+            rows = LevelLookup.rows(front(x))
+        looked = SharedLookup.apply(rows, *[m[LOOKUP_AT].weight for _, m in models])
+        preds = [m[LOOKUP_AT + 2:](e) for e, (_, m) in zip(looked, models)]
     return normalised(preds) if joint else preds
 
 
@@ -390,9 +406,6 @@ def parse_args(argv):
     ap.add_argument("--lr", type=float, default=1e-3)
     ap.add_argument("--weight-power", type=float, default=1.0,
                     help="loss weight per bin = newest mix magnitude ^ power (0: unweighted)")
-    ap.add_argument("--half-mix", action="store_true",
-                    help="hold the training mix in memory as (scaled) float16: half the "
-                         "memory, each magnitude within a relative 2^-11")
     ap.add_argument("--average", type=float, default=0.0,
                     help="export a moving average of the weights with this decay per step "
                          "(0: the weights themselves)")
@@ -439,10 +452,6 @@ def main(argv=None):
 
     started = time.time()
     level = input_scale(mix, rng)
-    if args.half_mix:
-        mix = half_or_float(mix)
-        if not isinstance(mix, HalfRecords):
-            print("train: mix.dat does not fit float16; held as float32", file=sys.stderr)
     models = [(k, build_model(level, args.hidden, args.compression)) for k in args.stems]
     averages = [Average(m, args.average) for _, m in models]
     opts = [torch.optim.Adam(m.parameters(), lr=args.lr) for _, m in models]
@@ -488,7 +497,7 @@ def main(argv=None):
         "compression": args.compression, "epochs": args.epochs, "batch": args.batch,
         "lr": args.lr, "weight_power": args.weight_power, "joint": args.joint,
         "average": args.average, "seed": args.seed,
-        "half_mix": isinstance(mix, HalfRecords),
+        "compact": isinstance(mix, records.FrameRecords),
         "threads": args.threads, "steps": step, "seconds": time.time() - started,
         "train_loss": running.tolist(), "checkpoints": history, "models": paths,
     }
