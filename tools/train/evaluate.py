@@ -314,7 +314,8 @@ def write_report(path, table, per_song, tracks, args, seconds):
         out.extend("    " + line for line in recipe)
         out.append("")
     out.append("The training data between the two: `stemvolta-export` runs the plug-in's "
-               "training-data export mode over the training split.")
+               "training-data export mode over the training split, a part at a time, and "
+               "`tools/train/records.py` keeps its records in compact form.")
     out.append("")
     out.extend(training_lines(args.models))
     out.append("")

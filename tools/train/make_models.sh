@@ -19,7 +19,7 @@
 #
 # With the defaults DATA needs about 30 GB at the peak (one part's songs and
 # export beside the compact records: 1 GB per 1000 training songs, which the
-# training holds in memory), and the road takes about an hour on 8 cores.
+# training holds in memory), and the road takes about two hours on 8 cores.
 #
 # BUILD_DIR holds the built tools (stemvolta-export, nn-predict,
 # stemvolta-render). Settings from the environment (defaults in brackets):
@@ -30,12 +30,12 @@
 # threads beyond the free cores slow training down many times over on a
 # shared machine); HIDDEN [384]
 # hidden layer widths; COMPRESSION [log-trained]; JOINT [1] train the four
-# together; AVERAGE [0.999] weight averaging; EPOCHS [3]; BATCH [1024];
+# together; AVERAGE [0.999] weight averaging; EPOCHS [2]; BATCH [1024];
 # LR [0.0015]; WEIGHT_POWER [0.5] each bin's loss weighs the mix magnitude to
 # this power (the square root scored higher than the magnitude itself on the
 # reported and the validation songs alike); CHECKPOINTS [2] per epoch; SELECT
 # [average]; SELECT_SONGS [20] (used when VALIDATION_SONGS is 0);
-# TRAIN_SONGS [3000]; PART_SONGS [1000] training songs made and exported at a
+# TRAIN_SONGS [8000]; PART_SONGS [1000] training songs made and exported at a
 # time; TRAIN_SECONDS ["10 20"] the training songs' duration range (more,
 # shorter songs: more varied data for the same training time);
 # TEST_SONGS [40] the reported held-out songs; VALIDATION_SONGS [40] held-out
@@ -66,14 +66,14 @@ HIDDEN=${HIDDEN:-384}
 COMPRESSION=${COMPRESSION:-log-trained}
 JOINT=${JOINT:-1}
 AVERAGE=${AVERAGE:-0.999}
-EPOCHS=${EPOCHS:-3}
+EPOCHS=${EPOCHS:-2}
 BATCH=${BATCH:-1024}
 LR=${LR:-0.0015}
 WEIGHT_POWER=${WEIGHT_POWER:-0.5}
 CHECKPOINTS=${CHECKPOINTS:-2}
 SELECT=${SELECT:-average}
 SELECT_SONGS=${SELECT_SONGS:-20}
-TRAIN_SONGS=${TRAIN_SONGS:-3000}
+TRAIN_SONGS=${TRAIN_SONGS:-8000}
 PART_SONGS=${PART_SONGS:-1000}
 TRAIN_SECONDS=${TRAIN_SECONDS:-10 20}
 FROM=${FROM:-dataset}
@@ -140,7 +140,7 @@ make_dataset() {
     done
     # The record of both splits, which the report quotes.
     {
-        head -n 1 "$readme"
+        echo "Test songs: $(head -n 1 "$readme" | sed 's/^Synthesised/synthesised/')"
         echo "Training songs 0 to $(( TRAIN_SONGS - 1 )): tools/train/make_dataset.py" \
              "--train $PART_SONGS --first F --test 0 --train-seconds $TRAIN_SECONDS" \
              "for F = 0, $PART_SONGS, ... (the same songs as one run of --train $TRAIN_SONGS)"
