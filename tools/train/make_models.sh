@@ -283,6 +283,11 @@ main() {
         '' | *[!0-9]*) echo "make_models: VALIDATION_SONGS=$VALIDATION_SONGS is not a count" >&2
                        exit 2 ;;
     esac
+    # A part of no songs would never reach the end of the training split.
+    case $PART_SONGS in
+        '' | *[!0-9]* | 0) echo "make_models: PART_SONGS=$PART_SONGS is not a positive count" >&2
+                           exit 2 ;;
+    esac
     STARTED=$(date +%s.%N)
     started=0
     for entry in "${STEPS[@]}"; do
