@@ -86,7 +86,7 @@ class CompactRecordsTest(unittest.TestCase):
     def test_refuses_what_it_cannot_hold_and_writes_nothing(self):
         compact = self.path("compact")
         cases = []
-        mix, _ = write_export(self.path("soft"), [6], seed=3)
+        write_export(self.path("soft"), [6], seed=3)
         np.full(6 * BINS, 0.5, np.float32).tofile(self.path("soft", "mask1.dat"))
         cases.append(("soft", "not one-hot"))
         write_export(self.path("two"), [6], seed=4)

@@ -68,9 +68,6 @@ STEMS = records.STEMS
 STEM_NAMES = ["vocals", "bass", "drums", "other"]
 
 
-DatError = records.RecordError
-
-
 def open_records(folder):
     """The training records of an export folder or a compact one (records.py):
     the model inputs, indexed like an (n, 1024) float32 array, and the four
@@ -78,31 +75,24 @@ def open_records(folder):
     masks are held in memory as uint8 when a file holds only 0 and 1 (a
     quarter of the float file, so more training data fits beside the mix in
     the page cache), else as their float32 maps. A compact folder, or a
-    folder of compact parts, is held in memory whole. Raises DatError when
-    the files are missing or do not fit together."""
+    folder of compact parts, is held in memory whole. Raises
+    records.RecordError when the files are missing or do not fit together."""
     if records.compact_parts(folder):
         return records.load_compact(folder)
     mix, masks = records.dat_files(folder)
     return mix, [binary_or_float(m) for m in masks]
 
 
-def held_as(records, dtype, fits, convert=lambda part: part, chunk=65536):
-    """The records converted into an in-memory array of dtype, read in chunks
-    of records; None as soon as a chunk does not pass fits(chunk)."""
-    out = np.empty(records.shape, dtype=dtype)
-    for b in range(0, len(records), chunk):
-        part = np.asarray(records[b:b + chunk])
-        if not fits(part):
-            return None
-        out[b:b + chunk] = convert(part)
-    return out
-
-
 def binary_or_float(mask, chunk=65536):
     """The mask as a uint8 array if every value is exactly 0 or 1, read in
     chunks; otherwise the float32 map itself, untouched."""
-    held = held_as(mask, np.uint8, lambda part: np.all((part == 0) | (part == 1)), chunk=chunk)
-    return mask if held is None else held
+    held = np.empty(mask.shape, dtype=np.uint8)
+    for b in range(0, len(mask), chunk):
+        part = np.asarray(mask[b:b + chunk])
+        if not np.all((part == 0) | (part == 1)):
+            return mask
+        held[b:b + chunk] = part
+    return held
 
 
 def input_scale(mix, rng, sample=200000):
@@ -446,7 +436,7 @@ def main(argv=None):
     try:
         mix, masks = open_records(args.data)
         val = open_records(args.val) if args.val else None
-    except DatError as e:
+    except records.RecordError as e:
         print(f"train: {e}", file=sys.stderr)
         return 2
 
