@@ -129,6 +129,7 @@ class SplitsAndSources(unittest.TestCase):
                 self.assertFalse(set(train[key]) & set(test[key]))
                 self.assertTrue(test[key] or key == "perc_kits")
         self.assertFalse(set(train["other"]) & set(train["bass"] + train["voice_programs"]))
+        self.assertFalse(set(train["male"] + train["female"]) & set(test["male"] + test["female"]))
         self.assertFalse(test["recordings"])
         # Held-out vocals come only from voices named in the lists above.
         self.assertEqual([name for name, _ in test["vocal_sources"]], ["espeak", "gm"])
@@ -148,6 +149,24 @@ class SplitsAndSources(unittest.TestCase):
                     self.assertIn("snare", roles)
                     out = render.render_kit(kit, hits, 4 * render.RATE, rng)
                     self.assertGreater(np.max(np.abs(out)), 0.05)
+
+    def test_every_espeak_language_and_voice_sings(self):
+        # espeak-ng takes an unknown variant for its default voice without a
+        # word, and a language it lacks, or a voice too breathy to have a
+        # pitch, would leave a song's vocals silent.
+        listed = subprocess.run(["espeak-ng", "--voices=variant"], check=True,
+                                capture_output=True, text=True).stdout
+        variants = {line.split()[4].split("/")[-1] for line in listed.splitlines()[1:]}
+        for split in ("train", "test"):
+            inst = make_dataset.INSTRUMENTS[split]
+            self.assertFalse(set(inst["male"] + inst["female"]) - variants)
+            voices = [inst["languages"][0] + "+" + v for v in inst["male"] + inst["female"]]
+            voices += [lang + "+" + inst["male"][0] for lang in inst["languages"][1:]]
+            for voice in voices:
+                with self.subTest(voice):
+                    # A song's syllables without a clear pitch take the others'.
+                    entries = [render.syllable_entry(w, voice, 60, 120) for w in ("la", "day")]
+                    self.assertTrue(any(e is not None and e[2] for e in entries))
 
     def test_instrument_names_map_to_roles(self):
         cases = {"Kick (Tama Superstar 22\")": "kick", "BassDrum": "kick", "Hi Hat Opened": "hatopen",
