@@ -212,6 +212,38 @@ class SplitsAndSources(unittest.TestCase):
         self.assertEqual(float(np.max(np.abs(singer.sing([], frames, np.random.default_rng(3),
                                                           True)))), 0.0)
 
+    def test_timbre_shift_keeps_pitch_and_timing_and_changes_the_harmonics(self):
+        frames = 2 * render.RATE
+        part = {"channel": 0, "program": 19, "notes": [music.Note(0.5, 1.0, 57, 100)], "pan": 0.0}
+
+        def analyse(shift):
+            x = render.render_midi([part], frames, shift=shift)[:, 0]
+            onset = np.argmax(np.abs(x) > 0.05 * np.max(np.abs(x))) / render.RATE
+            held = x[int(0.7 * render.RATE):int(1.4 * render.RATE)]
+            period = render.estimate_f0(held, render.RATE, 50, 1000)
+            spectrum = np.abs(np.fft.rfft(held * np.hanning(len(held))))
+            bins = np.round(np.arange(1, 11) * 220.0 * len(held) / render.RATE).astype(int)
+            levels = 20 * np.log10(spectrum[bins] + 1e-9)
+            return x.shape, onset, 69 + 12 * np.log2(render.RATE / period / 440), levels
+        shape, onset, pitch, levels = analyse(0)
+        for shift in (-3, 3):
+            with self.subTest(shift):
+                moved = analyse(shift)
+                self.assertEqual(moved[0], shape)
+                # The sample's own envelopes are scaled with it.
+                self.assertAlmostEqual(moved[1], onset, delta=0.02)
+                self.assertAlmostEqual(moved[2], pitch, delta=0.1)
+                self.assertGreater(np.mean(np.abs(moved[3] - levels)), 3.0)
+
+    def test_held_out_songs_draw_no_timbre_shift(self):
+        # The held-out songs must stay the songs the reported scores were made on.
+        rng = np.random.default_rng(4)
+        state = rng.bit_generator.state
+        self.assertEqual(make_dataset.timbre_shift(rng, make_dataset.INSTRUMENTS["test"], 1.0), 0)
+        self.assertEqual(rng.bit_generator.state, state)
+        self.assertIn(make_dataset.timbre_shift(rng, make_dataset.INSTRUMENTS["train"], 1.0),
+                      make_dataset.INSTRUMENTS["train"]["timbre_shifts"])
+
     def test_singer_vowels_are_shaped_by_their_formants(self):
         # A sung /i/ has its second resonance far above that of /u/.
         freqs = np.arange(1000.0, 4000.0, 10.0)

@@ -54,10 +54,22 @@ def resample(x, src_rate, dst_rate):
 # ---------------------------------------------------------------- fluidsynth
 
 
-def render_midi(parts, frames, gain=0.5):
+def render_midi(parts, frames, gain=0.5, shift=0):
     """parts: list of dicts with channel, program, notes, pan (-1..1), volume
     (0..127) and optionally drums=True (channel 9, bank 128 kit `program`).
-    Returns (frames, 2)."""
+    shift (whole semitones) gives the parts another timbre at the same
+    pitches and timing: they are played `shift` semitones lower and slower
+    by the same ratio, then sped up. A sampler transposes each sample with
+    the note, so the sound changes where the lower notes fall in another
+    sample's key range: its formants and body resonances then sit that
+    sample's root-key distance away (about `shift` semitones on average, in
+    steps of the key ranges). Returns (frames, 2)."""
+    if shift:
+        ratio = 2.0 ** (shift / 12.0)
+        slow = [dict(part, notes=[Note(n.start * ratio, n.dur * ratio, n.pitch - shift, n.vel)
+                                  for n in part["notes"]]) for part in parts]
+        x = render_midi(slow, int(np.ceil(frames * ratio)) + 1, gain)
+        return fit_length(resample(x, ratio, 1.0), frames)
     mid = mido.MidiFile(ticks_per_beat=480)  # 120 BPM default tempo: 960 ticks a second
     track = mido.MidiTrack()
     mid.tracks.append(track)

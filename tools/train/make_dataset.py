@@ -63,7 +63,11 @@ INSTRUMENTS = {
         "female": ["f1", "f2", "f3", "Annie", "belinda"],
         "recordings": True,
         # Lead vocals: the source is the first whose bound exceeds one draw.
-        "vocal_sources": [("recording", 0.2), ("espeak", 0.5), ("singer", 0.75), ("gm", 1.0)],
+        "vocal_sources": [("recording", 0.2), ("espeak", 0.45), ("singer", 0.7), ("gm", 1.0)],
+        # Semitones by which voice programs and "other" parts may have their
+        # timbre moved (render_midi's shift): a few programs give many voices.
+        # Shifts within one key range change nothing, hence none of 1.
+        "timbre_shifts": [-5, -4, -3, -2, 2, 3, 4, 5],
     },
     "test": {
         "bass": [34, 37, 39],
@@ -77,12 +81,22 @@ INSTRUMENTS = {
         "female": ["f4", "f5", "linda"],
         "recordings": False,
         "vocal_sources": [("espeak", 0.75), ("gm", 1.0)],
+        "timbre_shifts": [],
     },
 }
 
 
 def pick(rng, items):
     return items[int(rng.integers(len(items)))]
+
+
+def timbre_shift(rng, inst, chance):
+    """Semitones to move a rendering's timbre by (0 = as the soundfont has
+    it); draws nothing for a split without shifts, so its songs stay as
+    they were."""
+    if not inst["timbre_shifts"] or rng.random() >= chance:
+        return 0
+    return int(pick(rng, inst["timbre_shifts"]))
 
 
 def vocal_stem(song, rng, inst, frames, recordings):
@@ -108,14 +122,14 @@ def vocal_stem(song, rng, inst, frames, recordings):
     else:
         lead = render.render_midi([{"channel": 0, "program": pick(rng, inst["voice_programs"]),
                                     "notes": notes, "pan": float(rng.uniform(-0.2, 0.2))}],
-                                  frames)
+                                  frames, shift=timbre_shift(rng, inst, 0.75))
     stem = lead / max(1e-9, np.max(np.abs(lead)))
     if rng.random() < 0.3 and notes:  # backing harmony a third or a sixth above
         shift = int(rng.choice([3, 4, 8, 9]))
         harmony = [music.Note(n.start, n.dur, n.pitch + shift, int(n.vel * 0.8)) for n in notes]
         back = render.render_midi([{"channel": 0, "program": pick(rng, inst["voice_programs"]),
                                     "notes": harmony, "pan": float(rng.uniform(-0.7, 0.7))}],
-                                  frames)
+                                  frames, shift=timbre_shift(rng, inst, 0.75))
         stem = stem + back / max(1e-9, np.max(np.abs(back))) * float(rng.uniform(0.2, 0.5))
     return stem
 
@@ -149,7 +163,7 @@ def other_stem(song, rng, inst, frames, recordings):
                       "notes": music.chord_part(song, rng, kind),
                       "pan": float(rng.uniform(-0.8, 0.8)),
                       "volume": int(rng.integers(70, 120))})
-    stem = render.render_midi(parts, frames)
+    stem = render.render_midi(parts, frames, shift=timbre_shift(rng, inst, 0.5))
     stem = stem / max(1e-9, np.max(np.abs(stem)))
     real = recordings.get("other") if inst["recordings"] else []
     if real and rng.random() < 0.35:
