@@ -214,7 +214,9 @@ class SplitsAndSources(unittest.TestCase):
 
     def test_timbre_shift_keeps_pitch_and_timing_and_changes_the_harmonics(self):
         frames = 2 * render.RATE
-        part = {"channel": 0, "program": 19, "notes": [music.Note(0.5, 1.0, 57, 100)], "pan": 0.0}
+        note = music.Note(0.5, 1.0, 57, 100)
+        part = {"channel": 0, "program": 19, "notes": [note], "pan": 0.0}
+        f0 = 440.0 * 2 ** ((note.pitch - 69) / 12)
 
         def analyse(shift):
             x = render.render_midi([part], frames, shift=shift)[:, 0]
@@ -222,7 +224,7 @@ class SplitsAndSources(unittest.TestCase):
             held = x[int(0.7 * render.RATE):int(1.4 * render.RATE)]
             period = render.estimate_f0(held, render.RATE, 50, 1000)
             spectrum = np.abs(np.fft.rfft(held * np.hanning(len(held))))
-            bins = np.round(np.arange(1, 11) * 220.0 * len(held) / render.RATE).astype(int)
+            bins = np.round(np.arange(1, 11) * f0 * len(held) / render.RATE).astype(int)
             levels = 20 * np.log10(spectrum[bins] + 1e-9)
             return x.shape, onset, 69 + 12 * np.log2(render.RATE / period / 440), levels
         shape, onset, pitch, levels = analyse(0)

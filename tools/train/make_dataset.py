@@ -125,8 +125,9 @@ def vocal_stem(song, rng, inst, frames, recordings):
                                   frames, shift=timbre_shift(rng, inst, 0.75))
     stem = lead / max(1e-9, np.max(np.abs(lead)))
     if rng.random() < 0.3 and notes:  # backing harmony a third or a sixth above
-        shift = int(rng.choice([3, 4, 8, 9]))
-        harmony = [music.Note(n.start, n.dur, n.pitch + shift, int(n.vel * 0.8)) for n in notes]
+        interval = int(rng.choice([3, 4, 8, 9]))
+        harmony = [music.Note(n.start, n.dur, n.pitch + interval, int(n.vel * 0.8))
+                   for n in notes]
         back = render.render_midi([{"channel": 0, "program": pick(rng, inst["voice_programs"]),
                                     "notes": harmony, "pan": float(rng.uniform(-0.7, 0.7))}],
                                   frames, shift=timbre_shift(rng, inst, 0.75))
