@@ -63,7 +63,7 @@ INSTRUMENTS = {
         "female": ["f1", "f2", "f3", "Annie", "belinda"],
         "recordings": True,
         # Lead vocals: the source is the first whose bound exceeds one draw.
-        "vocal_sources": [("recording", 0.2), ("espeak", 0.45), ("singer", 0.7), ("gm", 1.0)],
+        "vocal_sources": [("recording", 0.2), ("espeak", 0.5), ("singer", 0.7), ("gm", 1.0)],
         # Semitones by which voice programs and "other" parts may have their
         # timbre moved (render_midi's shift): a few programs give many voices.
         # Shifts within one key range change nothing, hence none of 1.
@@ -164,7 +164,7 @@ def other_stem(song, rng, inst, frames, recordings):
                       "notes": music.chord_part(song, rng, kind),
                       "pan": float(rng.uniform(-0.8, 0.8)),
                       "volume": int(rng.integers(70, 120))})
-    stem = render.render_midi(parts, frames, shift=timbre_shift(rng, inst, 0.5))
+    stem = render.render_midi(parts, frames, shift=timbre_shift(rng, inst, 0.25))
     stem = stem / max(1e-9, np.max(np.abs(stem)))
     real = recordings.get("other") if inst["recordings"] else []
     if real and rng.random() < 0.35:
