@@ -1,6 +1,6 @@
 #include "toolkit/HRTF.h"
 
-#include "toolkit/DspUtils.h"
+#include "tests/toolkit/DspTestBuffers.h"
 
 #include <gtest/gtest.h>
 
@@ -10,36 +10,29 @@
 
 namespace {
 
-KIT_TypedBuf<double> Buf(const std::vector<double>& v) {
-    KIT_TypedBuf<double> b;
-    b.Set(v.data(), static_cast<int>(v.size()));
-    return b;
-}
-
-std::vector<double> Vec(const KIT_TypedBuf<double>& b) {
-    return std::vector<double>(b.Get(), b.Get() + b.GetSize());
-}
+using dsptest::FromVector;
+using dsptest::Values;
 
 KIT_TypedBuf<double> Constant(double v, int n = 8) {
-    return Buf(std::vector<double>(static_cast<size_t>(n), v));
+    return FromVector(std::vector<double>(static_cast<size_t>(n), v));
 }
 
 TEST(HRTF, StoresCopiesAndIgnoresIndexesOutOfRange) {
     HRTF h(44100.0);
-    KIT_TypedBuf<double> r = Buf({0.5, -0.25});
+    KIT_TypedBuf<double> r = FromVector({0.5, -0.25});
     h.SetImpulseResponse(r, 13, 359, 1);
     r[0] = 9.0; // the table holds its own copy
     KIT_TypedBuf<double> out;
     ASSERT_TRUE(h.GetImpulseResponse(&out, 13, 359, 1));
-    EXPECT_EQ(Vec(out), (std::vector<double>{0.5, -0.25}));
+    EXPECT_EQ(Values(out), (std::vector<double>{0.5, -0.25}));
     EXPECT_FALSE(h.GetImpulseResponse(&out, 13, 359, 0)) << "empty entry";
 
     const int bad[][3] = {{-1, 0, 0}, {14, 0, 0}, {0, -1, 0}, {0, 360, 0}, {0, 0, 2}, {0, 0, -1}};
     for (const auto& i : bad) {
         h.SetImpulseResponse(r, i[0], i[1], i[2]); // ignored, nothing written out of range
-        out = Buf({7.0});
+        out = FromVector({7.0});
         EXPECT_FALSE(h.GetImpulseResponse(&out, i[0], i[1], i[2]));
-        EXPECT_EQ(Vec(out), std::vector<double>{7.0}) << "out untouched";
+        EXPECT_EQ(Values(out), std::vector<double>{7.0}) << "out untouched";
         EXPECT_FALSE(h.FindImpulseResponse(&out, i[2], i[0], std::max(i[1], 0), 1, nullptr));
     }
 }
@@ -109,9 +102,9 @@ TEST(HRTF, InterpolationNeedsAllFourCorners) {
     h.SetImpulseResponse(Constant(0.1), 5, 10, 0);
     h.SetImpulseResponse(Constant(0.1), 5, 20, 0);
     h.SetImpulseResponse(Constant(0.1), 6, 10, 0);
-    KIT_TypedBuf<double> out = Buf({4.0});
+    KIT_TypedBuf<double> out = FromVector({4.0});
     EXPECT_FALSE(h.GetInterpolated(&out, 0, 8, 12.0, 14.0, 0.0));
-    EXPECT_EQ(Vec(out), std::vector<double>{4.0});
+    EXPECT_EQ(Values(out), std::vector<double>{4.0});
     h.SetImpulseResponse(Constant(0.1), 6, 20, 0);
     EXPECT_TRUE(h.GetInterpolated(&out, 0, 8, 12.0, 14.0, 0.0));
     EXPECT_FALSE(h.GetInterpolated(&out, 0, 8, 12.0, std::numeric_limits<double>::infinity(), 0.0));
@@ -121,7 +114,7 @@ TEST(HRTF, InterpolationNeedsAllFourCorners) {
 // Alignment copies from one sample before the onset (the first sample of
 // magnitude 0.002 or more) to the start index of the delay.
 TEST(HRTF, AlignStartsOneSampleBeforeTheOnset) {
-    const KIT_TypedBuf<double> r = Buf({0.0, 0.001, -0.0015, 0.5, -0.2, 0.1, 0.05});
+    const KIT_TypedBuf<double> r = FromVector({0.0, 0.001, -0.0015, 0.5, -0.2, 0.1, 0.05});
     struct Case {
         int length;
         double rate, delay;
@@ -134,20 +127,20 @@ TEST(HRTF, AlignStartsOneSampleBeforeTheOnset) {
         {0, 8.0, 0.0, {}},
     };
     for (const Case& c : cases) {
-        KIT_TypedBuf<double> out = Buf({9, 9, 9, 9, 9, 9, 9, 9, 9});
+        KIT_TypedBuf<double> out = FromVector({9, 9, 9, 9, 9, 9, 9, 9, 9});
         HRTF::Align(&out, r, c.length, c.rate, c.delay);
-        EXPECT_EQ(Vec(out), c.want) << "length " << c.length << " delay " << c.delay;
+        EXPECT_EQ(Values(out), c.want) << "length " << c.length << " delay " << c.delay;
     }
     // No onset: copied from the start.
     KIT_TypedBuf<double> out;
-    HRTF::Align(&out, Buf({0.001, -0.001}), 3, 8.0, 0.0);
-    EXPECT_EQ(Vec(out), (std::vector<double>{0.001, -0.001, 0}));
+    HRTF::Align(&out, FromVector({0.001, -0.001}), 3, 8.0, 0.0);
+    EXPECT_EQ(Values(out), (std::vector<double>{0.001, -0.001, 0}));
 
     // The aligned find goes through the same rule.
     HRTF h(8.0);
     h.SetImpulseResponse(r, 4, 0, 0);
     ASSERT_TRUE(h.FindImpulseResponse(&out, 0, 0.0, 0.0, 6, 0.25));
-    EXPECT_EQ(Vec(out), (std::vector<double>{0, 0, -0.0015, 0.5, -0.2, 0.1}));
+    EXPECT_EQ(Values(out), (std::vector<double>{0, 0, -0.0015, 0.5, -0.2, 0.1}));
 }
 
 } // namespace
