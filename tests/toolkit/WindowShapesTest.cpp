@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace {
@@ -15,19 +16,27 @@ double Hann(int i, int n) {
     return n == 1 ? 1.0 : 0.5 * (1 - std::cos(2 * kPi * i / (n - 1)));
 }
 
+// Sums over the whole window, kept per size: the formulas are evaluated
+// sample by sample.
 double HannSum(int n) {
+    static std::map<int, double> sums;
+    auto it = sums.find(n);
+    if (it != sums.end()) return it->second;
     double s = 0;
     for (int i = 0; i < n; ++i) s += Hann(i, n);
-    return s;
+    return sums[n] = s;
 }
 
 double NormSquareDivisor(int n) {
+    static std::map<int, double> sums;
+    auto it = sums.find(n);
+    if (it != sums.end()) return it->second;
     double s = 0;
     for (int i = 0; i < n; ++i) {
         const double v = Hann(i, n) * 2 / HannSum(n);
         s += v * v;
     }
-    return s;
+    return sums[n] = s;
 }
 
 struct ShapeCase {
