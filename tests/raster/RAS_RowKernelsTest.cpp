@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -65,11 +66,17 @@ TEST_P(RowKernelAgreement, FastEqualsReference) {
             const RAS_RowKernel ref = RAS_SelectRowKernelRef(mode, ia);
             ASSERT_NE(fast, nullptr);
             ASSERT_NE(ref, nullptr);
-            std::vector<RAS_pixel> a = rows.dst, b = rows.dst;
+            std::vector<RAS_pixel> a = rows.dst, b = rows.dst, pieces = rows.dst;
             fast(a.data(), rows.src.data(), int(a.size()), ia);
             ref(b.data(), rows.src.data(), int(b.size()), ia);
             ASSERT_TRUE(a == b) << "mode " << std::hex << mode << std::dec << " ia " << ia << " sa " << sa << ": "
                                 << Describe(a.data(), b.data(), rows, a.size());
+            // Pieces of 7 reach the narrower vector loops a wide kernel
+            // hands its remainder to.
+            for (size_t from = 0; from < pieces.size(); from += 7)
+                fast(pieces.data() + from, rows.src.data() + from, int(std::min<size_t>(7, pieces.size() - from)), ia);
+            ASSERT_TRUE(pieces == b) << "pieces: mode " << std::hex << mode << std::dec << " ia " << ia << " sa " << sa
+                                     << ": " << Describe(pieces.data(), b.data(), rows, b.size());
         }
     }
 }
