@@ -1,0 +1,160 @@
+#include <CoreGraphics/CoreGraphics.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+class Bitmap {
+public:
+    Bitmap(int w, int h, CGBitmapInfo info) : pixels_(size_t(w) * h * 4, 0)
+    {
+        space_ = CGColorSpaceCreateDeviceRGB();
+        context_ = CGBitmapContextCreate(pixels_.data(), w, h, 8, size_t(w) * 4, space_, info);
+    }
+    ~Bitmap()
+    {
+        CGContextRelease(context_);
+        CGColorSpaceRelease(space_);
+    }
+    Bitmap(const Bitmap&) = delete;
+    Bitmap& operator=(const Bitmap&) = delete;
+
+    CGContextRef context() const { return context_; }
+    uint8_t* bytes() { return pixels_.data(); }
+
+private:
+    std::vector<uint8_t> pixels_;
+    CGColorSpaceRef space_ = nullptr;
+    CGContextRef context_ = nullptr;
+};
+
+struct LayoutCase {
+    CGBitmapInfo info;
+    uint8_t expected[4]; // bytes of one pixel after an opaque fill of (1, 0.5, 0.25)
+};
+
+TEST(CGBitmapContext, PutsEachChannelWhereItsLayoutSays)
+{
+    for (const LayoutCase& c : {
+             LayoutCase{kCGImageAlphaNoneSkipFirst, {0, 255, 128, 64}},
+             LayoutCase{kCGImageAlphaNoneSkipFirst | kCGBitmapByteOrder32Little, {64, 128, 255, 0}},
+             LayoutCase{kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little, {64, 128, 255, 255}},
+             LayoutCase{kCGImageAlphaNoneSkipLast, {255, 128, 64, 0}},
+             LayoutCase{kCGImageAlphaPremultipliedLast | kCGBitmapByteOrder32Big, {255, 128, 64, 255}},
+         }) {
+        Bitmap b(1, 1, c.info);
+        ASSERT_NE(b.context(), nullptr) << c.info;
+        CGContextSetRGBFillColor(b.context(), 1, 0.5, 0.25, 1);
+        CGContextFillRect(b.context(), CGRectMake(0, 0, 1, 1));
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(b.bytes()[i], c.expected[i]) << c.info << " byte " << i;
+    }
+}
+
+TEST(CGBitmapContext, RefusesLayoutsItCannotDraw)
+{
+    uint8_t pixels[64];
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    EXPECT_EQ(CGBitmapContextCreate(pixels, 2, 2, 16, 16, space, kCGImageAlphaNoneSkipFirst), nullptr);
+    EXPECT_EQ(CGBitmapContextCreate(pixels, 2, 2, 8, 7, space, kCGImageAlphaNoneSkipFirst), nullptr);
+    EXPECT_EQ(CGBitmapContextCreate(pixels, 2, 2, 8, 8, space, kCGImageAlphaNone), nullptr);
+    EXPECT_EQ(CGBitmapContextCreate(pixels, 0, 2, 8, 8, space, kCGImageAlphaNoneSkipFirst), nullptr);
+    EXPECT_EQ(CGBitmapContextCreate(nullptr, 2, 2, 8, 8, space, kCGImageAlphaNoneSkipFirst), nullptr);
+    EXPECT_EQ(CGBitmapContextCreate(pixels, 2, 2, 8, 8, nullptr, kCGImageAlphaNoneSkipFirst), nullptr);
+    CGColorSpaceRelease(space);
+}
+
+// Red bytes (kCGImageAlphaNoneSkipLast: byte 0) of a row of pixels.
+std::vector<int> Reds(Bitmap& b, int count)
+{
+    std::vector<int> reds;
+    for (int i = 0; i < count; ++i)
+        reds.push_back(b.bytes()[i * 4]);
+    return reds;
+}
+
+TEST(CGContext, FillCoversPartialPixelsOnlyWithAntialiasing)
+{
+    Bitmap b(3, 1, kCGImageAlphaNoneSkipLast);
+    CGContextSetRGBFillColor(b.context(), 1, 0, 0, 1);
+    CGContextFillRect(b.context(), CGRectMake(0.5, 0, 1, 1));
+    EXPECT_EQ(Reds(b, 3), (std::vector<int>{128, 128, 0}));
+
+    Bitmap hard(3, 1, kCGImageAlphaNoneSkipLast);
+    CGContextSetShouldAntialias(hard.context(), false);
+    CGContextSetRGBFillColor(hard.context(), 1, 0, 0, 1);
+    CGContextFillRect(hard.context(), CGRectMake(0.5, 0, 1, 1)); // only pixel 0's centre is inside
+    EXPECT_EQ(Reds(hard, 3), (std::vector<int>{255, 0, 0}));
+
+    // Half alpha over black.
+    Bitmap half(1, 1, kCGImageAlphaNoneSkipLast);
+    CGContextSetRGBFillColor(half.context(), 1, 1, 1, 0.5);
+    CGContextFillRect(half.context(), CGRectMake(-5, -5, 10, 10));
+    EXPECT_EQ(Reds(half, 1), (std::vector<int>{128}));
+}
+
+TEST(CGContext, ClipStacksWithTheGraphicsState)
+{
+    Bitmap b(4, 1, kCGImageAlphaNoneSkipLast);
+    CGContextRef c = b.context();
+    CGContextSetRGBFillColor(c, 1, 0, 0, 1);
+    CGContextSaveGState(c);
+    CGContextClipToRect(c, CGRectMake(1, 0, 2, 1));
+    CGContextSetRGBFillColor(c, 0.2, 0, 0, 1);
+    CGContextFillRect(c, CGRectMake(0, 0, 4, 1));
+    EXPECT_EQ(Reds(b, 4), (std::vector<int>{0, 51, 51, 0}));
+    CGContextRestoreGState(c); // clip and colour come back
+    CGContextRestoreGState(c); // unmatched: ignored
+    CGContextFillRect(c, CGRectMake(0, 0, 1, 1));
+    EXPECT_EQ(Reds(b, 4), (std::vector<int>{255, 51, 51, 0}));
+}
+
+TEST(CGContext, FlippedUserSpaceMatchesTheRows)
+{
+    // Two rows; with the flip, user y 0 is the top row, memory row 0.
+    Bitmap b(1, 2, kCGImageAlphaNoneSkipLast);
+    CGContextRef c = b.context();
+    CGContextTranslateCTM(c, 0, 2);
+    CGContextScaleCTM(c, 1, -1);
+    CGContextSetRGBFillColor(c, 1, 0, 0, 1);
+    CGContextFillRect(c, CGRectMake(0, 0, 1, 1));
+    EXPECT_EQ(b.bytes()[0], 255);
+    EXPECT_EQ(b.bytes()[4], 0);
+    CGContextClipToRect(c, CGRectMake(0, 1, 1, 1));
+    CGRect clip = CGContextGetClipBoundingBox(c);
+    EXPECT_DOUBLE_EQ(clip.origin.y, 1);
+    EXPECT_DOUBLE_EQ(clip.size.height, 1);
+    CGAffineTransform ctm = CGContextGetCTM(c);
+    EXPECT_DOUBLE_EQ(ctm.d, -1);
+    EXPECT_DOUBLE_EQ(ctm.ty, 2);
+}
+
+TEST(CGContext, ColoursAndPaths)
+{
+    CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
+    const CGFloat v[4] = {0.5, 2.0, -1.0, 0.25};
+    CGColorRef colour = CGColorCreate(space, v);
+    const CGFloat* got = CGColorGetComponents(colour);
+    EXPECT_DOUBLE_EQ(got[0], 0.5);
+    EXPECT_DOUBLE_EQ(got[1], 1.0); // clamped
+    EXPECT_DOUBLE_EQ(got[2], 0.0);
+    EXPECT_DOUBLE_EQ(CGColorGetAlpha(colour), 0.25);
+    EXPECT_EQ(CGColorCreate(nullptr, v), nullptr);
+    CGColorRelease(colour);
+    CGColorSpaceRelease(space);
+
+    CGMutablePathRef path = CGPathCreateMutable();
+    CGPathAddRect(path, nullptr, CGRectMake(1, 2, 3, 4));
+    CGAffineTransform shift = CGAffineTransformMake(1, 0, 0, 1, 10, 0);
+    CGPathAddRect(path, &shift, CGRectMake(0, 0, 1, 1));
+    CGRect box = CGPathGetBoundingBox(path);
+    EXPECT_DOUBLE_EQ(box.origin.x, 1);
+    EXPECT_DOUBLE_EQ(box.size.width, 10);
+    EXPECT_DOUBLE_EQ(box.size.height, 6);
+    CGPathRelease(path);
+}
+
+} // namespace
