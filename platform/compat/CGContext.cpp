@@ -16,6 +16,8 @@ CGCompatContext::CGCompatContext(uint8_t* data, int width, int height, size_t ro
     state.clipY1 = height;
     state.fill[0] = state.fill[1] = state.fill[2] = 0;
     state.fill[3] = 1;
+    std::copy(state.fill, state.fill + 4, state.stroke);
+    state.lineWidth = 1;
     state.antialias = true;
     textMatrix = CGAffineTransformIdentity;
     textPosition = CGPointMake(0, 0);
@@ -49,6 +51,19 @@ void CGCompatContext::Blend(int x, int y, const uint8_t rgb[3], unsigned weight)
         uint8_t& a = p[offset[3]];
         a = static_cast<uint8_t>((255 * weight + a * keep + 127) / 255);
     }
+}
+
+void CGCompatContext::SetComponents(CGFloat target[4], CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha)
+{
+    CGFloat v[4] = {red, green, blue, alpha};
+    for (int i = 0; i < 4; ++i)
+        target[i] = std::min<CGFloat>(1, std::max<CGFloat>(0, v[i]));
+}
+
+void CGCompatContext::Bytes(const CGFloat components[4], uint8_t rgb[3])
+{
+    for (int i = 0; i < 3; ++i)
+        rgb[i] = static_cast<uint8_t>(std::lround(components[i] * 255));
 }
 
 namespace compat {
@@ -258,9 +273,7 @@ void CGContextSetRGBFillColor(CGContextRef context, CGFloat red, CGFloat green, 
     CGCompatContext* c = compat::ContextOf(context);
     if (c == nullptr)
         return;
-    CGFloat v[4] = {red, green, blue, alpha};
-    for (int i = 0; i < 4; ++i)
-        c->state.fill[i] = std::min<CGFloat>(1, std::max<CGFloat>(0, v[i]));
+    CGCompatContext::SetComponents(c->state.fill, red, green, blue, alpha);
 }
 
 void CGContextSetFillColorWithColor(CGContextRef context, CGColorRef color)
@@ -283,8 +296,7 @@ void CGContextFillRect(CGContextRef context, CGRect rect)
     int py0 = std::max(box.y0, static_cast<int>(std::floor(std::max<CGFloat>(y0, -1))));
     int py1 = std::min(box.y1, static_cast<int>(std::ceil(std::min<CGFloat>(y1, c->height + 1))));
     uint8_t rgb[3];
-    for (int i = 0; i < 3; ++i)
-        rgb[i] = static_cast<uint8_t>(std::lround(c->state.fill[i] * 255));
+    CGCompatContext::Bytes(c->state.fill, rgb);
     CGFloat alpha = c->state.fill[3];
     for (int y = py0; y < py1; ++y) {
         CGFloat cy = c->state.antialias ? Overlap(y, y0, y1) : (y + 0.5 >= y0 && y + 0.5 < y1);

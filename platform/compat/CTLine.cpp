@@ -132,8 +132,7 @@ void CTLineDraw(CTLineRef line, CGContextRef context)
     uint8_t rgb[3] = {0, 0, 0};
     unsigned alpha = 255;
     if (rgba != nullptr) {
-        for (int i = 0; i < 3; ++i)
-            rgb[i] = static_cast<uint8_t>(std::lround(rgba[i] * 255));
+        CGCompatContext::Bytes(rgba, rgb);
         alpha = static_cast<unsigned>(std::lround(rgba[3] * 255));
     }
     l->font->face->Draw(*c, l->glyphs.data(), origins.data(), origins.size(), l->font->size, glyphToDevice, rgb,

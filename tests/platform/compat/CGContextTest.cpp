@@ -132,6 +132,76 @@ TEST(CGContext, FlippedUserSpaceMatchesTheRows)
     EXPECT_DOUBLE_EQ(ctm.ty, 2);
 }
 
+// Sum of the red bytes of a w x h kCGImageAlphaNoneSkipLast bitmap, in pixels.
+double Coverage(Bitmap& b, int w, int h)
+{
+    double sum = 0;
+    for (int i = 0; i < w * h; ++i)
+        sum += b.bytes()[i * 4];
+    return sum / 255;
+}
+
+TEST(CGContext, FilledPathsCoverTheirArea)
+{
+    struct Case {
+        const char* name;
+        bool antialias;
+        double area;     // expected covered pixels
+        double slack;
+    };
+    for (Case c : {Case{"triangle", true, 50, 0.5}, Case{"triangleCentres", false, 45, 0}}) {
+        Bitmap b(10, 10, kCGImageAlphaNoneSkipLast);
+        CGContextSetShouldAntialias(b.context(), c.antialias);
+        CGContextSetRGBFillColor(b.context(), 1, 0, 0, 1);
+        CGContextMoveToPoint(b.context(), 0, 0);
+        CGContextAddLineToPoint(b.context(), 10, 0);
+        CGContextAddLineToPoint(b.context(), 0, 10);
+        CGContextClosePath(b.context());
+        CGContextFillPath(b.context());
+        EXPECT_NEAR(Coverage(b, 10, 10), c.area, c.slack) << c.name;
+    }
+
+    // Nonzero winding: two squares drawn the same way round cover their
+    // union once; the same square twice the other way round leaves a hole.
+    Bitmap b(10, 10, kCGImageAlphaNoneSkipLast);
+    CGContextSetRGBFillColor(b.context(), 1, 0, 0, 1);
+    CGContextAddRect(b.context(), CGRectMake(0, 0, 6, 6));
+    CGContextAddRect(b.context(), CGRectMake(3, 3, 6, 6));
+    CGContextFillPath(b.context());
+    EXPECT_NEAR(Coverage(b, 10, 10), 36 + 36 - 9, 1e-9);
+
+    Bitmap ring(10, 10, kCGImageAlphaNoneSkipLast);
+    CGContextSetRGBFillColor(ring.context(), 1, 0, 0, 1);
+    CGContextAddRect(ring.context(), CGRectMake(0, 0, 10, 10));
+    CGContextMoveToPoint(ring.context(), 2, 2);
+    CGContextAddLineToPoint(ring.context(), 2, 8);
+    CGContextAddLineToPoint(ring.context(), 8, 8);
+    CGContextAddLineToPoint(ring.context(), 8, 2);
+    CGContextClosePath(ring.context());
+    CGContextFillPath(ring.context());
+    EXPECT_NEAR(Coverage(ring, 10, 10), 100 - 36, 1e-9);
+
+    Bitmap disc(20, 20, kCGImageAlphaNoneSkipLast);
+    CGContextSetRGBFillColor(disc.context(), 1, 0, 0, 1);
+    CGContextAddEllipseInRect(disc.context(), CGRectMake(2, 2, 16, 16));
+    CGContextFillPath(disc.context());
+    EXPECT_NEAR(Coverage(disc, 20, 20), 3.14159265 * 64, 1.5);
+}
+
+TEST(CGContext, StrokesCoverWidthTimesLength)
+{
+    Bitmap b(20, 5, kCGImageAlphaNoneSkipLast);
+    CGContextSetRGBStrokeColor(b.context(), 1, 0, 0, 1);
+    CGContextSetLineWidth(b.context(), 2);
+    CGContextAddLineToPoint(b.context(), 4, 2); // no current point: starts the subpath
+    CGContextAddLineToPoint(b.context(), 14, 2);
+    CGContextStrokePath(b.context());
+    // Square ends: (10 + 2) x 2 pixels.
+    EXPECT_NEAR(Coverage(b, 20, 5), 24, 1e-9);
+    CGContextStrokePath(b.context()); // the path is gone: nothing more
+    EXPECT_NEAR(Coverage(b, 20, 5), 24, 1e-9);
+}
+
 TEST(CGContext, ColoursAndPaths)
 {
     CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
