@@ -42,6 +42,14 @@ CGCompatContext::PixelBox CGCompatContext::ClipBox() const
 void CGCompatContext::Blend(int x, int y, const uint8_t rgb[3], unsigned weight)
 {
     uint8_t* p = data + static_cast<size_t>(height - 1 - y) * rowBytes + static_cast<size_t>(x) * 4;
+    if (weight >= 255) {
+        p[offset[0]] = rgb[0];
+        p[offset[1]] = rgb[1];
+        p[offset[2]] = rgb[2];
+        if (premultiplied)
+            p[offset[3]] = 255;
+        return;
+    }
     unsigned keep = 255 - weight;
     for (int c = 0; c < 3; ++c) {
         uint8_t& d = p[offset[c]];
@@ -298,11 +306,26 @@ void CGContextFillRect(CGContextRef context, CGRect rect)
     uint8_t rgb[3];
     CGCompatContext::Bytes(c->state.fill, rgb);
     CGFloat alpha = c->state.fill[3];
+    // Fast path: an opaque fill of whole pixels stores the colour.
+    if (alpha == 1 && x0 == std::floor(x0) && x1 == std::floor(x1) && y0 == std::floor(y0) && y1 == std::floor(y1)) {
+        for (int y = py0; y < py1; ++y) {
+            uint8_t* row = c->data + static_cast<size_t>(c->height - 1 - y) * c->rowBytes;
+            for (int x = px0; x < px1; ++x) {
+                uint8_t* p = row + static_cast<size_t>(x) * 4;
+                p[c->offset[0]] = rgb[0];
+                p[c->offset[1]] = rgb[1];
+                p[c->offset[2]] = rgb[2];
+                if (c->premultiplied)
+                    p[c->offset[3]] = 255;
+            }
+        }
+        return;
+    }
     for (int y = py0; y < py1; ++y) {
         CGFloat cy = c->state.antialias ? Overlap(y, y0, y1) : (y + 0.5 >= y0 && y + 0.5 < y1);
         for (int x = px0; x < px1; ++x) {
             CGFloat cx = c->state.antialias ? Overlap(x, x0, x1) : (x + 0.5 >= x0 && x + 0.5 < x1);
-            unsigned weight = static_cast<unsigned>(std::lround(cx * cy * alpha * 255));
+            unsigned weight = static_cast<unsigned>(cx * cy * alpha * 255 + 0.5);
             if (weight != 0)
                 c->Blend(x, y, rgb, weight);
         }

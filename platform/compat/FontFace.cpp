@@ -96,6 +96,12 @@ bool FontFace::Load() const
         }
         if (lineGap_ < 0)
             lineGap_ = 0;
+        for (uint32_t code = 0; code < 128; ++code)
+            ascii_[code] = static_cast<CGGlyph>(FT_Get_Char_Index(face, code));
+        std::vector<FT_Fixed> advances(static_cast<size_t>(face->num_glyphs));
+        if (!advances.empty() &&
+            FT_Get_Advances(face, 0, static_cast<FT_UInt>(advances.size()), FT_LOAD_NO_SCALE, advances.data()) == 0)
+            advances_.assign(advances.begin(), advances.end());
         face_ = face;
     });
     return face_ != nullptr;
@@ -103,6 +109,8 @@ bool FontFace::Load() const
 
 CGGlyph FontFace::GlyphOf(uint32_t code) const
 {
+    if (code < 128)
+        return ascii_[code];
     std::lock_guard<std::mutex> lock(mutex_);
     FT_UInt glyph = FT_Get_Char_Index(face_, code);
     return glyph > 0xFFFF ? 0 : static_cast<CGGlyph>(glyph);
@@ -110,11 +118,7 @@ CGGlyph FontFace::GlyphOf(uint32_t code) const
 
 int FontFace::AdvanceOf(CGGlyph glyph) const
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    FT_Fixed advance = 0;
-    if (FT_Get_Advance(face_, glyph, FT_LOAD_NO_SCALE, &advance) != 0)
-        return 0;
-    return static_cast<int>(advance);
+    return glyph < advances_.size() ? advances_[glyph] : 0;
 }
 
 void FontFace::Draw(CGCompatContext& context, const CGGlyph* glyphs, const CGPoint* origins, size_t count,

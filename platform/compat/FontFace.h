@@ -12,6 +12,7 @@
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace compat {
 
@@ -34,7 +35,7 @@ public:
 
     // Glyph of a Unicode code point, 0 when the face has none.
     CGGlyph GlyphOf(uint32_t code) const;
-    // Unhinted advance in font units.
+    // Unhinted advance in font units; 0 for a glyph the face does not have.
     int AdvanceOf(CGGlyph glyph) const;
 
     // Renders glyphs at size points, each at its device origin, through the
@@ -64,6 +65,10 @@ private:
     mutable int ascender_ = 0;
     mutable int descender_ = 0;
     mutable int lineGap_ = 0;
+    // Read at load, then only read (no lock needed): the glyphs of ASCII
+    // and the advance of every glyph.
+    mutable CGGlyph ascii_[128] = {};
+    mutable std::vector<int> advances_;
 };
 
 } // namespace compat

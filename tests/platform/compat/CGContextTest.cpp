@@ -96,6 +96,27 @@ TEST(CGContext, FillCoversPartialPixelsOnlyWithAntialiasing)
     EXPECT_EQ(Reds(half, 1), (std::vector<int>{128}));
 }
 
+TEST(CGContext, OpaqueWholePixelFillsMatchTheBlendingPath)
+{
+    // Alpha 1 over whole pixels takes the storing fast path; an alpha just
+    // below 1 (still weight 255 per pixel) takes the blending path.
+    for (CGBitmapInfo info : {CGBitmapInfo(kCGImageAlphaNoneSkipFirst),
+                              CGBitmapInfo(kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little)}) {
+        for (bool antialias : {true, false}) {
+            Bitmap fast(7, 5, info);
+            Bitmap plain(7, 5, info);
+            for (Bitmap* b : {&fast, &plain}) {
+                CGContextSetShouldAntialias(b->context(), antialias);
+                CGContextClipToRect(b->context(), CGRectMake(1, 0, 5, 4));
+                CGContextSetRGBFillColor(b->context(), 0.2, 0.6, 1, b == &fast ? 1.0 : 0.9999);
+                CGContextFillRect(b->context(), CGRectMake(0, 1, 4, 9));
+            }
+            EXPECT_EQ(std::vector<uint8_t>(fast.bytes(), fast.bytes() + 140),
+                      std::vector<uint8_t>(plain.bytes(), plain.bytes() + 140));
+        }
+    }
+}
+
 TEST(CGContext, ClipStacksWithTheGraphicsState)
 {
     Bitmap b(4, 1, kCGImageAlphaNoneSkipLast);
