@@ -12,8 +12,13 @@ namespace compat {
 namespace {
 
 // FreeType creates and frees faces through one library object; those calls
-// are serialised here (glyph work runs under each face's mutex).
-std::mutex gLibraryMutex;
+// are serialised here (glyph work runs under each face's mutex). Never
+// destroyed, like the faces.
+std::mutex& LibraryMutex()
+{
+    static std::mutex* mutex = new std::mutex;
+    return *mutex;
+}
 
 FT_Library Library()
 {
@@ -74,12 +79,12 @@ bool FontFace::Load() const
             return;
         FT_Face face = nullptr;
         {
-            std::lock_guard<std::mutex> lock(gLibraryMutex);
+            std::lock_guard<std::mutex> lock(LibraryMutex());
             if (FT_New_Face(library, path_, 0, &face) != 0)
                 return;
         }
         if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
-            std::lock_guard<std::mutex> lock(gLibraryMutex);
+            std::lock_guard<std::mutex> lock(LibraryMutex());
             FT_Done_Face(face);
             return;
         }

@@ -68,12 +68,14 @@ enum { GDI_QUALITY_DEFAULT = 0, GDI_QUALITY_NONANTIALIASED = 3, GDI_QUALITY_ANTI
 // below 1, the block (computed in 64 bits) exceeds 4 GiB or memory cannot
 // be had. Text colour black, background colour 0, transparent background.
 GdiContext* GdiCreateMemoryContext(int w, int h);
-// The first pixel of a memory context; null for any other or invalid context.
+// [the context's thread] The first pixel of a memory context; null for any
+// other or invalid context.
 void* GdiGetContextBits(GdiContext* context);
 // [any thread] Frees the context and its pixels; selected objects are not
 // deleted (selection takes no reference).
 void GdiDeleteContext(GdiContext* context);
 
+// [the context's thread] Colours and background mode of drawn text.
 void GdiSetTextColor(GdiContext* context, uint32_t colour);
 void GdiSetBkColor(GdiContext* context, uint32_t colour);
 void GdiSetBkMode(GdiContext* context, int mode);
@@ -89,25 +91,30 @@ GdiObject* GdiCreateFont(int height, int width, int escapement, int orientation,
                          int underline, int strikeOut, int charSet, int precision, int clipPrecision, int quality,
                          int pitchAndFamily, const char* faceName);
 
-// Selects a pen, brush or font into its slot and returns the one it
-// replaces, or the type code when the slot held nothing of that type.
+// [the context's thread] Selects a pen, brush or font into its slot and
+// returns the one it replaces, or the type code when the slot held nothing
+// of that type.
 // A type code (GdiTypeCode(1..3)) empties the slot the same way. Selecting
 // the selected object returns it; a bitmap or an invalid argument returns
 // null. Selection takes no reference.
 GdiObject* GdiSelectObject(GdiContext* context, GdiObject* object);
 // [any thread] Drops one reference; the object is freed when none is left.
-// Null, type codes and deleted objects are ignored.
+// Null, type codes, stock and deleted objects are ignored. One thread at a
+// time deletes a given object, and not while a context draws with it.
 void GdiDeleteObject(GdiObject* object);
-// Adds one reference (each needs its own GdiDeleteObject); returns object.
+// [any thread, as GdiDeleteObject] Adds one reference (each needs its own
+// GdiDeleteObject); returns object.
 GdiObject* GdiAddObjectReference(GdiObject* object);
 
-// Metrics of the selected font (the default font when none): 1, or 0 with
-// the defaults {16, 12, 4, 3, 10} for an invalid context.
+// [the context's thread] Metrics of the selected font (the default font
+// when none): 1, or 0 with the defaults {16, 12, 4, 3, 10} for an invalid
+// context.
 int GdiGetTextMetrics(GdiContext* context, GdiTextMetrics* metrics);
 
-// Draws or measures UTF-8 text (length -1: up to the NUL; else at most
-// length bytes, never past a NUL) in rect with GDI_DT_* flags; returns the
-// text height, 0 for empty text or an invalid context. Without
+// [the context's thread] Draws or measures UTF-8 text (length -1: up to
+// the NUL; else at most length bytes, never past a NUL) in rect with
+// GDI_DT_* flags; returns the text height, 0 for empty text, text that is
+// not UTF-8 or an invalid context. Without
 // GDI_DT_NOPREFIX "&x" draws x and "&&" one "&"; "\r" is dropped. At most
 // 4095 characters are drawn.
 int GdiDrawText(GdiContext* context, const char* text, int length, GdiRect* rect, unsigned flags);
@@ -136,6 +143,7 @@ GdiObject* GdiCreateSolidBrush(uint32_t colour, float alpha = 1.0f);
 GdiObject* GdiGetStockObject(int index);
 GdiObject* GdiCreateFontIndirect(const GdiLogFont* font);
 
+// [the context's thread, like every call below that takes a context]
 // Shapes: filled with the selected brush and outlined with the selected
 // pen (when each is selected and not null). A rounded rectangle is an
 // octagon whose corners are cut by a third of the radii.
@@ -173,7 +181,7 @@ void GdiRestoreState(GdiContext* context);
 // registered with the exit handlers on first use. The layer stays usable.
 void GdiFreePools();
 
-// Shared helpers, each created once in a thread-safe way and kept.
+// [any thread] Shared helpers, each created once in a thread-safe way and kept.
 CGColorSpaceRef GdiDisplayColorSpace();
 // The system version as 0xMMmm (0x10A0 for 10.10 and later).
 int GdiSystemVersion();

@@ -3,6 +3,7 @@
 // bottom-left, y up) through the current transform (CTM). The graphics
 // state (CTM, clip, fill colour, antialiasing) is saved and restored as a
 // stack; the text matrix and text position are not part of it.
+// [one thread per context at a time]
 #include <CoreGraphics/CGColor.h>
 
 #ifdef __cplusplus

@@ -3,6 +3,8 @@
 // with FreeType at 1 point = 1 pixel, unhinted; its metrics come from the
 // face's own tables (OS/2 typographic ascender, descender and line gap, or
 // the hhea figures when there is no OS/2 table) scaled to the size.
+// [any thread] Fonts are immutable; drawing with one font from several
+// threads is serialised per face.
 #include <CoreGraphics/CoreGraphics.h>
 
 #ifdef __cplusplus
