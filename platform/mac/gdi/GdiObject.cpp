@@ -13,6 +13,8 @@ void Destroy(GdiObject* o)
         return;
     CGColorRelease(o->colour);
     CFRelease(o->font);
+    if (o->type == GDI_OBJ_BITMAP && o->width != 0)
+        CGImageRelease(o->image);
     GdiPools::GiveObject(o);
 }
 
@@ -21,7 +23,7 @@ void Destroy(GdiObject* o)
 void GdiDeleteObject(GdiObject* object)
 {
     GdiObject* o = object == nullptr ? nullptr : GdiValidObject(object);
-    if (o == nullptr)
+    if (o == nullptr || o == GdiGetStockObject(GDI_STOCK_NULL_PEN) || o == GdiGetStockObject(GDI_STOCK_NULL_BRUSH))
         return;
     if (--o->extraRefs < 0)
         Destroy(o);
