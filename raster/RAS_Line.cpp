@@ -1,71 +1,22 @@
 #include "raster/RAS_Line.h"
 
 #include "raster/RAS_DrawOps.h"
+#include "raster/RAS_LineClip.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
-constexpr int kMaxClipSteps = 33;
-
-int Outcode(int x, int y, int width, int height) {
-    return (x < 0 ? 1 : 0) | (x >= width ? 2 : 0) | (y < 0 ? 4 : 0) | (y >= height ? 8 : 0);
-}
-
-// base + trunc(num x (b2 - b1) / den), in double and 64 bits so that no int
-// difference can overflow; the result lies between the two end points.
-int Interpolate(int base, double num, int b1, int b2, double den) {
-    return static_cast<int>(base + static_cast<int64_t>(num * (static_cast<double>(b2) - b1) / den));
-}
-
-} // namespace
-
 bool RAS_ClipLine(int* x1, int* y1, int* x2, int* y2, int width, int height) {
-    for (int step = 0; step < kMaxClipSteps; ++step) {
-        const int c1 = Outcode(*x1, *y1, width, height);
-        const int c2 = Outcode(*x2, *y2, width, height);
-        if (!(c1 | c2)) return true;
-        if (c1 & c2) return false;
-        const int code = c1 ? c1 : c2;
-        const double dy = static_cast<double>(*y2) - *y1, dx = static_cast<double>(*x2) - *x1;
-        int x, y;
-        if (code & 8) {
-            x = Interpolate(*x1, static_cast<double>(height) - *y1, *x1, *x2, dy);
-            y = height - 1;
-        } else if (code & 4) {
-            x = Interpolate(*x1, -static_cast<double>(*y1), *x1, *x2, dy);
-            y = 0;
-        } else if (code & 2) {
-            y = Interpolate(*y1, static_cast<double>(width) - *x1, *y1, *y2, dx);
-            x = width - 1;
-        } else {
-            y = Interpolate(*y1, -static_cast<double>(*x1), *y1, *y2, dx);
-            x = 0;
-        }
-        if (c1) {
-            *x1 = x;
-            *y1 = y;
-        } else {
-            *x2 = x;
-            *y2 = y;
-        }
-    }
-    return false;
+    // Truncation toward zero, in 64 bits: the result lies between the end points.
+    return RAS_ClipCohenSutherland(x1, y1, x2, y2, width, height, [](int base, double num, int b1, int b2, double den) {
+        return static_cast<int>(base + static_cast<int64_t>(num * (static_cast<double>(b2) - b1) / den));
+    });
 }
 
 bool RAS_ClipLine(int* x1, int* y1, int* x2, int* y2, int left, int top, int right, int bottom) {
-    *x1 -= left;
-    *x2 -= left;
-    *y1 -= top;
-    *y2 -= top;
-    const bool inside = RAS_ClipLine(x1, y1, x2, y2, right - left, bottom - top);
-    *x1 += left;
-    *x2 += left;
-    *y1 += top;
-    *y2 += top;
-    return inside;
+    return RAS_ClipTranslated(x1, y1, x2, y2, left, top, right, bottom,
+                              [](int* a, int* b, int* c, int* d, int w, int h) { return RAS_ClipLine(a, b, c, d, w, h); });
 }
 
 namespace {
