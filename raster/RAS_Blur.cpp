@@ -1,6 +1,7 @@
 #include "raster/RAS_Blur.h"
 
 #include "raster/RAS_DrawOps.h"
+#include "toolkit/KIT_Alloc.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -75,7 +76,7 @@ void RAS_Blur(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, int srcx,
     RAS_pixel stackRows[2 * kStackRowPixels];
     RAS_pixel* work = stackRows;
     if (n > kStackRowPixels) {
-        work = static_cast<RAS_pixel*>(std::malloc(sizeof(RAS_pixel) * 2 * static_cast<size_t>(n)));
+        work = static_cast<RAS_pixel*>(KIT_Malloc(sizeof(RAS_pixel) * 2 * static_cast<size_t>(n)));
         if (!work) return;
     }
     const bool downward = dsty <= t;
@@ -88,5 +89,5 @@ void RAS_Blur(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, int srcx,
         const RAS_pixel* next = nextRow >= 0 && nextRow < rows ? srcRow(nextRow) : nullptr;
         BlurRow(dstRow(j), saved, previous, next, n);
     }
-    if (work != stackRows) std::free(work);
+    if (work != stackRows) KIT_Free(work);
 }

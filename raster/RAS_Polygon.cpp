@@ -1,6 +1,7 @@
 #include "raster/RAS_Polygon.h"
 
 #include "raster/RAS_DrawOps.h"
+#include "toolkit/KIT_Alloc.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -195,7 +196,7 @@ void RAS_FillConvexPolygon(RAS_IBitmap* dest, const int* x, const int* y, int co
     Point onStack[kStackPoints];
     Point* p = onStack;
     if (count > kStackPoints) {
-        p = static_cast<Point*>(std::malloc(sizeof(Point) * static_cast<size_t>(count)));
+        p = static_cast<Point*>(KIT_Malloc(sizeof(Point) * static_cast<size_t>(count)));
         if (!p) return;
     }
     const bool flipped = dest->isFlipped();
@@ -207,7 +208,7 @@ void RAS_FillConvexPolygon(RAS_IBitmap* dest, const int* x, const int* y, int co
         maxX = std::max(maxX, x[i]);
     }
     FillSorted(dest, p, count, minX, maxX, colour, ia, mode);
-    if (p != onStack) std::free(p);
+    if (p != onStack) KIT_Free(p);
 }
 
 void RAS_FillTriangle(RAS_IBitmap* dest, int x1, int y1, int x2, int y2, int x3, int y3, RAS_pixel colour,

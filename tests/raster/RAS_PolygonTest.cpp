@@ -55,6 +55,32 @@ TEST(FillTrapezoid, StartingAboveMatchesTheWholeShapeCropped) {
     }
 }
 
+// Random trapezoids inside the bitmap: each pixel once, no row outside the
+// spans' rows, the top span's end pixels included (the edges step toward the
+// bottom span by whole pixels, so its ends may not be reached, and a row
+// where a steep left edge has passed the right one stays empty).
+TEST(FillTrapezoid, RandomTrapezoidsHitEachPixelOnce) {
+    std::mt19937 rng(17);
+    std::uniform_int_distribution<int> x(0, 29), y(0, 19);
+    for (int i = 0; i < 300; ++i) {
+        const int x1a = x(rng), x1b = x(rng), y1 = y(rng), x2a = x(rng), x2b = x(rng), y2 = y(rng);
+        auto b = Trapezoid(30, 20, x1a, x1b, y1, x2a, x2b, y2);
+        for (int row = 0; row < 20; ++row) {
+            int hits = 0;
+            for (int col = 0; col < 30; ++col) {
+                ASSERT_LE(At(*b, col, row), 1u);
+                hits += int(At(*b, col, row));
+            }
+            if (row < std::min(y1, y2) || row > std::max(y1, y2)) {
+                EXPECT_EQ(hits, 0) << "row " << row;
+            }
+        }
+        const bool firstOnTop = y1 <= y2;
+        EXPECT_EQ(At(*b, firstOnTop ? x1a : x2a, std::min(y1, y2)), 1u);
+        EXPECT_EQ(At(*b, firstOnTop ? x1b : x2b, std::min(y1, y2)), 1u);
+    }
+}
+
 TEST(FillTrapezoid, ExtremeCoordinatesStayDefined) {
     auto b = Filled(6, 6, 0);
     RAS_FillTrapezoid(b.get(), 0, 5, -2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647, 1, 1.0f, RAS_MODE_ADD);
