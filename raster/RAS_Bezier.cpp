@@ -29,7 +29,9 @@ bool Finite(std::initializer_list<float> values) {
 }
 
 // Truncation of a coordinate limited to +-2^30.
-int Truncated(double v) { return static_cast<int>(std::max(-kCoordinateLimit, std::min(kCoordinateLimit, v))); }
+int Truncated(double v) {
+    return static_cast<int>(std::max(-kCoordinateLimit, std::min(kCoordinateLimit, v)));
+}
 
 // Quadratic in one axis: the parameter at which it reaches target, for an
 // axis that starts below and ends above it.
@@ -37,7 +39,8 @@ double QuadraticParameter(double x0, double xc, double x1, double target) {
     if (x0 >= target) return 0.0;
     if (x1 <= target) return 1.0;
     const double a = x0 - 2.0 * xc + x1, b = xc - x0;
-    const double t = a == 0.0 ? (target - x0) / (x1 - x0) : (std::sqrt(std::max(0.0, b * b - (x0 - target) * a)) - b) / a;
+    const double t = a == 0.0 ? (target - x0) / (x1 - x0)
+                              : (std::sqrt(std::max(0.0, b * b - (x0 - target) * a)) - b) / a;
     return std::max(0.0, std::min(1.0, t));
 }
 
@@ -48,8 +51,7 @@ double Quadratic(double p0, double pc, double p1, double t) {
 // p(t) = a t^3 + b t^2 + c t + d of one axis.
 struct Cubic {
     double a, b, c, d;
-    Cubic(double p0, double p1, double p2, double p3)
-        : a(0), b(0), c(3.0 * (p1 - p0)), d(p0) {
+    Cubic(double p0, double p1, double p2, double p3) : a(0), b(0), c(3.0 * (p1 - p0)), d(p0) {
         b = 3.0 * (p2 - p1) - c;
         a = p3 - p0 - c - b;
     }
@@ -65,7 +67,8 @@ struct CubicCurve {
     int n = 1;
 
     CubicCurve(const double pu[4], const double pv[4])
-        : u(pu[0], pu[1], pu[2], pu[3]), v(pv[0], pv[1], pv[2], pv[3]), u0(pu[0]), v0(pv[0]), u1(pu[3]), v1(pv[3]) {}
+        : u(pu[0], pu[1], pu[2], pu[3]), v(pv[0], pv[1], pv[2], pv[3]), u0(pu[0]), v0(pv[0]),
+          u1(pu[3]), v1(pv[3]) {}
 
     // Parameter and v where u reaches target: 8 halvings of 0..1 around it
     // (an exact hit brackets t .. t + 1/256), v interpolated in the bracket.
@@ -116,10 +119,10 @@ bool SetUpCubic(double pu[4], double pv[4], int limit, float tolerance, CubicCur
     return true;
 }
 
-void Segment(RAS_IBitmap* dest, double x1, double y1, double x2, double y2, RAS_pixel colour, float alpha, int mode,
-             bool antialias) {
-    RAS_FLine(dest, static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2), static_cast<float>(y2),
-              colour, alpha, mode, antialias);
+void Segment(RAS_IBitmap* dest, double x1, double y1, double x2, double y2, RAS_pixel colour,
+             float alpha, int mode, bool antialias) {
+    RAS_FLine(dest, static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
+              static_cast<float>(y2), colour, alpha, mode, antialias);
 }
 
 // Strips of a cubic fill in (u, v): u the strip axis, v toward the base.
@@ -155,7 +158,8 @@ struct StripFiller {
         } else if ((startV - static_cast<double>(base)) * (v - static_cast<double>(base)) >= 0) {
             Polygon({{start, startV}, {u, v}, {u, base}, {start, base}});
         } else {
-            const int cross = start + static_cast<int>((base - static_cast<double>(startV)) * (u - start) / (v - startV));
+            const int cross = start + static_cast<int>((base - static_cast<double>(startV)) *
+                                                       (u - start) / (v - startV));
             Polygon({{start, startV}, {cross, base}, {start, base}});
             Polygon({{cross, base}, {u, v}, {u, base}});
         }
@@ -164,8 +168,8 @@ struct StripFiller {
     }
 };
 
-void FillCubic(RAS_IBitmap* dest, const float px[4], const float py[4], float base, bool swap, RAS_pixel colour,
-               float alpha, int mode, float tolerance) {
+void FillCubic(RAS_IBitmap* dest, const float px[4], const float py[4], float base, bool swap,
+               RAS_pixel colour, float alpha, int mode, float tolerance) {
     if (!dest || !dest->getBits()) return;
     double pu[4], pv[4];
     for (int i = 0; i < 4; ++i) {
@@ -175,7 +179,8 @@ void FillCubic(RAS_IBitmap* dest, const float px[4], const float py[4], float ba
     CubicCurve c = CubicCurve(pu, pv);
     if (!SetUpCubic(pu, pv, swap ? dest->getHeight() : dest->getWidth(), tolerance, &c)) return;
     auto rounded = [](double v) { return Truncated(v + 0.5); };
-    StripFiller fill = {dest, swap, rounded(base), colour, alpha, mode, Truncated(c.u0), rounded(c.v0)};
+    StripFiller fill = {dest,  swap, rounded(base),   colour,
+                        alpha, mode, Truncated(c.u0), rounded(c.v0)};
     for (int k = 1; k <= c.n - 2; ++k) {
         const auto p = c.Step(k);
         fill.To(Truncated(p.first), rounded(p.second));
@@ -193,11 +198,14 @@ void RAS_DrawQBezier(RAS_IBitmap* dest, float sx, float sy, float cx, float cy, 
         std::swap(sy, ey);
     }
     const double t0 = sx < 0 ? QuadraticParameter(sx, cx, ex, 0.0) : 0.0;
-    const double t1 = ex >= dest->getWidth() ? QuadraticParameter(sx, cx, ex, dest->getWidth() - 1.0) : 1.0;
+    const double t1 =
+        ex >= dest->getWidth() ? QuadraticParameter(sx, cx, ex, dest->getWidth() - 1.0) : 1.0;
     if (t0 > t1) return;
     const double length = std::hypot(cx - sx, cy - sy) + std::hypot(ex - cx, ey - cy);
     const int n = SegmentCount(length, t1 - t0, tolerance);
-    auto point = [&](double t) { return std::make_pair(Quadratic(sx, cx, ex, t), Quadratic(sy, cy, ey, t)); };
+    auto point = [&](double t) {
+        return std::make_pair(Quadratic(sx, cx, ex, t), Quadratic(sy, cy, ey, t));
+    };
     auto from = point(t0);
     for (int k = 1; k <= n; ++k) {
         const auto to = point(k == n ? t1 : t0 + k * (t1 - t0) / n);
@@ -206,10 +214,12 @@ void RAS_DrawQBezier(RAS_IBitmap* dest, float sx, float sy, float cx, float cy, 
     }
 }
 
-void RAS_DrawCBezier(RAS_IBitmap* dest, float sx, float sy, float c1x, float c1y, float c2x, float c2y, float ex,
-                     float ey, RAS_pixel colour, float alpha, int mode, bool antialias, float tolerance) {
+void RAS_DrawCBezier(RAS_IBitmap* dest, float sx, float sy, float c1x, float c1y, float c2x,
+                     float c2y, float ex, float ey, RAS_pixel colour, float alpha, int mode,
+                     bool antialias, float tolerance) {
     if (!dest) return;
-    RAS_ExtCBezier request = {sx, sy, c1x, c1y, c2x, c2y, ex, ey, colour, alpha, mode, antialias, tolerance};
+    RAS_ExtCBezier request = {sx, sy,     c1x,   c1y,  c2x,       c2y,      ex,
+                              ey, colour, alpha, mode, antialias, tolerance};
     if (RAS_TryHook(dest, RAS_EXT_CBEZIER, &request)) return;
     if (!dest->getBits() || !Finite({sx, sy, c1x, c1y, c2x, c2y, ex, ey})) return;
     double pu[4] = {sx, c1x, c2x, ex}, pv[4] = {sy, c1y, c2y, ey};
@@ -225,15 +235,17 @@ void RAS_DrawCBezier(RAS_IBitmap* dest, float sx, float sy, float c1x, float c1y
     Segment(dest, x, y, c.u1, c.v1, colour, alpha, mode, antialias);
 }
 
-void RAS_FillCBezier(RAS_IBitmap* dest, float sx, float sy, float c1x, float c1y, float c2x, float c2y, float ex,
-                     float ey, float baseY, RAS_pixel colour, float alpha, int mode, float tolerance) {
+void RAS_FillCBezier(RAS_IBitmap* dest, float sx, float sy, float c1x, float c1y, float c2x,
+                     float c2y, float ex, float ey, float baseY, RAS_pixel colour, float alpha,
+                     int mode, float tolerance) {
     if (!Finite({sx, sy, c1x, c1y, c2x, c2y, ex, ey, baseY})) return;
     const float px[4] = {sx, c1x, c2x, ex}, py[4] = {sy, c1y, c2y, ey};
     FillCubic(dest, px, py, baseY, false, colour, alpha, mode, tolerance);
 }
 
-void RAS_FillCBezierX(RAS_IBitmap* dest, float sx, float sy, float c1x, float c1y, float c2x, float c2y, float ex,
-                      float ey, float baseX, RAS_pixel colour, float alpha, int mode, float tolerance) {
+void RAS_FillCBezierX(RAS_IBitmap* dest, float sx, float sy, float c1x, float c1y, float c2x,
+                      float c2y, float ex, float ey, float baseX, RAS_pixel colour, float alpha,
+                      int mode, float tolerance) {
     if (!Finite({sx, sy, c1x, c1y, c2x, c2y, ex, ey, baseX})) return;
     const float px[4] = {sx, c1x, c2x, ex}, py[4] = {sy, c1y, c2y, ey};
     FillCubic(dest, px, py, baseX, true, colour, alpha, mode, tolerance);

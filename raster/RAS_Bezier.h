@@ -19,16 +19,19 @@ void RAS_DrawQBezier(RAS_IBitmap* dest, float sx, float sy, float cx, float cy, 
 // first), oriented so that x grows, clipped to x 0 .. width (the parameter of
 // a border x found by 8 halvings, its y interpolated); max(1, n - 1)
 // segments, the last spanning two steps when n >= 3.
-void RAS_DrawCBezier(RAS_IBitmap* dest, float sx, float sy, float c1x, float c1y, float c2x, float c2y, float ex,
-                     float ey, RAS_pixel colour, float alpha, int mode, bool antialias, float tolerance);
+void RAS_DrawCBezier(RAS_IBitmap* dest, float sx, float sy, float c1x, float c1y, float c2x,
+                     float c2y, float ex, float ey, RAS_pixel colour, float alpha, int mode,
+                     bool antialias, float tolerance);
 
 // Fills between the cubic (set up as in RAS_DrawCBezier) and the row baseY,
 // in strips of columns from one curve step to the next (x truncated, y
 // rounded): a quadrilateral when the strip's curve ends lie on one side of
 // the base, two triangles split where it crosses, a vertical line for a strip
 // one pixel wide.
-void RAS_FillCBezier(RAS_IBitmap* dest, float sx, float sy, float c1x, float c1y, float c2x, float c2y, float ex,
-                     float ey, float baseY, RAS_pixel colour, float alpha, int mode, float tolerance);
+void RAS_FillCBezier(RAS_IBitmap* dest, float sx, float sy, float c1x, float c1y, float c2x,
+                     float c2y, float ex, float ey, float baseY, RAS_pixel colour, float alpha,
+                     int mode, float tolerance);
 // The same against the column baseX, with the axes exchanged.
-void RAS_FillCBezierX(RAS_IBitmap* dest, float sx, float sy, float c1x, float c1y, float c2x, float c2y, float ex,
-                      float ey, float baseX, RAS_pixel colour, float alpha, int mode, float tolerance);
+void RAS_FillCBezierX(RAS_IBitmap* dest, float sx, float sy, float c1x, float c1y, float c2x,
+                      float c2y, float ex, float ey, float baseX, RAS_pixel colour, float alpha,
+                      int mode, float tolerance);

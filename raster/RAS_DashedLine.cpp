@@ -6,10 +6,11 @@
 #include <algorithm>
 #include <cstdint>
 
-void RAS_DashedLine(RAS_IBitmap* dest, int x1, int y1, int x2, int y2, int pixelsOn, int pixelsOff, RAS_pixel colour,
-                    float alpha, int mode, bool antialias) {
+void RAS_DashedLine(RAS_IBitmap* dest, int x1, int y1, int x2, int y2, int pixelsOn, int pixelsOff,
+                    RAS_pixel colour, float alpha, int mode, bool antialias) {
     if (!dest) return;
-    RAS_ExtDashedLine request = {x1, y1, x2, y2, pixelsOn, pixelsOff, colour, alpha, mode, antialias};
+    RAS_ExtDashedLine request = {x1,        y1,     x2,    y2,   pixelsOn,
+                                 pixelsOff, colour, alpha, mode, antialias};
     if (RAS_TryHook(dest, RAS_EXT_DASHEDLINE, &request)) return;
     RAS_pixel* bits = dest->getBits();
     const int height = dest->getHeight();

@@ -10,5 +10,5 @@
 // horizontal nor vertical, and pixelsOn below 1, draw nothing; a negative
 // pixelsOff counts as 0. Copy writes the colour at ia 256 and the per-channel
 // mean at ia 128. The hook RAS_EXT_DASHEDLINE is asked first.
-void RAS_DashedLine(RAS_IBitmap* dest, int x1, int y1, int x2, int y2, int pixelsOn, int pixelsOff, RAS_pixel colour,
-                    float alpha, int mode, bool antialias);
+void RAS_DashedLine(RAS_IBitmap* dest, int x1, int y1, int x2, int y2, int pixelsOn, int pixelsOff,
+                    RAS_pixel colour, float alpha, int mode, bool antialias);

@@ -1,8 +1,8 @@
 #include "raster/RAS_FLine.h"
 
 #include "raster/RAS_DrawOps.h"
-#include "raster/RAS_LineClip.h"
 #include "raster/RAS_Line.h"
+#include "raster/RAS_LineClip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,18 +12,22 @@ namespace {
 
 constexpr float kCoordinateLimit = 1073741824.0f; // 2^30
 
-float Limited(float v) { return std::max(-kCoordinateLimit, std::min(kCoordinateLimit, v)); }
+float Limited(float v) {
+    return std::max(-kCoordinateLimit, std::min(kCoordinateLimit, v));
+}
 
 } // namespace
 
 bool RAS_ClipFLine(float* x1, float* y1, float* x2, float* y2, int width, int height) {
-    return RAS_ClipCohenSutherland(x1, y1, x2, y2, static_cast<float>(width - 1), static_cast<float>(height - 1),
-                                   [](float base, double num, float b1, float b2, double den) {
-                                       return static_cast<float>(base + num * (static_cast<double>(b2) - b1) / den);
-                                   });
+    return RAS_ClipCohenSutherland(
+        x1, y1, x2, y2, static_cast<float>(width - 1), static_cast<float>(height - 1),
+        [](float base, double num, float b1, float b2, double den) {
+            return static_cast<float>(base + num * (static_cast<double>(b2) - b1) / den);
+        });
 }
 
-bool RAS_ClipFLine(float* x1, float* y1, float* x2, float* y2, int left, int top, int right, int bottom) {
+bool RAS_ClipFLine(float* x1, float* y1, float* x2, float* y2, int left, int top, int right,
+                   int bottom) {
     return RAS_ClipTranslated(x1, y1, x2, y2, left, top, right, bottom,
                               [](float* a, float* b, float* c, float* d, int w, int h) {
                                   return RAS_ClipFLine(a, b, c, d, w, h);
@@ -34,10 +38,11 @@ namespace {
 
 // The anti-aliased walk in stored coordinates on a clipped line.
 template <class Plot>
-void FloatWalk(RAS_pixel* bits, intptr_t span, int width, int height, double x1, double y1, double x2, double y2,
-               int ia, const Plot& plot) {
+void FloatWalk(RAS_pixel* bits, intptr_t span, int width, int height, double x1, double y1,
+               double x2, double y2, int ia, const Plot& plot) {
     const bool xMajor = std::fabs(x2 - x1) >= std::fabs(y2 - y1);
-    double ms = xMajor ? x1 : y1, me = xMajor ? x2 : y2, ns = xMajor ? y1 : x1, ne = xMajor ? y2 : x2;
+    double ms = xMajor ? x1 : y1, me = xMajor ? x2 : y2, ns = xMajor ? y1 : x1,
+           ne = xMajor ? y2 : x2;
     if (me < ms) {
         std::swap(ms, me);
         std::swap(ns, ne);
@@ -82,17 +87,18 @@ void FloatWalk(RAS_pixel* bits, intptr_t span, int width, int height, double x1,
 
 } // namespace
 
-void RAS_FLine(RAS_IBitmap* dest, float x1, float y1, float x2, float y2, RAS_pixel colour, float alpha, int mode,
-               bool antialias) {
+void RAS_FLine(RAS_IBitmap* dest, float x1, float y1, float x2, float y2, RAS_pixel colour,
+               float alpha, int mode, bool antialias) {
     if (!dest) return;
-    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2)) return;
+    if (!std::isfinite(x1) || !std::isfinite(y1) || !std::isfinite(x2) || !std::isfinite(y2))
+        return;
     x1 = Limited(x1);
     y1 = Limited(y1);
     x2 = Limited(x2);
     y2 = Limited(y2);
     if (!antialias) {
-        RAS_Line(dest, static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2), static_cast<int>(y2), colour,
-                 alpha, mode, false);
+        RAS_Line(dest, static_cast<int>(x1), static_cast<int>(y1), static_cast<int>(x2),
+                 static_cast<int>(y2), colour, alpha, mode, false);
         return;
     }
     RAS_pixel* bits = dest->getBits();

@@ -11,12 +11,13 @@
 // steps; false when nothing is left (the points are written back either way).
 bool RAS_ClipFLine(float* x1, float* y1, float* x2, float* y2, int width, int height);
 // The same for the rectangle left..right x top..bottom.
-bool RAS_ClipFLine(float* x1, float* y1, float* x2, float* y2, int left, int top, int right, int bottom);
+bool RAS_ClipFLine(float* x1, float* y1, float* x2, float* y2, int left, int top, int right,
+                   int bottom);
 
 // Without antialias: RAS_Line of the truncated end points. With it: a walk
 // along the major axis from ceil(start) to floor(end) in which each step
 // shares its weight between the two pixels beside the ideal line by the 16.16
 // fraction of the minor coordinate. Zero-length and non-finite lines draw
 // nothing; coordinates are limited to +-2^30.
-void RAS_FLine(RAS_IBitmap* dest, float x1, float y1, float x2, float y2, RAS_pixel colour, float alpha, int mode,
-               bool antialias);
+void RAS_FLine(RAS_IBitmap* dest, float x1, float y1, float x2, float y2, RAS_pixel colour,
+               float alpha, int mode, bool antialias);

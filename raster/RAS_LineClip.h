@@ -11,7 +11,9 @@
 // rounding. At most 33 steps; false when nothing is left.
 template <class T, class At>
 bool RAS_ClipCohenSutherland(T* x1, T* y1, T* x2, T* y2, T farX, T farY, At at) {
-    auto code = [&](T x, T y) { return (x < 0 ? 1 : 0) | (x >= farX ? 2 : 0) | (y < 0 ? 4 : 0) | (y >= farY ? 8 : 0); };
+    auto code = [&](T x, T y) {
+        return (x < 0 ? 1 : 0) | (x >= farX ? 2 : 0) | (y < 0 ? 4 : 0) | (y >= farY ? 8 : 0);
+    };
     for (int step = 0; step < 33; ++step) {
         const int c1 = code(*x1, *y1), c2 = code(*x2, *y2);
         if (!(c1 | c2)) return true;
@@ -41,7 +43,8 @@ bool RAS_ClipCohenSutherland(T* x1, T* y1, T* x2, T* y2, T farX, T farY, At at) 
 
 // The same in the rectangle left..right x top..bottom, by translation.
 template <class T, class Clip>
-bool RAS_ClipTranslated(T* x1, T* y1, T* x2, T* y2, int left, int top, int right, int bottom, Clip clip) {
+bool RAS_ClipTranslated(T* x1, T* y1, T* x2, T* y2, int left, int top, int right, int bottom,
+                        Clip clip) {
     *x1 -= left;
     *x2 -= left;
     *y1 -= top;

@@ -27,13 +27,16 @@ void ExpectFollows(RAS_IBitmap& b, const Curve& curve, double reach) {
             if (!At(b, x, y)) continue;
             ++drawn;
             double nearest = std::numeric_limits<double>::max();
-            for (const auto& s : samples) nearest = std::min(nearest, std::hypot(s.first - x, s.second - y));
+            for (const auto& s : samples)
+                nearest = std::min(nearest, std::hypot(s.first - x, s.second - y));
             EXPECT_LT(nearest, reach) << x << "," << y;
         }
     }
     EXPECT_GT(drawn, 0);
     for (const auto& s : samples) {
-        if (s.first < 1 || s.second < 1 || s.first > b.getWidth() - 2 || s.second > b.getHeight() - 2) continue;
+        if (s.first < 1 || s.second < 1 || s.first > b.getWidth() - 2 ||
+            s.second > b.getHeight() - 2)
+            continue;
         bool near = false;
         for (int dy = -2; dy <= 2 && !near; ++dy) {
             for (int dx = -2; dx <= 2 && !near; ++dx) {
@@ -55,7 +58,8 @@ TEST(DrawQBezier, FollowsTheCurveFromEitherEndAndClips) {
         auto b = Filled(26, 18, 0);
         auto back = Filled(26, 18, 0);
         RAS_DrawQBezier(b.get(), sx, sy, cx, cy, ex, ey, 0xffffffff, 1.0f, RAS_MODE_COPY, aa, 0.5f);
-        RAS_DrawQBezier(back.get(), ex, ey, cx, cy, sx, sy, 0xffffffff, 1.0f, RAS_MODE_COPY, aa, 0.5f);
+        RAS_DrawQBezier(back.get(), ex, ey, cx, cy, sx, sy, 0xffffffff, 1.0f, RAS_MODE_COPY, aa,
+                        0.5f);
         EXPECT_TRUE(drawtest::SamePixels(*b, *back));
         ExpectFollows(*b, q, 2.0);
     }
@@ -71,14 +75,17 @@ TEST(DrawCBezier, FollowsTheCurveFromEitherEndAndClips) {
     const double p[8] = {-5, 3, 8, 30, 20, -12, 33, 10};
     const Curve c = [&](double t) {
         const double s = 1 - t;
-        return std::make_pair(s * s * s * p[0] + 3 * s * s * t * p[2] + 3 * s * t * t * p[4] + t * t * t * p[6],
-                              s * s * s * p[1] + 3 * s * s * t * p[3] + 3 * s * t * t * p[5] + t * t * t * p[7]);
+        return std::make_pair(
+            s * s * s * p[0] + 3 * s * s * t * p[2] + 3 * s * t * t * p[4] + t * t * t * p[6],
+            s * s * s * p[1] + 3 * s * s * t * p[3] + 3 * s * t * t * p[5] + t * t * t * p[7]);
     };
     for (bool aa : {false, true}) {
         auto b = Filled(26, 18, 0);
         auto back = Filled(26, 18, 0);
-        RAS_DrawCBezier(b.get(), p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], ~0u, 1.0f, RAS_MODE_COPY, aa, 0.5f);
-        RAS_DrawCBezier(back.get(), p[6], p[7], p[4], p[5], p[2], p[3], p[0], p[1], ~0u, 1.0f, RAS_MODE_COPY, aa, 0.5f);
+        RAS_DrawCBezier(b.get(), p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], ~0u, 1.0f,
+                        RAS_MODE_COPY, aa, 0.5f);
+        RAS_DrawCBezier(back.get(), p[6], p[7], p[4], p[5], p[2], p[3], p[0], p[1], ~0u, 1.0f,
+                        RAS_MODE_COPY, aa, 0.5f);
         EXPECT_TRUE(drawtest::SamePixels(*b, *back));
         ExpectFollows(*b, c, 2.5);
     }
@@ -96,9 +103,11 @@ TEST(DrawCBezier, HookAndInvalidInput) {
     RAS_DrawCBezier(b.get(), nan, 0, 1, 2, 3, 1, 3, 3, ~0u, 1.0f, RAS_MODE_COPY, true, 1.0f);
     RAS_DrawQBezier(b.get(), 0, 0, nan, 2, 3, 3, ~0u, 1.0f, RAS_MODE_COPY, true, 1.0f);
     RAS_FillCBezier(b.get(), 0, 0, 1, 2, 3, 1, 3, 3, nan, ~0u, 1.0f, RAS_MODE_COPY, 1.0f);
-    RAS_DrawCBezier(b.get(), -30, 0, -20, 2, -10, 1, -5, 3, ~0u, 1.0f, RAS_MODE_COPY, true, 1.0f); // left of 0
+    RAS_DrawCBezier(b.get(), -30, 0, -20, 2, -10, 1, -5, 3, ~0u, 1.0f, RAS_MODE_COPY, true,
+                    1.0f); // left of 0
     EXPECT_TRUE(drawtest::SamePixels(*b, *Filled(8, 8, 0)));
-    RAS_DrawQBezier(b.get(), 0, 0, 1e30f, 2, 3, 3, 1, 1.0f, RAS_MODE_ADD, true, 1e-30f); // segments limited
+    RAS_DrawQBezier(b.get(), 0, 0, 1e30f, 2, 3, 3, 1, 1.0f, RAS_MODE_ADD, true,
+                    1e-30f); // segments limited
 }
 
 // A flat curve along row 2 filled down to row 6 is the rectangle between

@@ -23,6 +23,7 @@ struct DashCase {
 };
 
 // Add mode with colour 1 on a 14 x 4 bitmap; the far end is never drawn.
+// clang-format off
 const DashCase kDashCases[] = {
     {"three_on_two_off", 1, 1, 12, 1, 3, 2, {"..............", ".111..111..1..", "..............", ".............."}},
     {"reversed", 12, 1, 1, 1, 3, 2, {"..............", ".111..111..1..", "..............", ".............."}},
@@ -35,6 +36,7 @@ const DashCase kDashCases[] = {
     {"diagonal", 0, 0, 3, 3, 1, 1, {"..............", "..............", "..............", ".............."}},
     {"nothing_on", 0, 1, 9, 1, 0, 3, {"..............", "..............", "..............", ".............."}},
 };
+// clang-format on
 
 class DashedLine : public ::testing::TestWithParam<DashCase> {};
 
@@ -50,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(Table, DashedLine, ::testing::ValuesIn(kDashCases),
 
 TEST(DashedLine, CopyWeightsAndHook) {
     auto b = Filled(4, 1, 0x01010101);
-    RAS_DashedLine(b.get(), 0, 0, 3, 0, 1, 0, 0x01010101, 0.5f, RAS_MODE_COPY, false); // mean keeps 1
+    RAS_DashedLine(b.get(), 0, 0, 3, 0, 1, 0, 0x01010101, 0.5f, RAS_MODE_COPY,
+                   false); // mean keeps 1
     EXPECT_EQ(At(*b, 0, 0), 0x01010101u);
     RAS_DashedLine(b.get(), 0, 0, 3, 0, 1, 0, 0xff00ff00, 1.0f, RAS_MODE_COPY, false);
     EXPECT_EQ(At(*b, 2, 0), 0xff00ff00u);

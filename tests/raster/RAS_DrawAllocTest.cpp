@@ -42,7 +42,8 @@ TEST(DrawAllocation, OnlyLargePolygonsAndWideInPlaceBlursAllocate) {
         testsupport::AllocCounter counter;
         RAS_FillRect(b.get(), 3, 4, 50, 20, 0x80ff0000, 0.3f, RAS_MODE_ADD);
         RAS_Clear(b.get(), 0);
-        RAS_GradRect(b.get(), 0, 0, 20, 20, 0, 0, 0, 1, 0.01f, 0, 0, 0, 0, 0.02f, 0, 0, RAS_MODE_COPY);
+        RAS_GradRect(b.get(), 0, 0, 20, 20, 0, 0, 0, 1, 0.01f, 0, 0, 0, 0, 0.02f, 0, 0,
+                     RAS_MODE_COPY);
         RAS_PutPixel(b.get(), 1, 1, ~0u, 0.3f, RAS_MODE_OVERLAY);
         RAS_DrawGlyph(b.get(), 5, 5, ~0u, map, 2, 2, 1.0f, RAS_MODE_COPY);
         RAS_Blur(b.get(), b.get(), 0, 0, 0, 0, 1024, 60);
@@ -53,7 +54,8 @@ TEST(DrawAllocation, OnlyLargePolygonsAndWideInPlaceBlursAllocate) {
             RAS_FillCircle(b.get(), 40, 30, 20.5f, ~0u, 1.0f, RAS_MODE_COPY, aa);
             RAS_Arc(b.get(), 40, 30, 20.5f, 1.0f, 4.0f, ~0u, 1.0f, RAS_MODE_COPY, aa);
             RAS_RoundRect(b.get(), 2, 2, 60, 40, 8, ~0u, 1.0f, RAS_MODE_COPY, aa);
-            RAS_DrawCBezier(b.get(), 0, 0, 30, 60, 60, -10, 90, 40, ~0u, 1.0f, RAS_MODE_COPY, aa, 1.0f);
+            RAS_DrawCBezier(b.get(), 0, 0, 30, 60, 60, -10, 90, 40, ~0u, 1.0f, RAS_MODE_COPY, aa,
+                            1.0f);
         }
         RAS_DashedLine(b.get(), 0, 3, 500, 3, 4, 2, ~0u, 1.0f, RAS_MODE_COPY, false);
         RAS_FillConvexPolygon(b.get(), xs.data(), ys.data(), 512, ~0u, 1.0f, RAS_MODE_COPY);
@@ -67,7 +69,9 @@ TEST(DrawAllocation, OnlyLargePolygonsAndWideInPlaceBlursAllocate) {
 }
 
 bool gFailAllocations = false;
-void* MaybeMalloc(size_t n) { return gFailAllocations ? nullptr : std::malloc(n); }
+void* MaybeMalloc(size_t n) {
+    return gFailAllocations ? nullptr : std::malloc(n);
+}
 
 class DrawAllocFailure : public ::testing::Test {
 protected:

@@ -63,15 +63,17 @@ struct WeightCase {
     std::vector<std::vector<int>> expected; // {x, y, blue}
 };
 
+// clang-format off
 const WeightCase kWeightCases[] = {
     {"on_a_row", 0.0f, 2.0f, 3.0f, 2.0f, {{0, 2, 0xfe}, {3, 2, 0xfe}, {1, 3, 0}, {4, 2, 0}}},
     {"between_rows", 0.0f, 2.5f, 3.0f, 2.5f, {{0, 2, 0x7e}, {0, 3, 0x7f}, {3, 2, 0x7e}, {3, 3, 0x7f}}},
-    // Falling minor coordinate: y 4.25 covers row 4 three quarters, row 5 one.
+    // Falling minor coordinate: y 4.25 covers row 4 three quarters, row 5 a quarter.
     {"falling", 0.0f, 4.25f, 6.0f, 1.25f, {{0, 4, 0xbe}, {0, 5, 0x3f}, {2, 3, 0xbe}, {6, 1, 0xbe}}},
     // Starts at ceil(start) and ends at floor(end) along the major axis.
     {"fractional_ends", 0.5f, 1.0f, 3.7f, 1.0f, {{0, 1, 0}, {1, 1, 0xfe}, {3, 1, 0xfe}, {4, 1, 0}}},
     {"steep", 2.0f, 0.0f, 3.0f, 4.0f, {{2, 0, 0xfe}, {2, 2, 0x7e}, {3, 2, 0x7f}, {3, 4, 0xfe}}},
 };
+// clang-format on
 
 class FLineWeights : public ::testing::TestWithParam<WeightCase> {};
 
@@ -79,7 +81,8 @@ TEST_P(FLineWeights, ShareTheStepBetweenTwoPixels) {
     const WeightCase& c = GetParam();
     auto b = Filled(10, 8, 0);
     RAS_FLine(b.get(), c.x1, c.y1, c.x2, c.y2, 0x000000ff, 1.0f, RAS_MODE_ADD, true);
-    for (const auto& e : c.expected) EXPECT_EQ(int(At(*b, e[0], e[1])), e[2]) << e[0] << "," << e[1];
+    for (const auto& e : c.expected)
+        EXPECT_EQ(int(At(*b, e[0], e[1])), e[2]) << e[0] << "," << e[1];
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FLineWeights, ::testing::ValuesIn(kWeightCases),
@@ -104,14 +107,17 @@ TEST(FLine, CoverageFollowsTheIdealLine) {
                 const int v = int(At(*b, x, y) & 0xff);
                 if (!v) continue;
                 const double major = xMajor ? x : y, minor = xMajor ? y : x;
-                const double m1 = xMajor ? x1 : y1, n1 = xMajor ? y1 : x1, m2 = xMajor ? x2 : y2, n2 = xMajor ? y2 : x2;
+                const double m1 = xMajor ? x1 : y1, n1 = xMajor ? y1 : x1, m2 = xMajor ? x2 : y2,
+                             n2 = xMajor ? y2 : x2;
                 const double ideal = n1 + (major - m1) * (n2 - n1) / (m2 - m1);
                 ASSERT_LT(std::fabs(minor - ideal), 1.0) << x << "," << y;
                 sums[int(major)] += v;
             }
         }
-        const double lo = std::min(xMajor ? x1 : y1, xMajor ? x2 : y2), hi = std::max(xMajor ? x1 : y1, xMajor ? x2 : y2);
-        for (int m = int(std::ceil(lo)); m <= int(std::floor(hi)); ++m) EXPECT_NEAR(sums[m], 254, 2) << "major " << m;
+        const double lo = std::min(xMajor ? x1 : y1, xMajor ? x2 : y2),
+                     hi = std::max(xMajor ? x1 : y1, xMajor ? x2 : y2);
+        for (int m = int(std::ceil(lo)); m <= int(std::floor(hi)); ++m)
+            EXPECT_NEAR(sums[m], 254, 2) << "major " << m;
     }
 }
 
@@ -136,7 +142,8 @@ TEST(FLine, NothingForEmptyOrInvalidLines) {
     }
     RAS_FLine(b.get(), 3.0f, 3.0f, 3.0f, 3.0f, ~0u, 1.0f, RAS_MODE_COPY, true); // zero length
     EXPECT_TRUE(drawtest::SamePixels(*b, *Filled(8, 8, 0)));
-    RAS_FLine(b.get(), -3e30f, 1.0f, 3e30f, 6.0f, 1, 1.0f, RAS_MODE_ADD, true); // limited, still defined
+    RAS_FLine(b.get(), -3e30f, 1.0f, 3e30f, 6.0f, 1, 1.0f, RAS_MODE_ADD,
+              true); // limited, still defined
     RAS_FLine(b.get(), -3e30f, 1.0f, 3e30f, 6.0f, 1, 1.0f, RAS_MODE_ADD, false);
 }
 
