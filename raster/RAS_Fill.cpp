@@ -44,12 +44,40 @@ template <class Plot> void PlotRect(const RAS_RectSpan& s, const Plot& plot) {
     }
 }
 
+// Areas from which a per-channel lookup table pays for its 256 operator calls.
+constexpr int kTableMinPixels = 512;
+
+// A per-channel operator at a fixed source and weight maps each channel value
+// to one result, so a fill can look the four results up instead of running
+// the operator per pixel; the table is built by that operator itself, so the
+// results are identical. HSV adjust mixes the channels and never uses it.
+template <class Op> struct ChannelTable {
+    uint8_t result[4][256]; // byte lane (blue, green, red, alpha), channel value
+
+    ChannelTable(int r, int g, int b, int a, int ia) {
+        for (int v = 0; v < 256; ++v) {
+            RAS_pixel p = RAS_pixel(v) * 0x01010101u;
+            Op::Apply(&p, r, g, b, a, ia);
+            for (int lane = 0; lane < 4; ++lane) result[lane][v] = uint8_t(p >> (8 * lane));
+        }
+    }
+    RAS_pixel operator()(RAS_pixel p) const {
+        return RAS_pixel(result[0][p & 0xff]) | RAS_pixel(result[1][(p >> 8) & 0xff]) << 8 |
+               RAS_pixel(result[2][(p >> 16) & 0xff]) << 16 | RAS_pixel(result[3][p >> 24]) << 24;
+    }
+};
+
+// The operator over the rectangle with the colour's red, green and blue and
+// ia as the alpha channel's source.
 template <class Op> void FillRows(const RAS_RectSpan& s, RAS_pixel colour, int ia) {
     const int r = RAS_Red(colour), g = RAS_Green(colour), b = RAS_Blue(colour);
-    RAS_pixel* row = s.first;
-    for (int j = 0; j < s.h; ++j, row += s.step) {
-        for (int i = 0; i < s.w; ++i) Op::Apply(row + i, r, g, b, ia, ia);
+    if (!std::is_same<Op, RAS_OpHSV>::value && s.w * static_cast<int64_t>(s.h) >= kTableMinPixels) {
+        const ChannelTable<Op> table(r, g, b, ia, ia);
+        PlotRect(s, [&table](RAS_pixel* p) { *p = table(*p); });
+        return;
     }
+    // ia itself (up to 256) is the alpha source, which a pixel's byte cannot hold.
+    PlotRect(s, [=](RAS_pixel* p) { Op::Apply(p, r, g, b, ia, ia); });
 }
 
 } // namespace
