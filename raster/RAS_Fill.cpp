@@ -35,13 +35,17 @@ bool RAS_ClipRectSpan(RAS_IBitmap* dest, int x, int y, int w, int h, RAS_RectSpa
 
 namespace {
 
-// One whole-pixel blend over every pixel of the rectangle.
 // One plotter over every pixel of the rectangle.
 template <class Plot> void PlotRect(const RAS_RectSpan& s, const Plot& plot) {
     RAS_pixel* row = s.first;
     for (int j = 0; j < s.h; ++j, row += s.step) {
         for (int i = 0; i < s.w; ++i) plot(row + i);
     }
+}
+// The colour written whole: a plain row fill, which the library vectorises.
+void PlotRect(const RAS_RectSpan& s, const RAS_PlotColour& plot) {
+    RAS_pixel* row = s.first;
+    for (int j = 0; j < s.h; ++j, row += s.step) std::fill_n(row, s.w, plot.c);
 }
 
 // Areas from which a per-channel lookup table pays for its 256 operator calls.
