@@ -13,18 +13,18 @@ bool RAS_ClipRectSpan(RAS_IBitmap* dest, int x, int y, int w, int h, RAS_RectSpa
     const int height = dest->getHeight();
     const int span = dest->getRowSpan();
     if (!bits || span == 0 || width <= 0 || height <= 0) return false;
-    if (x < 0) {
-        w += x;
-        x = 0;
-    }
-    if (y < 0) {
-        h += y;
-        y = 0;
-    }
-    if (x >= width || y >= height) return false;
-    w = std::min(w, width - x);
-    h = std::min(h, height - y);
-    if (w <= 0 || h <= 0) return false;
+    // 64 bits: a negative x or y shortens w or h without overflowing.
+    int64_t left = x, top = y, right = static_cast<int64_t>(x) + w,
+            bottom = static_cast<int64_t>(y) + h;
+    left = std::max<int64_t>(left, 0);
+    top = std::max<int64_t>(top, 0);
+    right = std::min<int64_t>(right, width);
+    bottom = std::min<int64_t>(bottom, height);
+    if (left >= width || top >= height || right <= left || bottom <= top) return false;
+    x = static_cast<int>(left);
+    y = static_cast<int>(top);
+    w = static_cast<int>(right - left);
+    h = static_cast<int>(bottom - top);
     const bool flipped = dest->isFlipped();
     out->first = RAS_RowAt(bits, span, height, flipped, y) + x;
     out->step = flipped ? -span : span;
