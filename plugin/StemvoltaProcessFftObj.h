@@ -35,9 +35,9 @@ public:
     // a new output stream.
     void Reset() override;
 
-    // [under the plug-in lock] Re-configures the output resampler (linear,
-    // one low-pass section, feed mode) for 44100 Hz -> host rate and starts a
-    // new stream.
+    // [under the plug-in lock] Re-configures the output resampler (windowed
+    // sinc, feed mode: ConfigureStemResampler) for 44100 Hz -> host rate and
+    // starts a new stream.
     void ResetOutputResampler();
     // [under the plug-in lock] Host rate in Hz, then ResetOutputResampler (the
     // carried fraction stays).

@@ -1,5 +1,7 @@
 #include "plugin/StemvoltaProcessFftObj.h"
 
+#include "plugin/StemResampler.h"
+
 #include "plugin/MaskPredictor.h"
 #include "tests/plugin/ModelFileWriter.h"
 #include "tests/plugin/TestResources.h"
@@ -268,8 +270,10 @@ struct HopCase {
 class StemvoltaOutputHopTest : public ::testing::TestWithParam<HopCase> {};
 
 // Each 512-sample hop becomes 512 * rate / 44100 host samples, the fraction
-// carried on, so the host-rate stream keeps pace with the STFT. Prepared for
-// the hop size, the conversion allocates nothing from the first hop on.
+// carried on, so the host-rate stream keeps pace with the STFT, behind it by
+// no more than the converter's look-ahead (half its sinc and two frames at
+// 44100 Hz). Prepared for the hop size, the conversion allocates nothing from
+// the first hop on.
 TEST_P(StemvoltaOutputHopTest, HopsTrackTheHostRate) {
     const HopCase c = GetParam();
     StemvoltaProcessFftObj processor(kFrame, nullptr);
@@ -280,6 +284,7 @@ TEST_P(StemvoltaOutputHopTest, HopsTrackTheHostRate) {
     ASSERT_GE(most, c.maxHop);
     KIT_TypedBuf<double> hop;
     hop.Resize(most, false);
+    const double lookAhead = (StemSincTaps(44100.0) / 2 + 2) * c.rate / 44100.0;
     testsupport::AllocCounter counter;
     long total = 0;
     for (int h = 0; h < 2000; ++h) {
@@ -292,7 +297,8 @@ TEST_P(StemvoltaOutputHopTest, HopsTrackTheHostRate) {
             ASSERT_LE(hop.GetSize(), c.maxHop) << h;
         }
         const double ideal = (h + 1) * 512.0 * c.rate / 44100.0;
-        ASSERT_LE(std::fabs(total - ideal), 6.0) << h;
+        ASSERT_LE(total, ideal + 2.0) << h;
+        ASSERT_GE(total, ideal - lookAhead - 2.0) << h;
     }
     EXPECT_EQ(0, counter.Count());
 }
@@ -313,9 +319,12 @@ TEST(StemvoltaProcessFftObjTest, EngineResetRunsAtTheStftRateUntilTheHostRateIsS
     processor.ProcessOutputHop(&hop);
     ASSERT_EQ(512, hop.GetSize());
     for (int i = 0; i < 512; ++i) EXPECT_EQ(i, hop[i]);
+    // Converted again: a new stream's first hop, short of 557 samples by the
+    // converter's look-ahead.
     processor.SetHostSampleRate(48000.0);
     processor.ProcessOutputHop(&hop);
-    EXPECT_EQ(557, hop.GetSize());
+    EXPECT_GT(hop.GetSize(), 512);
+    EXPECT_LE(hop.GetSize(), 557);
 }
 
 TEST(StemvoltaProcessFftObjTest, FramesAndHopsAllocateNothing) {
