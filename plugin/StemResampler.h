@@ -15,7 +15,7 @@
 constexpr int kStemSincTaps = 64;
 // Fractional slices of the sinc table: the table is interpolated linearly
 // between neighbouring slices.
-constexpr int kStemSincSlices = 512;
+constexpr int kStemSincSlices = 256;
 
 // Taps of the sinc for a converter whose input runs at inputRate Hz.
 inline int StemSincTaps(double inputRate) {

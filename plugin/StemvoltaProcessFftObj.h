@@ -67,7 +67,9 @@ public:
                          const KIT_TypedBuf<ComplexValue>* scSpectrum) override;
     // [audio thread] The same result step by step through the whole-buffer
     // conversions (magnitudes and phases, both mask paths, the blend, back to
-    // bins): the plain reference of ProcessSpectrum's one-pass loop.
+    // bins): the plain reference of ProcessSpectrum's one-pass loop, which
+    // scales each bin by its real factor instead and so matches it within
+    // rounding (a few units in the last place of the bin).
     void ProcessSpectrumReference(KIT_TypedBuf<ComplexValue>* spectrum);
     // [audio thread] The hop (44100 Hz) becomes its conversion to the host
     // rate: n * hostRate / 44100 samples, the fractions carried from hop to

@@ -221,9 +221,12 @@ struct FusedCase {
     double softHard;
 };
 
-// The one-pass ProcessSpectrum against the step-by-step reference, bit for
-// bit, over bins of every kind (zeros of both signs, the axes, tiny values).
-TEST(StemvoltaProcessFftObjTest, OnePassMatchesTheReferenceBits) {
+// The one-pass ProcessSpectrum, which scales each bin by its real factor,
+// against the step-by-step reference through magnitude and phase, over bins
+// of every kind (zeros of both signs, the axes, tiny values): equal within
+// the rounding of the reference's round trip (whose squared components
+// vanish below 1e-154), NaN where it gives NaN.
+TEST(StemvoltaProcessFftObjTest, OnePassMatchesTheReference) {
     VariedMasks source;
     MaskPredictor predictor(kFrame, nullptr, 4, 1, 44100.0);
     predictor.SetMaskSource(&source);
@@ -257,8 +260,19 @@ TEST(StemvoltaProcessFftObjTest, OnePassMatchesTheReferenceBits) {
             fast.ProcessSpectrum(&got, nullptr);
             reference.ProcessSpectrumReference(&want);
             ASSERT_EQ(got.GetSize(), want.GetSize());
-            EXPECT_EQ(0, std::memcmp(got.Get(), want.Get(), sizeof(ComplexValue) * kFrame))
-                << "softHard " << c.softHard << " predictor " << withPredictor;
+            for (int i = 0; i < kFrame; ++i) {
+                const double size = std::hypot(want[i].re, want[i].im);
+                for (const auto& [g, w] : {std::pair{got[i].re, want[i].re},
+                                           std::pair{got[i].im, want[i].im}}) {
+                    if (std::isnan(w)) {
+                        ASSERT_TRUE(std::isnan(g)) << "bin " << i;
+                        continue;
+                    }
+                    ASSERT_NEAR(w, g, 1e-15 * size + 1e-150)
+                        << "bin " << i << " softHard " << c.softHard << " predictor "
+                        << withPredictor;
+                }
+            }
         }
 }
 
