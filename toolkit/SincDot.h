@@ -2,11 +2,13 @@
 // The windowed-sinc interpolator's inner loop: the dot products of two
 // neighbouring table slices with the same run of input samples.
 //
-// Summation order (every path, to the bit): running sum m (0..7) takes taps
-// j with j mod 8 = m, in order of j; the eight sums are then combined as
-// ((s0 + s4) + (s2 + s6)) + ((s1 + s5) + (s3 + s7)). Products and sums are
-// separate roundings (no fused multiply-add), so the vector paths give
-// exactly the plain reference's values.
+// Summation order (every path, to the bit): running sum m (0..15) takes taps
+// j with j mod 16 = m, in order of j; with t_m = (s_m + s_m+8) + (s_m+4 +
+// s_m+12) for m = 0..3, the result is (t0 + t2) + (t1 + t3). Products and
+// sums are separate roundings (no fused multiply-add), so the vector paths
+// give exactly the plain reference's values. Sixteen running sums keep the
+// vector paths' additions independent enough to run at the speed of their
+// loads.
 namespace sincdot {
 
 struct Pair {

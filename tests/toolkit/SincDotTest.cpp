@@ -56,7 +56,7 @@ TEST_P(SincDotTest, VectorPathsEqualTheReferenceToTheBit) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Taps, SincDotTest, ::testing::Values(0, 2, 6, 8, 10, 16, 30, 64, 128));
+INSTANTIATE_TEST_SUITE_P(Taps, SincDotTest, ::testing::Values(0, 2, 6, 14, 16, 18, 30, 64, 66, 128));
 
 // With a stride the reference reads one channel of interleaved frames: the
 // same values as on that channel alone.
