@@ -42,7 +42,7 @@ TEST_P(MaskPredictorRatesTest, StreamIsContinuousAndTracksTheHostInput) {
     MaskPredictor predictor(2048, nullptr, 4, 1, 44100.0);
     predictor.SetHostSampleRate(c.rate);
 
-    const int taps = c.rate == 44100.0 ? 0 : StemSincTaps(c.rate);
+    const int taps = c.rate == 44100.0 ? 0 : StemSincTaps(c.rate, 44100.0);
     const double lookAhead = (taps / 2 + 2) * 44100.0 / c.rate;
     std::vector<double> stream[2];
     KIT_TypedBuf<double> blocks[2];

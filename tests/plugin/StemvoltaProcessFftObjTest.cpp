@@ -298,7 +298,7 @@ TEST_P(StemvoltaOutputHopTest, HopsTrackTheHostRate) {
     ASSERT_GE(most, c.maxHop);
     KIT_TypedBuf<double> hop;
     hop.Resize(most, false);
-    const double lookAhead = (StemSincTaps(44100.0) / 2 + 2) * c.rate / 44100.0;
+    const double lookAhead = (StemSincTaps(44100.0, c.rate) / 2 + 2) * c.rate / 44100.0;
     testsupport::AllocCounter counter;
     long total = 0;
     for (int h = 0; h < 2000; ++h) {
