@@ -5,6 +5,13 @@
 #include <emmintrin.h>
 #include <immintrin.h>
 
+// The reference's products and sums stay separate roundings even where the
+// build targets a processor with fused multiply-add (GCC keeps them apart in
+// standard C++ mode; Clang would fuse them by default).
+#if defined(__clang__)
+#pragma clang fp contract(off)
+#endif
+
 namespace sincdot {
 namespace {
 

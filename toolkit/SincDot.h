@@ -21,8 +21,8 @@ struct Pair {
 // where the processor has it, SSE2 otherwise.
 Pair DotPair(const double* sliceA, const double* sliceB, const double* in, int taps);
 
-// The two vector paths DotPair chooses between, for the tests. DotPairAvx2
-// only where Avx2Usable() says so.
+// [any thread] The two vector paths DotPair chooses between, for the tests.
+// DotPairAvx2 only where Avx2Usable() says so.
 Pair DotPairSse2(const double* sliceA, const double* sliceB, const double* in, int taps);
 Pair DotPairAvx2(const double* sliceA, const double* sliceB, const double* in, int taps);
 bool Avx2Usable();
