@@ -61,7 +61,8 @@ void StemvoltaProcessFftObj::SetHostSampleRate(double rate) {
 
 int StemvoltaProcessFftObj::PrepareHops(int maxHop) {
     if (maxHop <= 0) return 0;
-    mOutputResampler.Reserve(maxHop, 1);
+    // At the STFT rate the hops pass unconverted: no sinc table is built.
+    if (mHostSampleRate != kStftRate) mOutputResampler.Reserve(maxHop, 1);
     // ProcessOutputHop's largest count: the hop's host samples and a carried one.
     const double room = std::ceil(maxHop * mHostSampleRate / kStftRate) + 2.0;
     if (!(room < INT_MAX)) return maxHop;
