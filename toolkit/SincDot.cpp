@@ -32,6 +32,16 @@ inline __attribute__((always_inline)) double Finish(double s[kLanes], const doub
     return (t[0] + t[2]) + (t[1] + t[3]);
 }
 
+// Finish's combination in registers, for taps in whole groups of sixteen
+// (reading stored sums back would stall on the stores): the pairs hold sums
+// (0, 1), (2, 3) .. (14, 15).
+inline double Reduce(const __m128d s[kLanes / 2]) {
+    const __m128d t01 = _mm_add_pd(_mm_add_pd(s[0], s[4]), _mm_add_pd(s[2], s[6]));
+    const __m128d t23 = _mm_add_pd(_mm_add_pd(s[1], s[5]), _mm_add_pd(s[3], s[7]));
+    const __m128d u = _mm_add_pd(t01, t23); // (t0 + t2, t1 + t3)
+    return _mm_cvtsd_f64(_mm_add_sd(u, _mm_unpackhi_pd(u, u)));
+}
+
 } // namespace
 
 Pair DotPairSse2(const double* sliceA, const double* sliceB, const double* in, int taps) {
@@ -45,6 +55,7 @@ Pair DotPairSse2(const double* sliceA, const double* sliceB, const double* in, i
             b[m] = _mm_add_pd(b[m], _mm_mul_pd(_mm_loadu_pd(sliceB + j + 2 * m), x));
         }
     }
+    if (j == taps) return {Reduce(a), Reduce(b)};
     double sa[kLanes], sb[kLanes];
     for (int m = 0; m < kLanes / 2; ++m) {
         _mm_storeu_pd(sa + 2 * m, a[m]);
@@ -54,6 +65,13 @@ Pair DotPairSse2(const double* sliceA, const double* sliceB, const double* in, i
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same in 256-bit registers: sums (0..3), (4..7), (8..11), (12..15).
+__attribute__((target("avx2"))) inline double Reduce(const __m256d s[kLanes / 4]) {
+    const __m256d t = _mm256_add_pd(_mm256_add_pd(s[0], s[2]), _mm256_add_pd(s[1], s[3]));
+    const __m128d u = _mm_add_pd(_mm256_castpd256_pd128(t), _mm256_extractf128_pd(t, 1));
+    return _mm_cvtsd_f64(_mm_add_sd(u, _mm_unpackhi_pd(u, u)));
+}
+
 // Only "avx2": fused multiply-adds would round differently from the
 // reference.
 __attribute__((target("avx2"))) Pair DotPairAvx2(const double* sliceA, const double* sliceB,
@@ -68,6 +86,7 @@ __attribute__((target("avx2"))) Pair DotPairAvx2(const double* sliceA, const dou
             b[m] = _mm256_add_pd(b[m], _mm256_mul_pd(_mm256_loadu_pd(sliceB + j + 4 * m), x));
         }
     }
+    if (j == taps) return {Reduce(a), Reduce(b)};
     double sa[kLanes], sb[kLanes];
     for (int m = 0; m < kLanes / 4; ++m) {
         _mm256_storeu_pd(sa + 4 * m, a[m]);
