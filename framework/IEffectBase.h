@@ -15,6 +15,7 @@
 #include "framework/ITimeInfo.h"
 #include "framework/KIT_Mutex.h"
 #include "framework/KIT_PtrList.h"
+#include "framework/LookUpHost.h"
 #include "toolkit/KIT_String.h"
 #include "toolkit/KIT_TypedBuf.h"
 
@@ -27,8 +28,9 @@ struct ISysEx;
 class IEffectBase {
 public:
     enum EAPI { kAPIVST2 = 0, kAPIVST3 = 1, kAPIAU = 2, kAPIRTAS = 3, kAPIAAX = 4, kAPISA = 5 };
-    static constexpr int kHostUnknown = -1;
-    static constexpr int kHostLogic = 21;
+    // mHost before the adapter has identified the host (LookUpHost gives the
+    // EHost ids, 0 for a host it does not know).
+    static constexpr int kHostUninit = -1;
     static constexpr int kNameSize = 128; // effect, product and maker names with the NUL
 
     // One accepted channel configuration.
@@ -125,7 +127,7 @@ public:
     // [audio thread] no allocation. Fills what the host reports; the caller
     // has set the defaults.
     virtual void GetTime(ITimeInfo* timeInfo) = 0;
-    // [any thread] kHostUnknown until the adapter has identified the host.
+    // [any thread] kHostUninit until the adapter has identified the host.
     virtual int GetHost() { return mHost; }
     virtual int GetAPI() { return mAPI; }
     // [main thread] host adapter operation: editor size in pixels.
@@ -142,6 +144,9 @@ public:
     // sent (the SysEx default sends nothing).
     virtual bool SendMidiMsg(IMidiMsg* msg) = 0;
     virtual bool SendSysEx(ISysEx* msg) { return false; }
+    // [audio thread] SendMidiMsg for each of the count messages in order;
+    // true only when every call was (true for none).
+    bool SendMidiMsgs(IMidiMsg* msgs, int count);
     // [host thread] pushes every parameter's value into the attached context.
     virtual void RedrawParamControls();
     // [host thread] after the host replaced the presets; the default does nothing.
@@ -162,6 +167,9 @@ public:
     // "vMAJOR.MINOR.PATCH" into out (outSize bytes with the NUL).
     void GetEffectVersionStr(char* out, int outSize) const;
     int GetHostVersion() const { return mHostVersion; }
+    // [host thread] Identifies the host by its name (LookUpHost; null or
+    // unknown gives 0) and stores its packed version.
+    void SetHost(const char* hostName, int32_t version);
     bool DoesStateChunks() const { return mStateChunks; }
     bool IsInstrument() const { return mIsInstrument; }
     bool DoesMidi() const { return mDoesMidi; }
@@ -279,7 +287,7 @@ public:
 
 protected:
     // The host's identity; the host adapter sets it once it knows the host.
-    int mHost = kHostUnknown;
+    int mHost = kHostUninit;
     int mHostVersion = 0;
 
 private:
