@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 namespace {
 
 TEST(StemvoltaAdapter, IsAnAudioUnitEffectWithOneBusEachWay) {
@@ -21,6 +23,26 @@ TEST(StemvoltaAdapter, IsAnAudioUnitEffectWithOneBusEachWay) {
     double* io[2] = {left, right};
     plug.ProcessDoubleReplacing(io, io, 256);
     EXPECT_EQ(plug.GetHost(), IEffectBase::kHostUninit);
+}
+
+TEST(StemvoltaAdapter, FactoryPresetsAreTheOnePresetFreedWithTheArray) {
+    StemvoltaOfflineHost plug;
+    CFArrayRef presets = nullptr;
+    // A first array sets up what the CF types keep for the process.
+    ASSERT_EQ(plug.GetFactoryPresets(&presets), noErr);
+    CFRelease(presets);
+    // Heap bytes in use, counted by the C library (under the sanitizers its
+    // leak check counts instead).
+    const size_t before = mallinfo2().uordblks;
+    ASSERT_EQ(plug.GetFactoryPresets(&presets), noErr);
+    ASSERT_EQ(CFArrayGetCount(presets), 1);
+    const AUPreset* preset = static_cast<const AUPreset*>(CFArrayGetValueAtIndex(presets, 0));
+    EXPECT_EQ(preset->presetNumber, 0);
+    char name[8] = {};
+    ASSERT_TRUE(CFStringGetCString(preset->presetName, name, sizeof name, kCFStringEncodingUTF8));
+    EXPECT_STREQ(name, "-");
+    CFRelease(presets);
+    EXPECT_EQ(mallinfo2().uordblks, before);
 }
 
 } // namespace
