@@ -6,3 +6,4 @@
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFData.h>
+#include <CoreFoundation/CFAttributedString.h>
