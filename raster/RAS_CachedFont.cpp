@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
 int RAS_CachedFont::sInstances = 0;
@@ -75,7 +76,8 @@ RAS_CachedFont::~RAS_CachedFont() {
 // The shared bitmap at least size x size, white text on black; null when
 // it cannot be had.
 RAS_SysBitmap* RAS_CachedFont::RenderBitmap(int size) {
-    if (!sRenderBitmap) sRenderBitmap = new RAS_SysBitmap(0, 0);
+    if (!sRenderBitmap) sRenderBitmap = new (std::nothrow) RAS_SysBitmap(0, 0);
+    if (!sRenderBitmap) return nullptr;
     if (sRenderBitmap->getWidth() < size || sRenderBitmap->getHeight() < size) {
         sRenderBitmap->resize(size, size);
         GdiContext* dc = sRenderBitmap->getDC();
