@@ -3,6 +3,8 @@
 #include "raster/RAS_MemBitmap.h"
 #include "tests/raster/FakeGlyphFont.h"
 #include "tests/raster/RasterTestBitmaps.h"
+#include "tests/support/AllocCounter.h"
+#include "toolkit/KIT_Alloc.h"
 
 #include <gtest/gtest.h>
 
@@ -335,6 +337,56 @@ TEST(RAS_CachedFont, BackgroundAndAcceleration) {
     EXPECT_TRUE(font.DrawGlyph(&hooked, 'o', 3, 4, &rect));
     EXPECT_EQ(hooked.requests, std::vector<int>{RAS_EXT_DRAWGLYPH});
     EXPECT_EQ(InkBounds(hooked).right, -1);
+}
+
+// Bottom-up bitmaps get the same picture in display rows.
+TEST(RAS_CachedFont, FlippedBitmapsShowTheSamePicture) {
+    FakeGlyphFont font(kLineHeight);
+    font.Attach(RAS_FONT_OUTLINE);
+    font.SetTextColor(0xFFFFFFFFu);
+    font.SetEffectColor(0xFF0000FFu);
+    RAS_MemBitmap plain(30, 24, 4);
+    rastertest::FlippedBitmap flipped(30, 24);
+    for (RAS_IBitmap* b : {static_cast<RAS_IBitmap*>(&plain), static_cast<RAS_IBitmap*>(&flipped)}) {
+        Clear(*b);
+        RAS_Rect rect{2, 3, 30, 24};
+        font.DrawText(b, "Ao\n.", -1, &rect, 0);
+    }
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 30; ++x) ASSERT_EQ(plain.rowAt(y)[x], flipped.rowAt(y)[x]) << x << "," << y;
+    EXPECT_NE(InkBounds(plain).right, -1);
+}
+
+// Drawing cached glyphs allocates nothing; a glyph whose map the store
+// cannot take is cached empty and not tried again.
+TEST(RAS_CachedFont, AllocationOnlyWhileRendering) {
+    FakeGlyphFont font(kLineHeight);
+    font.Attach(0);
+    RAS_MemBitmap bitmap(60, 20, 4);
+    RAS_Rect rect{0, 0, 60, 20};
+    font.DrawText(&bitmap, "A.\xC3\xA9", -1, &rect, RAS_TEXT_CENTER);
+    {
+        testsupport::AllocCounter counter;
+        font.DrawText(&bitmap, "A.\xC3\xA9", -1, &rect, RAS_TEXT_CENTER);
+        EXPECT_EQ(counter.Count(), 0);
+    }
+
+    FakeGlyphFont starved(kLineHeight);
+    starved.Attach(0);
+    KIT_AllocHooks failing{};
+    failing.malloc_fn = [](size_t) -> void* { return nullptr; };
+    failing.realloc_fn = [](void*, size_t) -> void* { return nullptr; };
+    KIT_SetAllocHooks(failing);
+    const bool rendered = starved.RenderGlyph('A');
+    const bool listed = starved.RenderGlyph(0xE9);
+    KIT_ResetAllocHooks();
+    EXPECT_TRUE(rendered);
+    EXPECT_EQ(starved.FindGlyph('A')->position, -1);
+    EXPECT_FALSE(listed); // no room in the list: nothing cached, tried again later
+    starved.DrawText(nullptr, "A\xC3\xA9", -1, &rect, RAS_TEXT_MEASURE);
+    EXPECT_EQ(starved.renders['A'], 1);
+    EXPECT_EQ(starved.renders[0xE9], 1);
+    EXPECT_EQ(rect.right, 7);
 }
 
 } // namespace
