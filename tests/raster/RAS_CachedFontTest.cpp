@@ -249,6 +249,18 @@ TEST(RAS_CachedFont, NonAsciiGlyphsAreRenderedOnceInAnyOrder) {
         EXPECT_EQ(font.FindGlyph(code)->code, code);
     }
     EXPECT_EQ(font.FindGlyph(0x200B)->position, -1);
+
+    // Enough new glyphs in one string that the list's block moves while the
+    // string is measured (the sanitizer build sees a stale entry), in
+    // descending order so that every one lands before the others.
+    std::string many;
+    for (int code = 0x7FF; code > 0x7FF - 300; --code) {
+        many += char(0xC0 | (code >> 6));
+        many += char(0x80 | (code & 0x3F));
+    }
+    font.DrawText(nullptr, many.c_str(), -1, &rect, RAS_TEXT_MEASURE);
+    EXPECT_EQ(rect.right, 300 * 5);
+    for (int code = 0x7FF; code > 0x7FF - 300; --code) ASSERT_NE(font.FindGlyph(code), nullptr) << code;
     // Attaching again forgets every glyph.
     font.Attach(0);
     EXPECT_EQ(font.FindGlyph(0xE9), nullptr);
