@@ -48,7 +48,8 @@ TEST(RAS_CachedFont, GlyphsAreTrimmedToTheirInkAndAdvance) {
     struct Case {
         int code, width, height, advance, bearing;
     } cases[] = {
-        {'A', 8, 10, 6, 1}, {'.', 3, 10, 3, 0}, {' ', 4, 10, 4, 0}, {'x', 5, 10, 5, 0}, {0xE9, 7, 10, 7, 0},
+        {'A', 8, 10, 6, 1}, {'.', 3, 10, 3, 0},  {' ', 4, 10, 4, 0},
+        {'x', 5, 10, 5, 0}, {0xE9, 7, 10, 7, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -83,24 +84,26 @@ TEST(RAS_CachedFont, MeasuresLinesAndExtents) {
     const MeasureCase cases[] = {
         {"", -1, 0, 0, 0},
         {"\r\r", -1, 0, 0, 0},
-        {"A", -1, 0, 7, 10},         // the bearing's ink sticks out one pixel beyond the advance
+        {"A", -1, 0, 7, 10}, // the bearing's ink sticks out one pixel beyond the advance
         {"A.", -1, 0, 9, 10},
-        {"A.A", 2, 0, 9, 10},        // length counts bytes
+        {"A.A", 2, 0, 9, 10}, // length counts bytes
         {"A.A", 0, 0, 0, 0},
         {"A\nA", -1, 0, 7, 20},
         {"A\r\n.", -1, 0, 7, 20},
         {"A\nA", -1, RAS_TEXT_SINGLELINE, 17, 10}, // the line feed is a space
         {"\xC3\xA9", -1, 0, 7, 10},
-        {"\xC3\xA9", 1, 0, 5, 10},   // the cut sequence is the character 0xC3 (a plain box)
+        {"\xC3\xA9", 1, 0, 5, 10},          // the cut sequence is the character 0xC3 (a plain box)
         {"\xF0\x9F\x8E\xB5", -1, 0, 4, 10}, // beyond 16 bits: a space
         {"\xE2\x80\x8B", -1, 0, 0, 0},      // an empty glyph
     };
     for (const MeasureCase& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(std::string(c.text)) + " length " + std::to_string(c.length));
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.text)) + " length " +
+                     std::to_string(c.length));
         FakeGlyphFont font(kLineHeight);
         font.Attach(0);
         RAS_Rect rect{3, 4, -1, -1};
-        EXPECT_EQ(font.DrawText(nullptr, c.text, c.length, &rect, RAS_TEXT_MEASURE | c.flags), c.height);
+        EXPECT_EQ(font.DrawText(nullptr, c.text, c.length, &rect, RAS_TEXT_MEASURE | c.flags),
+                  c.height);
         EXPECT_EQ(rect.right, 3 + c.width);
         EXPECT_EQ(rect.bottom, 4 + c.height);
     }
@@ -239,7 +242,8 @@ TEST(RAS_CachedFont, NonAsciiGlyphsAreRenderedOnceInAnyOrder) {
     RAS_Rect rect{0, 0, 0, 0};
     font.DrawText(nullptr, "\xE2\x82\xAC\xCE\xA9\xC3\xA9", -1, &rect, RAS_TEXT_MEASURE); // € Ω é
     EXPECT_EQ(rect.right, 9 + 8 + 7);
-    font.DrawText(nullptr, "\xC3\xA9\xE2\x82\xAC\xCE\xA9\xC3\xA9\xE2\x80\x8B", -1, &rect, RAS_TEXT_MEASURE);
+    font.DrawText(nullptr, "\xC3\xA9\xE2\x82\xAC\xCE\xA9\xC3\xA9\xE2\x80\x8B", -1, &rect,
+                  RAS_TEXT_MEASURE);
     font.DrawText(nullptr, "\xE2\x80\x8B", -1, &rect, RAS_TEXT_MEASURE);
     EXPECT_EQ(rect.right, 0);
     for (int code : {0x20AC, 0x3A9, 0xE9, 0x200B}) {
@@ -260,7 +264,8 @@ TEST(RAS_CachedFont, NonAsciiGlyphsAreRenderedOnceInAnyOrder) {
     }
     font.DrawText(nullptr, many.c_str(), -1, &rect, RAS_TEXT_MEASURE);
     EXPECT_EQ(rect.right, 300 * 5);
-    for (int code = 0x7FF; code > 0x7FF - 300; --code) ASSERT_NE(font.FindGlyph(code), nullptr) << code;
+    for (int code = 0x7FF; code > 0x7FF - 300; --code)
+        ASSERT_NE(font.FindGlyph(code), nullptr) << code;
     // Attaching again forgets every glyph.
     font.Attach(0);
     EXPECT_EQ(font.FindGlyph(0xE9), nullptr);
@@ -274,7 +279,10 @@ TEST(RAS_CachedFont, RefusedGlyphsAreSkipped) {
     ascii.Attach(RAS_FONT_ASCII_ONLY);
     EXPECT_EQ(ascii.renders.size(), 128u);
     RAS_Rect rect{0, 0, 0, 0};
-    ascii.DrawText(nullptr, "A\xC3\xA9" "A", -1, &rect, RAS_TEXT_MEASURE);
+    ascii.DrawText(nullptr,
+                   "A\xC3\xA9"
+                   "A",
+                   -1, &rect, RAS_TEXT_MEASURE);
     EXPECT_EQ(rect.right, 13);
     EXPECT_EQ(ascii.renders.count(0xE9), 0u);
 
@@ -324,7 +332,8 @@ TEST(RAS_CachedFont, ClipLargerThanTheBitmapStaysInside) {
         font.DrawGlyph(&small, 'A', pen[0], pen[1], &everywhere);
         font.DrawGlyph(&large, 'A', pen[0] + 16, pen[1] + 16, &everywhere);
         for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x) ASSERT_EQ(small.rowAt(y)[x], large.rowAt(y + 16)[x + 16]) << x << "," << y;
+            for (int x = 0; x < 8; ++x)
+                ASSERT_EQ(small.rowAt(y)[x], large.rowAt(y + 16)[x + 16]) << x << "," << y;
     }
 }
 
@@ -359,13 +368,15 @@ TEST(RAS_CachedFont, FlippedBitmapsShowTheSamePicture) {
     font.SetEffectColor(0xFF0000FFu);
     RAS_MemBitmap plain(30, 24, 4);
     rastertest::FlippedBitmap flipped(30, 24);
-    for (RAS_IBitmap* b : {static_cast<RAS_IBitmap*>(&plain), static_cast<RAS_IBitmap*>(&flipped)}) {
+    for (RAS_IBitmap* b :
+         {static_cast<RAS_IBitmap*>(&plain), static_cast<RAS_IBitmap*>(&flipped)}) {
         Clear(*b);
         RAS_Rect rect{2, 3, 30, 24};
         font.DrawText(b, "Ao\n.", -1, &rect, 0);
     }
     for (int y = 0; y < 24; ++y)
-        for (int x = 0; x < 30; ++x) ASSERT_EQ(plain.rowAt(y)[x], flipped.rowAt(y)[x]) << x << "," << y;
+        for (int x = 0; x < 30; ++x)
+            ASSERT_EQ(plain.rowAt(y)[x], flipped.rowAt(y)[x]) << x << "," << y;
     EXPECT_NE(InkBounds(plain).right, -1);
 }
 
