@@ -1,6 +1,7 @@
 #include "plugin/MaskPredictor.h"
 
 #include "framework/IGraphics.h"
+#include "nn/nn_parser.h"
 #include "plugin/StemResampler.h"
 #include "toolkit/BufReserve.h"
 #include "toolkit/DspUtils.h"
@@ -188,17 +189,29 @@ void MaskPredictor::PredictMasks() {
 void MaskPredictor::PredictMask(int stem) {
     KIT_TypedBuf<double>& mask = mMasks[stem];
     const nn::Model* model = mModels[stem].get();
+    // A failure here is on the audio thread: no report (it would allocate and
+    // write to a stream every frame); the stem's mask is zeros.
+    const nn::QuietReports quiet;
     const bool ok = model && model->predict(mInput, mOutput, mDispatcher, mScratch[stem]) &&
                     mOutput.size() >= static_cast<size_t>(kMaskMelBins);
-    mask.Resize(ok ? kMaskMelBins : 0, false);
-    for (int i = 0; i < mask.GetSize(); ++i) mask[i] = static_cast<double>(mOutput[i]);
+    if (!ok) {
+        ZeroMask(mask);
+        return;
+    }
+    mask.Resize(kMaskMelBins, false);
+    for (int i = 0; i < kMaskMelBins; ++i) mask[i] = static_cast<double>(mOutput[i]);
     ExpandMelMask(mask);
+}
+
+void MaskPredictor::ZeroMask(KIT_TypedBuf<double>& mask) {
+    // Never through an empty size: that would free the block.
+    mask.Resize(kMaskMelBins * 4, false);
+    DspUtils::FillZero(mask);
 }
 
 void MaskPredictor::ExpandMelMask(KIT_TypedBuf<double>& mask) {
     if (mask.GetSize() != kMaskMelBins) {
-        mask.Resize(kMaskMelBins * 4, false);
-        DspUtils::FillZero(mask);
+        ZeroMask(mask);
         return;
     }
     DspUtils::ClipMin(mask, 0.0);

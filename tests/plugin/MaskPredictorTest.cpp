@@ -216,6 +216,39 @@ TEST_F(MaskPredictorTest, FailedModelsGiveZeroMasksAndTheOthersWork) {
     for (int k = 0; k < 4; ++k) EXPECT_TRUE(DspUtils::IsAllZero(bare.GetMaskBuf(k)));
 }
 
+// A prediction failing on the audio thread gives its stem zeros without a
+// report: the report would allocate and write to standard error every frame.
+// The failure at load (the warm-up on zeros) is still reported.
+TEST_F(MaskPredictorTest, FailedPredictionsAreSilentOnTheAudioThread) {
+    // A two-row table: zeros (the warm-up) pass, a loud frame's values fail.
+    ASSERT_TRUE(resources.SetModel(0, ModelFileWriter().Embedding(2, 1, {0.5f, 0.5f})));
+    for (int k = 1; k < 4; ++k)
+        ASSERT_TRUE(
+            resources.SetModel(k, testmodels::ConstantModel(std::vector<float>(kMel, 1.0f))));
+    testing::internal::CaptureStderr();
+    auto predictor = MakePredictor();
+    EXPECT_EQ("", testing::internal::GetCapturedStderr()) << "the warm-up on zeros passes";
+
+    KIT_TypedBuf<ComplexValue> spectrum = MakeSpectrum(100.0);
+    const MultichannelProcess::SpectrumBufs mains{&spectrum};
+    predictor->ProcessSpectrum(mains, nullptr); // sizes the masks
+    testing::internal::CaptureStderr();
+    {
+        testsupport::AllocCounter counter;
+        for (int f = 0; f < 8; ++f) predictor->ProcessSpectrum(mains, nullptr);
+        EXPECT_EQ(0, counter.Count());
+    }
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(DspUtils::IsAllZero(predictor->GetMaskBuf(0)));
+    EXPECT_FALSE(DspUtils::IsAllZero(predictor->GetMaskBuf(1)));
+
+    // Loading stays loud: a corrupt file is reported.
+    ASSERT_TRUE(resources.SetCorruptModel(2));
+    testing::internal::CaptureStderr();
+    MakePredictor();
+    EXPECT_NE("", testing::internal::GetCapturedStderr());
+}
+
 TEST_F(MaskPredictorTest, FramesAllocateNothingAndStartNoThread) {
     // Mask-shaped small networks: batch norm, dense + relu, dense + sigmoid.
     for (int k = 0; k < 4; ++k) {
