@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -162,6 +163,9 @@ void MaskPredictor::ProcessSpectrum(const SpectrumBufs& mains, const SpectrumCop
 
     // The oldest frame's buffer takes the new frame and becomes the newest.
     DownsampleSpectrum(mMagns, mHistory[mHistoryStart]);
+    // The history outlives resets: a non-finite value kept here would reach
+    // the networks for the next four frames after every reset.
+    DspUtils::SanitizeValues(mHistory[mHistoryStart], std::numeric_limits<double>::max());
     mHistoryStart = (mHistoryStart + 1) % kHistorySize;
 
     // Model input: the four frames one after another, oldest first.
@@ -214,6 +218,7 @@ void MaskPredictor::ExpandMelMask(KIT_TypedBuf<double>& mask) {
         ZeroMask(mask);
         return;
     }
+    DspUtils::SanitizeValues(mask, std::numeric_limits<double>::max());
     DspUtils::ClipMin(mask, 0.0);
     UpsampleMask(mask, mWork);
 }

@@ -20,6 +20,10 @@ constexpr double kMaxLevelDb = 12.0;
 // Host rates the chain accepts, in Hz.
 constexpr double kMinChainRate = 8000.0;
 constexpr double kMaxChainRate = 768000.0;
+// Largest input sample magnitude the chain takes: 120 dB above full scale,
+// far beyond any real signal, and far below what would overflow the spectra
+// and the networks' float inputs.
+constexpr double kMaxInputLevel = 1e6;
 
 const char* const kLevelNames[Stemvolta::kNumStems] = {"Vocal", "Bass", "Drums", "Other"};
 const char* const kSensitivityNames[Stemvolta::kNumStems] = {
@@ -158,6 +162,12 @@ void Stemvolta::ProcessDoubleReplacing(double** inputs, double** outputs, int nF
     DspUtils::GetPlugIOBuffers(*this, inputs, outputs, nFrames, mInputs, mScInputs, mOutputs);
     if (mInputs.empty() || mOutputs.empty() || !mEngines[0]) return;
 
+    // A broken source upstream may hand NaN or infinite samples: they enter
+    // as silence, so that no filter, history or mask in the chain keeps them.
+    int sanitized = 0;
+    for (KIT_TypedBuf<double>& input : mInputs)
+        sanitized += DspUtils::SanitizeValues(input, kMaxInputLevel);
+
     // Silence bypasses the chain only once it has flushed every sound it
     // took: a short sound followed by silence must come out after the
     // latency, not stay in the chain until the next sound pushes it out. A
@@ -168,7 +178,10 @@ void Stemvolta::ProcessDoubleReplacing(double** inputs, double** outputs, int nF
         DspUtils::IsAllZero(mInputs[0]) && (mInputs.size() < 2 || DspUtils::IsAllZero(mInputs[1]));
     if (inputSilent && mSilenceFed >= 2 * static_cast<int64_t>(GetLatency()) &&
         DspUtils::PlugIOAllZero(mInputs, mOutputs)) {
-        DspUtils::CopyStereoBuffers(inputs, outputs, nFrames);
+        if (sanitized > 0)
+            DspUtils::PlugCopyOutputs(mInputs, outputs, nFrames);
+        else
+            DspUtils::CopyStereoBuffers(inputs, outputs, nFrames);
         return;
     }
 

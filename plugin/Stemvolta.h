@@ -67,7 +67,8 @@ public:
     // One or two inputs and outputs. Silence (input and previous output all
     // zero) is copied through without feeding the chain once the chain holds
     // nothing but silence (twice the latency of silent input since the last
-    // sound, or a reset).
+    // sound, or a reset). NaN and infinite input samples count as silence;
+    // input beyond +-1e6 is clamped there.
     void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) override;
     void PrepareGUIResize() override {}
 
