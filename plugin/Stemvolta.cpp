@@ -155,6 +155,21 @@ void Stemvolta::OnParamChange(int index) {
     }
 }
 
+double Stemvolta::GetStemGain(int stem) {
+    KIT_Mutex::ScopedLock lock(GetMutex());
+    return mGains[stem];
+}
+
+double Stemvolta::GetStemThreshold(int stem) {
+    KIT_Mutex::ScopedLock lock(GetMutex());
+    return mThresholds[stem];
+}
+
+double Stemvolta::GetSoftHard() {
+    KIT_Mutex::ScopedLock lock(GetMutex());
+    return mSoftHard;
+}
+
 void Stemvolta::ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) {
     UpdateTransportState();
     DetectDuplicatedSideChain(nFrames);

@@ -72,10 +72,11 @@ public:
     void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) override;
     void PrepareGUIResize() override {}
 
-    // [host or GUI thread] The derived values as last computed; stem 0..3.
-    double GetStemGain(int stem) const { return mGains[stem]; }
-    double GetStemThreshold(int stem) const { return mThresholds[stem]; }
-    double GetSoftHard() const { return mSoftHard; }
+    // [host or GUI thread] under the plug-in mutex (OnParamChange writes
+    // them under it): the derived values as last computed; stem 0..3.
+    double GetStemGain(int stem);
+    double GetStemThreshold(int stem);
+    double GetSoftHard();
 
     // [host thread] The chain's members for tests and tools, owned by the
     // plug-in; null before the chain is built. i in 0 .. NProcessors() - 1.

@@ -1,13 +1,16 @@
 // Parameter values arriving from the editor: out-of-range normalised values
 // (a drag overshooting, automation) are clamped, NaN is refused, and every
-// derived level stays finite.
+// derived level stays finite; the derived values can be read from another
+// thread while the editor changes them.
 #include "plugin/StemvoltaOfflineHost.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -58,5 +61,26 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryCase{"NaNIsRefused", std::numeric_limits<double>::quiet_NaN(), kStart},
                       EntryCase{"Inside", 0.75, 0.75}),
     [](const ::testing::TestParamInfo<EntryCase>& info) { return info.param.name; });
+
+// The editor's thread changes the levels while the host's thread reads the
+// derived values (ThreadSanitizer checks that both sides take the lock).
+TEST(StemvoltaParamEntryThreads, DerivedValuesReadWhileTheEditorWrites) {
+    StemvoltaOfflineHost plug;
+    plug.Start(44100.0, 512, 2);
+    std::atomic<bool> done{false};
+    std::thread editor([&] {
+        for (int i = 0; i < 2000; ++i)
+            plug.SetParameterFromGUI(i % Stemvolta::kNumUsedParams, (i % 101) / 100.0);
+        done = true;
+    });
+    double sum = 0.0;
+    while (!done) {
+        for (int k = 0; k < Stemvolta::kNumStems; ++k)
+            sum += plug.GetStemGain(k) + plug.GetStemThreshold(k);
+        sum += plug.GetSoftHard();
+    }
+    editor.join();
+    EXPECT_TRUE(std::isfinite(sum));
+}
 
 } // namespace
