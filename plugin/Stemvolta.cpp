@@ -123,10 +123,20 @@ void Stemvolta::Reset() {
 
 void Stemvolta::PrepareBuffers(int blockSize) {
     if (blockSize <= 0) return;
-    for (DspUtils::ChannelList* list : {&mInputs, &mOutputs, &mStereoInputs}) {
-        if (list->size() < 2) list->resize(2);
-        for (KIT_TypedBuf<double>& buf : *list) buf.Resize(blockSize, false);
+    // As many buffers as the connections give channels (GetPlugIOBuffers
+    // takes up to two of each): a spare one would be freed by the first
+    // block, on the audio thread.
+    int inputs = 0, outputs = 0;
+    const int mainInputs = NInChannels() - NSideChainChannels();
+    for (int c = 0; c < 2; ++c) {
+        if (c < mainInputs && IsInputChannelConnected(c)) ++inputs;
+        if (c < NOutChannels() && IsOutputChannelConnected(c)) ++outputs;
     }
+    mInputs.resize(static_cast<size_t>(inputs));
+    mOutputs.resize(static_cast<size_t>(outputs));
+    if (mStereoInputs.size() < 2) mStereoInputs.resize(2);
+    for (DspUtils::ChannelList* list : {&mInputs, &mOutputs, &mStereoInputs})
+        for (KIT_TypedBuf<double>& buf : *list) buf.Resize(blockSize, false);
     mFadeIn.Prepare(blockSize);
     if (!mEngines[0] || !mPredictor) return;
     const int stftBlock = mPredictor->PrepareBlocks(blockSize);
