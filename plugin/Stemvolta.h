@@ -103,6 +103,9 @@ public:
     // in "dump.txt". Returns the number of tracks exported, -1 when
     // "Tracks.txt" cannot be read.
     int InitLearn(int overlapping, int freqRes);
+    // Frames left out of the export so far because the mixture or a source
+    // held NaN or infinite samples there (each also noted in "dump.txt").
+    int64_t GetNonFiniteFramesLeftOut() const { return mNonFiniteFrames; }
 
 private:
     void InitParameters();
@@ -170,4 +173,5 @@ private:
     std::string mLearnDatasetDir;
     std::string mLearnOutputDir;
     int mExportCalls = 0;
+    int64_t mNonFiniteFrames = 0;
 };
