@@ -183,7 +183,7 @@ class TrainTest(unittest.TestCase):
 
     def test_binary_masks_are_held_compactly_and_train_the_same(self):
         # 0/1 masks held as uint8 must give exactly the float batches; a mask
-        # with any other value (here one 0.5, a NaN in another) must stay float.
+        # with any other value (here 0.5 in one, 0.25 in another) must stay float.
         data = os.path.join(self.dir, "data")
         write_dat_set(data, 3000)
         floats = [np.fromfile(os.path.join(data, f"mask{k}.dat"), dtype=np.float32)
@@ -202,7 +202,7 @@ class TrainTest(unittest.TestCase):
                 np.testing.assert_array_equal(a, b)
 
         floats[1][2999, 7] = 0.5
-        floats[2][0, 0] = np.nan
+        floats[2][0, 0] = 0.25
         for k in (1, 2):
             floats[k].tofile(os.path.join(data, f"mask{k}.dat"))
         _, masks = train.open_records(data)
@@ -274,12 +274,21 @@ class TrainTest(unittest.TestCase):
             with open(path, mode) as f:
                 f.write(data)
 
+        def spoil_value(path, index, value):
+            values = np.fromfile(path, dtype="<f4")
+            values[index] = value
+            values.tofile(path)
+
         cases = {
             "missing mask": lambda d: os.remove(os.path.join(d, "mask3.dat")),
             "empty mix": lambda d: append(os.path.join(d, "mix.dat"), b"", "wb"),
             "partial record": lambda d: append(os.path.join(d, "mix.dat"), b"\0" * 8),
             "count mismatch": lambda d: append(os.path.join(d, "mask1.dat"),
                                                b"\0" * 4 * train.BINS),
+            # Non-finite records would train the networks to NaN.
+            "NaN magnitude": lambda d: spoil_value(os.path.join(d, "mix.dat"), 40, np.nan),
+            "infinite magnitude": lambda d: spoil_value(os.path.join(d, "mix.dat"), 7, np.inf),
+            "NaN mask": lambda d: spoil_value(os.path.join(d, "mask2.dat"), 3, np.nan),
         }
         for label, spoil in cases.items():
             with self.subTest(label):
