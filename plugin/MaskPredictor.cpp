@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <utility>
 
 namespace {
@@ -42,8 +43,8 @@ MaskPredictor::MaskPredictor(int bufferSize, IGraphics* graphics, int overlappin
     folder.Set("");
     if (graphics) graphics->ResourcesFolderPath(folder);
     for (int k = 0; k < kNumStems; ++k) {
-        char path[2048];
-        std::snprintf(path, sizeof(path), "%s/%s", folder.Get(), kModelFileNames[k]);
+        // Sized to fit: a fixed buffer cut long folder paths and loaded nothing.
+        const std::string path = std::string(folder.Get()) + "/" + kModelFileNames[k];
         mModels[k] = nn::Model::create(path);
     }
 
