@@ -17,7 +17,8 @@ public:
 };
 
 // Supports the request ids in `supported`; answers every request with
-// `answer` and records (id, record) pairs it receives.
+// `answer` and records the requests it receives, with copies of the blit
+// records.
 class HookBitmap : public RAS_MemBitmap {
 public:
     HookBitmap(int w, int h, std::vector<int> supported, intptr_t answer)
@@ -33,12 +34,16 @@ public:
         }
         requests.push_back(id);
         lastRecord = data;
+        if (id == RAS_EXT_BLIT) lastBlit = *static_cast<const RAS_ExtBlit*>(data);
+        if (id == RAS_EXT_SCALEDBLIT) lastScaledBlit = *static_cast<const RAS_ExtScaledBlit*>(data);
         return mAnswer;
     }
 
     std::vector<int> queries;
     std::vector<int> requests;
-    void* lastRecord = nullptr;
+    void* lastRecord = nullptr; // valid only during the call
+    RAS_ExtBlit lastBlit{};
+    RAS_ExtScaledBlit lastScaledBlit{};
 
 private:
     std::vector<int> mSupported;
@@ -56,5 +61,23 @@ void Paint(RAS_IBitmap& bm, F f) {
 
 // The pixel at display position (x, y).
 inline RAS_pixel At(RAS_IBitmap& bm, int x, int y) { return bm.rowAt(y)[x]; }
+
+} // namespace rastertest
+
+namespace rastertest {
+
+// Background of destinations in the blit tests: any pixel still holding it
+// was not drawn.
+constexpr RAS_pixel kUntouched = 0xdeadbeef;
+
+// A pixel that names its own position: x | y << 8 (alpha byte 0).
+inline RAS_pixel Coded(int x, int y) { return RAS_pixel(x) | RAS_pixel(y) << 8; }
+
+inline void PaintCoded(RAS_IBitmap& bm) {
+    Paint(bm, [](int x, int y) { return Coded(x, y); });
+}
+inline void PaintUntouched(RAS_IBitmap& bm) {
+    Paint(bm, [](int, int) { return kUntouched; });
+}
 
 } // namespace rastertest
