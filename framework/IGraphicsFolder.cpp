@@ -1,10 +1,16 @@
 #include "framework/IGraphicsFolder.h"
 
+#include "framework/IPopupMenu.h"
+#include "framework/Trace.h"
+
 #include <new>
 #include <string>
 #include <sys/stat.h>
 
-IGraphicsFolder::IGraphicsFolder(const char* folder) {
+IGraphicsFolder::IGraphicsFolder(const char* folder, IEffectBase* plug, int width, int height,
+                                 int fps)
+    : IGraphics(plug, width, height, fps) {
+    FW_TRACE();
     mFolder.Set(folder ? folder : "");
     int length = mFolder.GetLength();
     while (length > 1 && mFolder.Get()[length - 1] == '/') --length;
@@ -12,6 +18,7 @@ IGraphicsFolder::IGraphicsFolder(const char* folder) {
 }
 
 void IGraphicsFolder::ResourcePath(KIT_String& out, const char* fileName) {
+    FW_TRACE();
     if (!fileName || !*fileName || mFolder.GetLength() == 0) return;
 
     // The strings below may throw std::bad_alloc, which must not leave the
@@ -37,4 +44,58 @@ void IGraphicsFolder::ResourcePath(KIT_String& out, const char* fileName) {
         out.Set(path.c_str());
     } catch (const std::bad_alloc&) {
     }
+}
+
+bool IGraphicsFolder::DrawScreen(const IRECT* rect, bool overlay) {
+    FW_TRACE();
+    ++mScreenUpdates;
+    return mSink ? mSink(mSinkUser, GetDrawBitmap(), rect, overlay) : true;
+}
+
+RAS_IBitmap* IGraphicsFolder::OSLoadBitmap(int id, const char* name) {
+    FW_TRACE();
+    if (!mLoader || !name) return nullptr;
+    // Pictures are looked up by base name with the type "png", as in a bundle.
+    KIT_String fileName(name);
+    fileName.Append(".png");
+    KIT_String path;
+    ResourcePath(path, fileName.Get());
+    if (path.GetLength() == 0) return nullptr;
+    return mLoader(path.Get());
+}
+
+IPopupMenu* IGraphicsFolder::CreateIPopupMenu(IPopupMenu* menu, IRECT* rect) {
+    FW_TRACE();
+    ++mMenus;
+    if (rect) mLastPromptRect = *rect;
+    if (!menu || mMenuAnswer < 0 || mMenuAnswer >= menu->GetNItems()) return nullptr;
+    menu->SetChosenItemIdx(mMenuAnswer);
+    return menu;
+}
+
+void IGraphicsFolder::CreateTextEntry(IControl* control, IText* text, IRECT* rect,
+                                      const char* str, IParam* param) {
+    FW_TRACE();
+    ++mTextEntries;
+    mLastEntry.Set(str ? str : "");
+    if (rect) mLastPromptRect = *rect;
+    if (mHasTextAnswer) SetFromStringAfterPrompt(control, param, mTextAnswer.Get());
+}
+
+void IGraphicsFolder::SetTextEntryAnswer(const char* text) {
+    FW_TRACE();
+    mHasTextAnswer = text != nullptr;
+    mTextAnswer.Set(text ? text : "");
+}
+
+void IGraphicsFolder::PromptForFile(KIT_String* fileName, int action, KIT_String* dir,
+                                    const char* extensions) {
+    FW_TRACE();
+    if (fileName) fileName->Set("");
+}
+
+void* IGraphicsFolder::OpenWindow(void* parent) {
+    FW_TRACE();
+    mWindowOpen = true;
+    return this;
 }

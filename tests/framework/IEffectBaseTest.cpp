@@ -1,6 +1,6 @@
 #include "TestEffect.h"
 
-#include "framework/IGraphics.h"
+#include "framework/IGraphicsFolder.h"
 #include "tests/support/AllocCounter.h"
 
 #include <gtest/gtest.h>
@@ -432,11 +432,10 @@ TEST(IEffectBase, DuplicatedSideChainOnlyForLogic) {
 
 namespace {
 
-class CountingGraphics : public IGraphics {
+class CountingGraphics : public IGraphicsFolder {
 public:
-    explicit CountingGraphics(int* deleted) : mDeleted(deleted) {}
+    explicit CountingGraphics(int* deleted) : IGraphicsFolder(nullptr), mDeleted(deleted) {}
     ~CountingGraphics() override { ++*mDeleted; }
-    void ResourcePath(KIT_String& out, const char* fileName) override {}
 
 private:
     int* mDeleted;
