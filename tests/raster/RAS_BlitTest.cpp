@@ -67,13 +67,7 @@ class BlitClipping : public ::testing::TestWithParam<ClipCase> {};
 TEST_P(BlitClipping, DrawsExactlyTheClippedArea) {
     const ClipCase& c = GetParam();
     // Plain, bottom-up source and bottom-up destination alike.
-    for (int flips = 0; flips < 3; ++flips) {
-        RAS_MemBitmap plainSrc(c.srcw, c.srch), plainDst(c.dstw, c.dsth);
-        FlippedBitmap flippedSrc(c.srcw, c.srch), flippedDst(c.dstw, c.dsth);
-        RAS_IBitmap& src = flips == 1 ? static_cast<RAS_IBitmap&>(flippedSrc) : plainSrc;
-        RAS_IBitmap& dst = flips == 2 ? static_cast<RAS_IBitmap&>(flippedDst) : plainDst;
-        PaintCoded(src);
-        PaintUntouched(dst);
+    ForEachFlip(c.srcw, c.srch, c.dstw, c.dsth, [&c](RAS_IBitmap& src, RAS_IBitmap& dst) {
         RAS_Blit(&dst, &src, c.dstx, c.dsty, c.whole ? nullptr : &c.rect, 1.0f, RAS_MODE_COPY);
         ExpectBlitted(dst, c);
         // BlitArea names the same rectangle by origin and size.
@@ -83,7 +77,7 @@ TEST_P(BlitClipping, DrawsExactlyTheClippedArea) {
                          c.rect.bottom - c.rect.top, 1.0f, RAS_MODE_COPY);
             ExpectBlitted(dst, c);
         }
-    }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Blit, BlitClipping, ::testing::ValuesIn(kClipCases),

@@ -81,3 +81,22 @@ inline void PaintUntouched(RAS_IBitmap& bm) {
 }
 
 } // namespace rastertest
+
+namespace rastertest {
+
+// Runs f(src, dst) three times: both bitmaps top-down, a bottom-up source, a
+// bottom-up destination; src painted coded, dst untouched.
+template <class F>
+void ForEachFlip(int srcw, int srch, int dstw, int dsth, F f) {
+    for (int flips = 0; flips < 3; ++flips) {
+        RAS_MemBitmap plainSrc(srcw, srch), plainDst(dstw, dsth);
+        FlippedBitmap flippedSrc(srcw, srch), flippedDst(dstw, dsth);
+        RAS_IBitmap& src = flips == 1 ? static_cast<RAS_IBitmap&>(flippedSrc) : plainSrc;
+        RAS_IBitmap& dst = flips == 2 ? static_cast<RAS_IBitmap&>(flippedDst) : plainDst;
+        PaintCoded(src);
+        PaintUntouched(dst);
+        f(src, dst);
+    }
+}
+
+} // namespace rastertest
