@@ -9,6 +9,7 @@
 #include "framework/IPopupMenu.h"
 #include "framework/Trace.h"
 #include "raster/RAS_MemBitmap.h"
+#include "raster/RAS_SysBitmap.h"
 
 
 #include <cmath>
@@ -42,7 +43,7 @@ void IGraphics::PrepDraw() {
     FW_TRACE();
     delete mDrawBitmap;
     delete mTmpBitmap;
-    mDrawBitmap = new (std::nothrow) RAS_MemBitmap(mWidth, mHeight, kLineAlign);
+    mDrawBitmap = new (std::nothrow) RAS_SysBitmap(mWidth, mHeight);
     mTmpBitmap = new (std::nothrow) RAS_MemBitmap(0, 0, kLineAlign);
     if (!mClipView) mClipView = new (std::nothrow) IClipBitmap();
 }

@@ -25,6 +25,7 @@
 #include "framework/KIT_PtrList.h"
 #include "raster/RAS_Pixel.h"
 #include "toolkit/KIT_String.h"
+#include "toolkit/KIT_TypedBuf.h"
 
 class IClipBitmap;
 class IEffectBase;
@@ -248,6 +249,9 @@ public:
                       const IChannelBlend* blend = nullptr);
     bool FillIConvexPolygon(const IColor* color, int* x, int* y, int npoints,
                             const IChannelBlend* blend = nullptr);
+    // A float coordinate truncated to an int, NaN as 0 and anything beyond
+    // the editor's reach clamped, so no conversion overflows.
+    static int ToCoord(float v);
     // The draw bitmap's pixel (transparent outside it).
     IColor GetPoint(int x, int y);
 
@@ -308,8 +312,21 @@ protected:
     // Deletes every control (under the caller's locks).
     void DeleteControls();
     // The draw bitmap seen through the draw rect (coordinates minus the draw
-    // rect's top-left): null when nothing can be drawn.
+    // rect's top-left): null when nothing can be drawn. For the operations
+    // whose result does not depend on where the bitmap's edges are (blits,
+    // rectangle fills, single pixels).
     RAS_IBitmap* ClipView();
+    // For the other operations (lines, shapes, rotation): the whole draw
+    // bitmap, after saving its pixels within bounds (the operation's extent)
+    // that lie outside the draw rect; EndUnclipped puts them back, so the
+    // result is the unclipped drawing cut to the draw rect, pixel for pixel.
+    // Null, with nothing to end, when the bounds miss the draw rect or the
+    // pixels cannot be saved.
+    RAS_IBitmap* BeginUnclipped(const IRECT& bounds);
+    void EndUnclipped();
+    // Bounds of what a line or a polygon through the points can touch.
+    static IRECT LineBounds(int x1, int y1, int x2, int y2);
+    static IRECT PointBounds(const int* x, const int* y, int n);
 
     KIT_Mutex mMutex;
     KIT_PtrList<IControl> mControls;
@@ -349,6 +366,9 @@ private:
     // Every control takes its pending value from the plug-in.
     void TakePendingValues();
     IClipBitmap* mClipView = nullptr;
+    // The pixels BeginUnclipped saved: mSavedArea's rows, top to bottom.
+    KIT_TypedBuf<RAS_pixel> mSaved;
+    IRECT mSavedArea;
     // The parameter whose gesture begin the host heard at the last mouse
     // down, -1 when none is open.
     int mGestureParam = -1;

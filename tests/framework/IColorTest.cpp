@@ -27,7 +27,9 @@ TEST(IColor, ToPixelPacksAlphaRedGreenBlueModulo256) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.color.ToPixel(), c.pixel) << std::hex << c.pixel;
-        if (c.inRange) EXPECT_EQ(IColor::FromPixel(c.pixel), c.color);
+        if (c.inRange) {
+            EXPECT_EQ(IColor::FromPixel(c.pixel), c.color);
+        }
     }
 }
 

@@ -1,3 +1,5 @@
+#include "TestCaseName.h"
+
 #include "framework/IRECT.h"
 
 #include <gtest/gtest.h>
@@ -41,12 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
         PairCase{"both empty", {}, {}, false, false, {}},
         // Only all-zero rectangles are empty: a degenerate one is not.
         PairCase{"zero-width line", {3, 0, 3, 10}, {0, 0, 10, 10}, true, true, {0, 0, 10, 10}}),
-    [](const auto& info) {
-        std::string name = info.param.what;
-        for (char& ch : name)
-            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return name;
-    });
+    [](const auto& info) { return TestCaseName(info.param.what); });
 
 TEST(IRECT, ContainsIncludesTheTopLeftEdgesOnly) {
     const IRECT r(10, 20, 30, 40);
