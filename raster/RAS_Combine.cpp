@@ -76,6 +76,12 @@ RAS_Combiner RAS_CombinerForMode(int mode) {
     return (mode & RAS_MODE_USE_SOURCE_ALPHA) ? RAS_CombinerTableSA[op] : RAS_CombinerTable[op];
 }
 
+RAS_Combiner RAS_SelectPixelOperator(int mode, int ia) {
+    if ((mode & RAS_MODE_MASK) == RAS_MODE_COPY && ia == RAS_WEIGHT_FULL)
+        return (mode & RAS_MODE_USE_SOURCE_ALPHA) ? RAS_CombineCoverageOp : RAS_CombineSet;
+    return RAS_CombinerForMode(mode);
+}
+
 void RAS_CombinePixelByMode(RAS_pixel* d, int r, int g, int b, int a, int ia, int mode) {
     if (const RAS_Combiner combine = RAS_CombinerForMode(mode)) combine(d, r, g, b, a, ia);
 }

@@ -117,6 +117,11 @@ inline void RAS_CombineCoverage(RAS_pixel* d, int r, int g, int b, int a) {
     *d = RAS_MakePixel(ras_channel::Coverage(RAS_Red(p), r, a), ras_channel::Coverage(RAS_Green(p), g, a),
                        ras_channel::Coverage(RAS_Blue(p), b, a), alpha > 255 ? 255 : alpha);
 }
+// RAS_CombineCoverage in the shape of the other operators (ia ignored), for
+// tables and row kernels.
+inline void RAS_CombineCoverageOp(RAS_pixel* d, int r, int g, int b, int a, int ia) {
+    RAS_CombineCoverage(d, r, g, b, a);
+}
 // Coverage with each colour result clamped.
 inline void RAS_CombineCoverageClamped(RAS_pixel* d, int r, int g, int b, int a) {
     if (a == 0 || a == 255) {
@@ -172,6 +177,12 @@ extern const RAS_Combiner RAS_CombinerTableSA[RAS_MODE_OPERATOR_COUNT];
 // [any thread] The operator for a mode word (plain or source-alpha form by
 // RAS_MODE_USE_SOURCE_ALPHA), or null when the low byte is above 5.
 RAS_Combiner RAS_CombinerForMode(int mode);
+
+// [any thread] The single-pixel operator a blit uses for mode & 0x100ff at
+// weight ia: at ia = 256 copy is the set operator and the source-alpha copy
+// RAS_CombineCoverage (ia ignored); otherwise as RAS_CombinerForMode. Null
+// for an operator above 5.
+RAS_Combiner RAS_SelectPixelOperator(int mode, int ia);
 
 // [any thread] dest combined with colour (its own alpha byte as the source
 // alpha value) at the weight of alpha; dest unchanged for an operator above 5.

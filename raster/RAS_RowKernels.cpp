@@ -15,10 +15,6 @@ void RefRow(RAS_pixel* dst, const RAS_pixel* src, int n, int ia) {
     }
 }
 
-void CoverageOp(RAS_pixel* d, int r, int g, int b, int a, int) {
-    RAS_CombineCoverage(d, r, g, b, a);
-}
-
 // memmove: a blit within one bitmap may hand over the same row.
 void SetRow(RAS_pixel* dst, const RAS_pixel* src, int n, int) {
     if (n > 0 && dst != src) std::memmove(dst, src, size_t(n) * sizeof(RAS_pixel));
@@ -42,7 +38,7 @@ const RAS_RowKernel kFastKernels[2][RAS_MODE_OPERATOR_COUNT] = {
 const RAS_RowKernel kFastCoverage = RAS_RowCoverageSse2;
 #else
 const RAS_RowKernel (&kFastKernels)[2][RAS_MODE_OPERATOR_COUNT] = kRefKernels;
-const RAS_RowKernel kFastCoverage = RefRow<CoverageOp>;
+const RAS_RowKernel kFastCoverage = RefRow<RAS_CombineCoverageOp>;
 #endif
 
 RAS_RowKernel Select(int mode, int ia, const RAS_RowKernel (&table)[2][RAS_MODE_OPERATOR_COUNT],
@@ -61,7 +57,7 @@ RAS_RowKernel RAS_SelectRowKernel(int mode, int ia) {
 }
 
 RAS_RowKernel RAS_SelectRowKernelRef(int mode, int ia) {
-    return Select(mode, ia, kRefKernels, RefRow<CoverageOp>);
+    return Select(mode, ia, kRefKernels, RefRow<RAS_CombineCoverageOp>);
 }
 
 void RAS_RowHalveRef(RAS_pixel* dst, const RAS_pixel* src, int n, int) {

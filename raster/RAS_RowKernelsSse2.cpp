@@ -79,10 +79,6 @@ inline void Tail(RAS_pixel* dst, const RAS_pixel* src, int from, int n, int ia) 
     }
 }
 
-void CoverageOp(RAS_pixel* d, int r, int g, int b, int a, int) {
-    RAS_CombineCoverage(d, r, g, b, a);
-}
-
 } // namespace
 
 void RAS_RowCopySse2(RAS_pixel* dst, const RAS_pixel* src, int n, int ia) {
@@ -125,7 +121,7 @@ void RAS_RowCoverageSse2(RAS_pixel* dst, const RAS_pixel* src, int n, int) {
         const __m128i alpha = AlphaBytes(_mm_adds_epu8(c, sa));
         Store(dst + i, Select(transparent, c, _mm_or_si128(colour, alpha)));
     }
-    Tail<CoverageOp>(dst, src, i, n, RAS_WEIGHT_FULL);
+    Tail<RAS_CombineCoverageOp>(dst, src, i, n, RAS_WEIGHT_FULL);
 }
 
 void RAS_RowCopySASse2(RAS_pixel* dst, const RAS_pixel* src, int n, int ia) {

@@ -149,10 +149,7 @@ TEST(Blit, OperatorsMatchSinglePixelOperators) {
                 RAS_pixel p = At(dst, x, y);
                 const RAS_pixel s = At(src, x, y);
                 const int ia = RAS_AlphaToWeight(alpha);
-                if ((mode & 0xff) == 0 && ia == 256)
-                    p = (mode & RAS_MODE_USE_SOURCE_ALPHA) ? (RAS_CombineCoverage(&p, RAS_Red(s), RAS_Green(s), RAS_Blue(s), RAS_Alpha(s)), p) : s;
-                else
-                    RAS_CombinerForMode(mode)(&p, RAS_Red(s), RAS_Green(s), RAS_Blue(s), RAS_Alpha(s), ia);
+                RAS_SelectPixelOperator(mode, ia)(&p, RAS_Red(s), RAS_Green(s), RAS_Blue(s), RAS_Alpha(s), ia);
                 return p;
             });
             RAS_Blit(&dst, &src, 0, 0, nullptr, alpha, mode);

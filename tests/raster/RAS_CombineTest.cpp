@@ -26,8 +26,6 @@ RAS_pixel Apply(RAS_Combiner op, RAS_pixel dest, RAS_pixel source, int ia) {
     return dest;
 }
 
-void CoverageAsCombiner(RAS_pixel* d, int r, int g, int b, int a, int) { RAS_CombineCoverage(d, r, g, b, a); }
-
 // Worked by hand from the formulas; div truncates toward zero.
 const OperatorCase kOperatorCases[] = {
     {"set stores the source", RAS_CombineSet, 0x12345678, 0x9abcdef0, 17, 0x9abcdef0},
@@ -57,12 +55,12 @@ const OperatorCase kOperatorCases[] = {
     {"overlay black darkens", RAS_CombineOverlay, Grey(100, 100), Grey(0, 0), 256, Grey(39, 39)},
     // (-32512 x 200 div 256 + 65280) x 200 >> 15
     {"overlay white lightens", RAS_CombineOverlay, Grey(200, 200), Grey(255, 255), 256, Grey(243, 243)},
-    {"coverage 0 leaves the pixel", CoverageAsCombiner, 0x11223344, 0x00998877, 256, 0x11223344},
-    {"coverage 255 stores the source opaque", CoverageAsCombiner, 0x11223344, 0xff998877, 0, 0xff998877},
+    {"coverage 0 leaves the pixel", RAS_CombineCoverageOp, 0x11223344, 0x00998877, 256, 0x11223344},
+    {"coverage 255 stores the source opaque", RAS_CombineCoverageOp, 0x11223344, 0xff998877, 0, 0xff998877},
     // 255 + (-255 x 127) div 256 = 129; alpha 0 + 128
-    {"coverage 128", CoverageAsCombiner, Grey(0, 0), RAS_MakePixel(255, 255, 255, 128), 0,
+    {"coverage 128", RAS_CombineCoverageOp, Grey(0, 0), RAS_MakePixel(255, 255, 255, 128), 0,
      RAS_MakePixel(129, 129, 129, 128)},
-    {"coverage alpha saturates", CoverageAsCombiner, Grey(0, 200), RAS_MakePixel(255, 255, 255, 128), 0,
+    {"coverage alpha saturates", RAS_CombineCoverageOp, Grey(0, 200), RAS_MakePixel(255, 255, 255, 128), 0,
      RAS_MakePixel(129, 129, 129, 255)},
     {"copy SA transparent source leaves the pixel", RAS_CombineCopySA, 0x11223344, 0x00ffffff, 256, 0x11223344},
     {"copy SA opaque source at full weight", RAS_CombineCopySA, 0x11223344, 0xff998877, 256, 0xff998877},
