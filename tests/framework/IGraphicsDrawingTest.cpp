@@ -3,12 +3,15 @@
 #include "TestCaseName.h"
 
 #include "framework/IGraphicsFolder.h"
+#include "raster/RAS_Arc.h"
 #include "raster/RAS_Blit.h"
+#include "raster/RAS_Circle.h"
 #include "raster/RAS_Fill.h"
 #include "raster/RAS_Line.h"
 #include "raster/RAS_MemBitmap.h"
 #include "raster/RAS_PixelOps.h"
 #include "raster/RAS_Polygon.h"
+#include "raster/RAS_RotatedBlit.h"
 #include "raster/RAS_ScaledBlit.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +138,63 @@ const PrimitiveCase kCases[] = {
      [](RAS_IBitmap* d, RAS_IBitmap*) {
          const int x[] = {10, 40, 50, 20}, y[] = {5, 8, 30, 40};
          RAS_FillConvexPolygon(d, x, y, 4, kPixel, 0.75f, 0x10001);
+     }},
+    {"rotated bitmap",
+     [](IGraphics* g, IBitmap* b) { g->DrawRotatedBitmap(b, 30, 20, 0.7, 3, &kAdd); },
+     [](RAS_IBitmap* d, RAS_IBitmap* s) {
+         RAS_RotatedBlit(d, s, 24, 19, 12, 8, 0, 0, 12, 8, 0.7f, false, 0.75f, 0x10101);
+     }},
+    {"rotated bitmap without blend",
+     [](IGraphics* g, IBitmap* b) { g->DrawRotatedBitmap(b, 11, 9, -2.0); },
+     [](RAS_IBitmap* d, RAS_IBitmap* s) {
+         RAS_RotatedBlit(d, s, 5, 5, 12, 8, 0, 0, 12, 8, -2.0f, false, 1.0f, 0x10100);
+     }},
+    {"rotated mask",
+     [](IGraphics* g, IBitmap* b) { g->DrawRotatedMask(b, b, b, 20, 12, 45.0, &kAdd); },
+     [](RAS_IBitmap* d, RAS_IBitmap* s) {
+         RAS_MemBitmap scratch;
+         RAS_Copy(&scratch, s);
+         RAS_ClearRect(&scratch, 0, 0, 12, 8, 0xffffff, 0);
+         const float radians = float(45.0 * M_PI / 180.0);
+         RAS_RotatedBlit(&scratch, s, 0, 0, 12, 8, 0, 0, 12, 8, radians, false, 1.0f, 0x10101);
+         RAS_RotatedBlit(&scratch, s, 0, 0, 12, 8, 0, 0, 12, 8, radians, false, 1.0f, 0x10100);
+         RAS_BlitArea(d, &scratch, 20, 12, 0, 0, 12, 8, 0.75f, 0x10001);
+     }},
+    {"arc",
+     [](IGraphics* g, IBitmap*) { g->DrawArc(&kColor, 30.5f, 22.0f, 17.3f, 0.4f, 4.0f, &kAdd, true); },
+     [](RAS_IBitmap* d, RAS_IBitmap*) {
+         RAS_Arc(d, 30.5f, 22.0f, 17.3f, 0.4f, 4.0f, kPixel, 0.75f, 0x10001, true);
+     }},
+    {"circle",
+     [](IGraphics* g, IBitmap*) { g->DrawCircle(&kColor, 12.2f, 30.0f, 20.0f, nullptr, false); },
+     [](RAS_IBitmap* d, RAS_IBitmap*) {
+         RAS_Circle(d, 12.2f, 30.0f, 20.0f, kPixel, 1.0f, 0x10000, false);
+     }},
+    {"filled circle",
+     [](IGraphics* g, IBitmap*) { g->FillCircle(&kColor, 40, 20, 15.5f, &kAdd, true); },
+     [](RAS_IBitmap* d, RAS_IBitmap*) {
+         RAS_FillCircle(d, 40.0f, 20.0f, 15.5f, kPixel, 0.75f, 0x10001, true);
+     }},
+    {"rounded rect",
+     [](IGraphics* g, IBitmap*) {
+         const IRECT r(3, 4, 50, 38);
+         g->DrawRoundRect(&kColor, &r, nullptr, 6, false);
+     },
+     [](RAS_IBitmap* d, RAS_IBitmap*) {
+         RAS_RoundRect(d, 3.0f, 4.0f, 47.0f, 34.0f, 6, kPixel, 1.0f, 0x10000, false);
+     }},
+    {"filled rounded rect",
+     [](IGraphics* g, IBitmap*) {
+         const IRECT r(3, 4, 50, 38);
+         g->FillRoundRect(&kColor, &r, nullptr, 6, true);
+     },
+     [](RAS_IBitmap* d, RAS_IBitmap*) {
+         RAS_FillRect(d, 9, 4, 35, 6, kPixel, 1.0f, 0x10000);
+         RAS_FillRect(d, 3, 10, 47, 22, kPixel, 1.0f, 0x10000);
+         RAS_FillRect(d, 9, 32, 35, 6, kPixel, 1.0f, 0x10000);
+         for (float x : {9.0f, 43.0f})
+             for (float y : {10.0f, 31.0f})
+                 RAS_FillCircle(d, x, y, 6.0f, kPixel, 1.0f, 0x10000, true);
      }},
 };
 
