@@ -3,7 +3,11 @@
 #include "framework/IPopupMenu.h"
 #include "framework/Trace.h"
 
+#include "raster/RAS_IBitmap.h"
+
+#include <cstring>
 #include <new>
+#include <png.h>
 #include <string>
 #include <sys/stat.h>
 
@@ -49,7 +53,26 @@ void IGraphicsFolder::ResourcePath(KIT_String& out, const char* fileName) {
 bool IGraphicsFolder::DrawScreen(const IRECT* rect, bool overlay) {
     FW_TRACE();
     ++mScreenUpdates;
-    return mSink ? mSink(mSinkUser, GetDrawBitmap(), rect, overlay) : true;
+    bool ok = mSink ? mSink(mSinkUser, GetDrawBitmap(), rect, overlay) : true;
+    if (!overlay && mScreenFile.GetLength() > 0)
+        ok = WritePNG(GetDrawBitmap(), mScreenFile.Get()) && ok;
+    return ok;
+}
+
+bool IGraphicsFolder::WritePNG(RAS_IBitmap* bitmap, const char* path) {
+    FW_TRACE();
+    if (!bitmap || !bitmap->getBits() || !path || bitmap->isFlipped()) return false;
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(bitmap->getWidth());
+    image.height = static_cast<png_uint_32>(bitmap->getHeight());
+    // The pixels' bytes in memory are blue, green, red, alpha.
+    image.format = PNG_FORMAT_BGRA;
+    const png_int_32 stride = bitmap->getRowSpan() * 4; // in components
+    const int ok = png_image_write_to_file(&image, path, 0, bitmap->getBits(), stride, nullptr);
+    png_image_free(&image);
+    return ok != 0;
 }
 
 RAS_IBitmap* IGraphicsFolder::OSLoadBitmap(int id, const char* name) {

@@ -2,8 +2,8 @@
 // A headless graphics context for tests and tools on platforms without
 // bundles or windows: resources are plain files in one folder given at
 // construction; pictures load through a picture loader from that folder;
-// DrawScreen hands the finished bitmap to a callback; menus and text entries
-// are answered by a script the caller sets.
+// DrawScreen hands the finished bitmap to a callback or writes it to a PNG
+// file; menus and text entries are answered by a script the caller sets.
 #include "framework/IGraphics.h"
 
 class IGraphicsFolder : public IGraphics {
@@ -29,8 +29,9 @@ public:
 
     // ---- The headless platform [main thread] ----
 
-    // Calls the screen sink, when one is set, with the draw bitmap; true
-    // without one. Counts the calls.
+    // Calls the screen sink, when one is set, with the draw bitmap, and
+    // writes the whole draw bitmap to the screen file, when one is set (not
+    // for overlays). False when either fails. Counts the calls.
     bool DrawScreen(const IRECT* rect, bool overlay) override;
     // name: a picture's base name; "<folder>/<name>.png" goes to the picture
     // loader. Null without a loader or when the file is missing or fails.
@@ -69,6 +70,11 @@ public:
         mSink = sink;
         mSinkUser = user;
     }
+    // path: the PNG file every DrawScreen rewrites; null: none (copied).
+    void SetScreenFile(const char* path) { mScreenFile.Set(path ? path : ""); }
+    // [main thread] Writes bitmap as an 8-bit RGBA PNG file at path. False
+    // for a null or empty bitmap or when the file cannot be written.
+    static bool WritePNG(RAS_IBitmap* bitmap, const char* path);
     // The item index the next menus choose; -1 cancels them.
     void SetMenuAnswer(int item) { mMenuAnswer = item; }
     // The text the next text entries commit; null cancels them.
@@ -85,6 +91,7 @@ private:
     PictureLoader mLoader = nullptr;
     ScreenSink mSink = nullptr;
     void* mSinkUser = nullptr;
+    KIT_String mScreenFile;
     int mScreenUpdates = 0;
     int mMenuAnswer = -1;
     bool mHasTextAnswer = false;

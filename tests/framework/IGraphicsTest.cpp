@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <png.h>
 #include <string>
 #include <unistd.h>
 
@@ -425,6 +427,44 @@ TEST_F(IGraphicsPromptTest, TextAnswersForEnumerationsAndMissingParameters) {
     graphics->SetFromStringAfterPrompt(control, nullptr, "1");
     EXPECT_EQ(graphics->NTextEntries() + graphics->NMenus(), 0);
     EXPECT_TRUE(plug.mLog.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(IGraphicsFolderScreen, DrawScreenWritesThePictureToAPngFile) {
+    PictureFolder folder;
+    const std::string file = folder.path + "/screen.png";
+    TestEffect plug("1-1-0", 1);
+    IGraphicsFolder graphics(nullptr, &plug, 7, 5);
+    graphics.PrepDraw();
+    graphics.AttachControl(new RecordingControl(&plug, IRECT(0, 0, 7, 5), -1, nullptr, "c",
+                                                IColor(128, 10, 20, 30)));
+    graphics.AttachControl(new RecordingControl(&plug, IRECT(2, 1, 4, 3), -1, nullptr, "d",
+                                                COLOR_ORANGE));
+    graphics.SetScreenFile(file.c_str());
+    const IRECT all(0, 0, 7, 5);
+    ASSERT_TRUE(graphics.Draw(&all));
+
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, file.c_str()));
+    image.format = PNG_FORMAT_BGRA;
+    std::vector<RAS_pixel> pixels(image.width * image.height);
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr));
+    EXPECT_EQ(image.width, 7u);
+    EXPECT_EQ(image.height, 5u);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x)
+            EXPECT_EQ(pixels[y * 7 + x], graphics.GetPoint(x, y).ToPixel()) << x << "," << y;
+    EXPECT_EQ(pixels[2 * 7 + 3], COLOR_ORANGE.ToPixel());
+    std::remove(file.c_str());
+
+    graphics.SetScreenFile((folder.path + "/missing-folder/screen.png").c_str());
+    EXPECT_FALSE(graphics.Draw(&all)) << "a file that cannot be written fails the call";
+    EXPECT_FALSE(IGraphicsFolder::WritePNG(nullptr, file.c_str()));
 }
 
 } // namespace
