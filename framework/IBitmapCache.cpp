@@ -7,16 +7,11 @@
 
 IBitmapCache& IBitmapCache::Get() {
     FW_TRACE();
-    // Constructed on first use and destroyed at exit in the reverse order of
-    // construction, so before anything set up ahead of the first picture:
-    // the drawing layer's pools among them.
-    static IBitmapCache cache;
-    return cache;
-}
-
-IBitmapCache::~IBitmapCache() {
-    FW_TRACE();
-    EmptyAll();
+    // Never destroyed, so it outlives every static destructor that might
+    // still release a picture; the graphics context empties it at exit
+    // before the drawing layer frees its pools (IGraphics::PrepDraw).
+    static IBitmapCache* cache = new IBitmapCache();
+    return *cache;
 }
 
 RAS_IBitmap* IBitmapCache::Find(int id, bool* found) {

@@ -1,9 +1,9 @@
 #pragma once
 // The process-wide picture cache: every loaded picture under its resource id
 // (-1 for scaled, cropped and retained copies), shared by all plug-in
-// instances of the process and deleted when the process exits (or at
-// EmptyAll). Each lookup, insertion and removal holds the cache's own
-// recursive mutex.
+// instances of the process and deleted at EmptyAll, which the graphics
+// context runs at exit. Each lookup, insertion and removal holds the cache's
+// own recursive mutex.
 #include "framework/KIT_Mutex.h"
 #include "framework/KIT_PtrList.h"
 
@@ -29,7 +29,6 @@ public:
     // Held by a caller that looks up and adds as one step.
     KIT_Mutex* GetMutex() { return &mMutex; }
 
-    ~IBitmapCache();
     IBitmapCache(const IBitmapCache&) = delete;
     IBitmapCache& operator=(const IBitmapCache&) = delete;
 

@@ -15,12 +15,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace {
 
 // The plug-in mutex of plug, or null without a plug-in.
 KIT_Mutex* PlugMutex(IEffectBase* plug) { return plug ? plug->GetMutex() : nullptr; }
+
+void EmptyCachesAtExit() { IGraphics::EmptyCaches(); }
 
 } // namespace
 
@@ -46,6 +49,14 @@ void IGraphics::PrepDraw() {
     mDrawBitmap = new (std::nothrow) RAS_SysBitmap(mWidth, mHeight);
     mTmpBitmap = new (std::nothrow) RAS_MemBitmap(0, 0, kLineAlign);
     if (!mClipView) mClipView = new (std::nothrow) IClipBitmap();
+    // The drawing layer registers the freeing of its pools at exit when it
+    // makes its first context, which the draw bitmap has just done; exit
+    // handlers run last registered first, so registering here empties the
+    // caches (their pictures and fonts may hold drawing-layer objects) before
+    // the pools go.
+    static std::once_flag registered;
+    if (mDrawBitmap && mDrawBitmap->getDC())
+        std::call_once(registered, [] { std::atexit(EmptyCachesAtExit); });
 }
 
 void IGraphics::DeleteControls() {

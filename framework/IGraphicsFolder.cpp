@@ -91,6 +91,9 @@ IPopupMenu* IGraphicsFolder::CreateIPopupMenu(IPopupMenu* menu, IRECT* rect) {
     FW_TRACE();
     ++mMenus;
     if (rect) mLastPromptRect = *rect;
+    mLastMenuChecked = -1;
+    for (int i = 0; menu && i < menu->GetNItems() && mLastMenuChecked < 0; ++i)
+        if (menu->IsItemChecked(i)) mLastMenuChecked = i;
     if (!menu || mMenuAnswer < 0 || mMenuAnswer >= menu->GetNItems()) return nullptr;
     menu->SetChosenItemIdx(mMenuAnswer);
     return menu;

@@ -85,6 +85,8 @@ public:
     const IRECT& LastPromptRect() const { return mLastPromptRect; }
     int NTextEntries() const { return mTextEntries; }
     int NMenus() const { return mMenus; }
+    // The checked item of the last menu, -1 when none was checked.
+    int LastMenuChecked() const { return mLastMenuChecked; }
 
 private:
     KIT_String mFolder;
@@ -100,5 +102,6 @@ private:
     IRECT mLastPromptRect;
     int mTextEntries = 0;
     int mMenus = 0;
+    int mLastMenuChecked = -1;
     bool mWindowOpen = false;
 };

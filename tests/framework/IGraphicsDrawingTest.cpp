@@ -2,6 +2,7 @@
 // to the draw rect: inside it the unclipped result, outside it nothing.
 #include "TestCaseName.h"
 
+#include "framework/IBitmapCache.h"
 #include "framework/IGraphicsFolder.h"
 #include "raster/RAS_Arc.h"
 #include "raster/RAS_Blit.h"
@@ -273,7 +274,9 @@ TEST(IGraphicsPictures, ScaledAndCroppedCopiesAreCached) {
     EXPECT_EQ(cropped.H, 4);
     EXPECT_EQ(RAS_GetPixel(cropped.mData, 0, 0), RAS_GetPixel(picture, 2, 3));
     EXPECT_EQ(RAS_GetPixel(cropped.mData, 6, 3), RAS_GetPixel(picture, 8, 6));
-    IGraphics::EmptyCaches();
+    EXPECT_EQ(IBitmapCache::Get().Size(), 3);
+    IGraphics::EmptyCaches(); // deletes all three (ASan sees no leak)
+    EXPECT_EQ(IBitmapCache::Get().Size(), 0);
 }
 
 TEST(IGraphicsPictures, NonFiniteCoordinatesDrawNothing) {

@@ -237,6 +237,70 @@ TEST_F(IGraphicsTest, HiddenControlsRedrawTheirAreaOnce) {
     EXPECT_TRUE(Pass().Empty()) << "a hidden control does not stay dirty";
 }
 
+TEST_F(IGraphicsTest, NonStrictDrawingRedrawsEachDirtyControlWithWhatItOverlaps) {
+    RecordingControl* bg = Add(IRECT(0, 0, kW, kH), -1, "bg");
+    RecordingControl* a = Add(IRECT(10, 10, 30, 30), 0, "a");
+    RecordingControl* b = Add(IRECT(20, 20, 40, 40), 1, "b"); // overlaps a
+    RecordingControl* c = Add(IRECT(60, 10, 70, 20), 2, "c");
+    Attach();
+    graphics->SetStrictDrawing(false);
+    const IRECT all(0, 0, kW, kH);
+    graphics->Draw(&all); // the background is dirty: everything draws
+    for (RecordingControl* control : {bg, a, b, c}) EXPECT_EQ(control->mDraws, 1);
+    Pass();
+    Pass(); // clean now; the first values were taken as defaults
+    graphics->SetParameterFromPlug(0, 0.5, true);
+    IRECT dirty;
+    ASSERT_TRUE(graphics->IsDirty(&dirty));
+    graphics->Draw(&dirty);
+    EXPECT_EQ(bg->mDraws, 2) << "under a";
+    EXPECT_EQ(a->mDraws, 2);
+    EXPECT_EQ(b->mDraws, 2) << "over a";
+    EXPECT_EQ(c->mDraws, 1);
+    EXPECT_EQ(graphics->GetDrawRect(), a->GetRECT());
+}
+
+// A control that puts an overlay picture on screen after every draw.
+class OverlayControl : public RecordingControl {
+public:
+    OverlayControl(IEffectBase* plug, RAS_IBitmap* overlay)
+        : RecordingControl(plug, IRECT(5, 5, 15, 15)), mOverlay(overlay) {}
+    RAS_IBitmap* GetOverlayBitmap() override { return mOverlay; }
+
+private:
+    RAS_IBitmap* mOverlay;
+};
+
+struct ScreenCall {
+    RAS_IBitmap* bitmap;
+    IRECT rect;
+    bool overlay;
+};
+
+TEST_F(IGraphicsTest, OverlaysGoOnScreenAfterTheDrawBitmap) {
+    RAS_MemBitmap overlay(10, 10);
+    Add(IRECT(0, 0, kW, kH), -1, "bg");
+    graphics->AttachControl(new OverlayControl(&plug, &overlay));
+    Attach();
+    std::vector<ScreenCall> calls;
+    graphics->SetScreenSink(
+        [](void* user, RAS_IBitmap* bitmap, const IRECT* rect, bool isOverlay) {
+            static_cast<std::vector<ScreenCall>*>(user)->push_back({bitmap, *rect, isOverlay});
+            return !isOverlay; // the overlay fails: so does the whole call
+        },
+        &calls);
+    const IRECT all(0, 0, kW, kH);
+    EXPECT_FALSE(graphics->Draw(&all));
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].bitmap, graphics->GetDrawBitmap());
+    EXPECT_EQ(calls[0].rect, all);
+    EXPECT_FALSE(calls[0].overlay);
+    EXPECT_EQ(calls[1].bitmap, &overlay);
+    EXPECT_EQ(calls[1].rect, IRECT(5, 5, 15, 15));
+    EXPECT_TRUE(calls[1].overlay);
+    EXPECT_NE(graphics->GetDrawBitmap(), &overlay) << "the draw bitmap comes back";
+}
+
 TEST_F(IGraphicsTest, IdleHooksRunOnEverySecondPass) {
     RecordingControl* a = Add(IRECT(0, 0, 10, 10), -1, "a");
     std::vector<int> idles;
@@ -410,6 +474,7 @@ TEST_F(IGraphicsPromptTest, EnumerationsArePickedFromAMenu) {
     RightClick(control);
     EXPECT_EQ(graphics->NMenus(), 1);
     EXPECT_EQ(graphics->LastPromptRect(), IRECT(100, 100, 140, 120)) << "the control's own rect";
+    EXPECT_EQ(graphics->LastMenuChecked(), 1) << "the current value, \"medium\", is checked";
     EXPECT_DOUBLE_EQ(plug.GetParam(kEnum)->Value(), 2.0);
     graphics->SetMenuAnswer(7); // not an item
     RightClick(control);
