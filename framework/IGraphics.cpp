@@ -300,9 +300,17 @@ int IGraphics::GetMouseControlIdx(int x, int y, bool mouseOver) {
     return -1;
 }
 
+void IGraphics::EndGesture() {
+    FW_TRACE();
+    if (mGestureParam >= 0 && mPlug) mPlug->EndInformHostOfParamChange(mGestureParam);
+    mGestureParam = -1;
+}
+
 void IGraphics::OnMouseDown(int x, int y, IMouseMod* mod) {
     FW_TRACE();
     if (mMouseListener) mMouseListener->OnMouseDown(x, y, mod);
+    // A press whose release never came still ends its gesture.
+    EndGesture();
     ReleaseCapture();
     const int idx = GetMouseControlIdx(x, y);
     if (idx < 0) return;
@@ -332,8 +340,7 @@ void IGraphics::OnMouseUp(int x, int y, IMouseMod* mod) {
     // The host hears the end of the gesture it heard begin, and only that:
     // a release that was not preceded by a press on a bound control (a press
     // elsewhere, a double click taken as a press) ends nothing.
-    if (mGestureParam >= 0 && mPlug) mPlug->EndInformHostOfParamChange(mGestureParam);
-    mGestureParam = -1;
+    EndGesture();
 }
 
 void IGraphics::OnMouseDrag(int x, int y, IMouseMod* mod) {
@@ -351,6 +358,7 @@ void IGraphics::OnMouseDrag(int x, int y, IMouseMod* mod) {
 bool IGraphics::OnMouseDblClick(int x, int y, IMouseMod* mod) {
     FW_TRACE();
     if (mMouseListener) mMouseListener->OnMouseDblClick(x, y, mod);
+    EndGesture();
     ReleaseCapture();
     const int idx = GetMouseControlIdx(x, y);
     IControl* control = mControls.Get(idx);

@@ -356,6 +356,8 @@ protected:
 private:
     // A line at full weight in plain copy, without anti-aliasing.
     bool DrawPlainLine(const IColor* color, int x1, int y1, int x2, int y2);
+    // Tells the host the open gesture, if any, ended.
+    void EndGesture();
     // Mouse position and capture back to none.
     void ReleaseCapture();
     // Draws control idx when it is visible (and intersects mDrawRECT unless

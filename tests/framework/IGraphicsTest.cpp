@@ -153,8 +153,11 @@ TEST_F(IGraphicsTest, GesturesOnlyForControlsWithAParameter) {
     graphics->OnMouseUp(15, 5, &left);
     graphics->OnMouseDown(40, 40, &left); // on the background
     graphics->OnMouseUp(25, 5, &left);    // released over a bound control it did not press
+    graphics->OnMouseDown(25, 5, &left);
+    graphics->OnMouseDown(40, 40, &left); // the release was lost: the gesture still ends
     EXPECT_EQ(plug.mLog, std::vector<std::string>({"missing down 15 5", "missing up 15 5",
-                                                   "bg down 40 40", "bg up 25 5"}));
+                                                   "bg down 40 40", "bg up 25 5", "Begin 1",
+                                                   "bound down 25 5", "End 1", "bg down 40 40"}));
 }
 
 TEST_F(IGraphicsTest, DoubleClickTakenAsSingleCapturesWithoutAGesture) {
