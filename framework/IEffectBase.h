@@ -15,20 +15,23 @@
 #include "framework/ITimeInfo.h"
 #include "framework/KIT_Mutex.h"
 #include "framework/KIT_PtrList.h"
+#include "framework/LookUpHost.h"
 #include "toolkit/KIT_String.h"
 #include "toolkit/KIT_TypedBuf.h"
 
 #include <cstdint>
 
 class IGraphics;
+class NChanDelayLine;
 struct IMidiMsg;
 struct ISysEx;
 
 class IEffectBase {
 public:
     enum EAPI { kAPIVST2 = 0, kAPIVST3 = 1, kAPIAU = 2, kAPIRTAS = 3, kAPIAAX = 4, kAPISA = 5 };
-    static constexpr int kHostUnknown = -1;
-    static constexpr int kHostLogic = 21;
+    // mHost before the adapter has identified the host (LookUpHost gives the
+    // EHost ids, 0 for a host it does not know).
+    static constexpr int kHostUninit = -1;
     static constexpr int kNameSize = 128; // effect, product and maker names with the NUL
 
     // One accepted channel configuration.
@@ -125,24 +128,30 @@ public:
     // [audio thread] no allocation. Fills what the host reports; the caller
     // has set the defaults.
     virtual void GetTime(ITimeInfo* timeInfo) = 0;
-    // [any thread] kHostUnknown until the adapter has identified the host.
+    // [any thread] kHostUninit until the adapter has identified the host.
     virtual int GetHost() { return mHost; }
     virtual int GetAPI() { return mAPI; }
     // [main thread] host adapter operation: editor size in pixels.
     virtual void ResizeGraphics(int w, int h) = 0;
     // [host thread] the default does nothing.
     virtual void HostSpecificInit() {}
-    // [main thread] under the mutex. Takes ownership of graphics (null:
-    // nothing); a context attached before is deleted, and so is this one by
-    // the destructor.
+    // [main thread] under the mutex. Hands every parameter's normalised
+    // value to the context's controls, prepares its draw bitmaps and takes
+    // ownership of it (null: nothing); a context attached before is deleted,
+    // and so is this one by the destructor.
     virtual void AttachGraphics(IGraphics* graphics);
-    // [host thread] latency in samples.
+    // [host thread] latency in samples; a delay line, when there is one, is
+    // resized to it and silenced.
     virtual void SetLatency(int samples);
     // [audio thread] host adapter operation; false when the message was not
     // sent (the SysEx default sends nothing).
     virtual bool SendMidiMsg(IMidiMsg* msg) = 0;
     virtual bool SendSysEx(ISysEx* msg) { return false; }
-    // [host thread] pushes every parameter's value into the attached context.
+    // [audio thread] SendMidiMsg for each of the count messages in order;
+    // true only when every call was (true for none).
+    bool SendMidiMsgs(IMidiMsg* msgs, int count);
+    // [host thread] under the mutex: hands every parameter's value to the
+    // attached context's controls (nothing without a context).
     virtual void RedrawParamControls();
     // [host thread] after the host replaced the presets; the default does nothing.
     virtual void PresetsChangedByHost() {}
@@ -162,6 +171,9 @@ public:
     // "vMAJOR.MINOR.PATCH" into out (outSize bytes with the NUL).
     void GetEffectVersionStr(char* out, int outSize) const;
     int GetHostVersion() const { return mHostVersion; }
+    // [host thread] Identifies the host by its name (LookUpHost; null or
+    // unknown gives 0) and stores its packed version.
+    void SetHost(const char* hostName, int32_t version);
     bool DoesStateChunks() const { return mStateChunks; }
     bool IsInstrument() const { return mIsInstrument; }
     bool DoesMidi() const { return mDoesMidi; }
@@ -183,6 +195,23 @@ public:
     void SetTailSize(uint32_t samples) { mTailSize = samples; }
     KIT_Mutex* GetMutex() { return &mMutex; }
     IGraphics* GetGUI() const { return mGraphics; }
+    // [main thread] Has the context resized to w x h (PrepareGUIResize
+    // first); nothing without a context or when it already has that size.
+    void ResizeGUI(int w, int h);
+    // Written by the GUI construction helper around a resize; read by nothing.
+    bool GetGUIResize() const { return mGUIResize; }
+    void SetGUIResize(bool resize) { mGUIResize = resize; }
+    // Null: no delay line (nothing here creates one). Takes ownership; a
+    // replaced one is deleted.
+    NChanDelayLine* GetDelayLine() const { return mDelay; }
+    void SetDelayLine(NChanDelayLine* delay);
+    double GetLastSamplePos() const { return mLastSamplePos; }
+    void SetLastSamplePos(double pos) { mLastSamplePos = pos; }
+    // Milliseconds of the clock at construction or at the last
+    // ElapsedSinceTimeStamp that renewed it.
+    uint64_t GetLastTimeStampMs() const { return mLastTimeStampMs; }
+    // True, renewing the stamp, when more than ms milliseconds passed since it.
+    bool ElapsedSinceTimeStamp(uint64_t ms);
     // Parameter group names (not owned); nothing fills the list here.
     const KIT_PtrList<const char>& GetParamGroups() const { return mParamGroups; }
 
@@ -279,7 +308,7 @@ public:
 
 protected:
     // The host's identity; the host adapter sets it once it knows the host.
-    int mHost = kHostUnknown;
+    int mHost = kHostUninit;
     int mHostVersion = 0;
 
 private:
@@ -326,4 +355,8 @@ private:
     KIT_PtrList<InChannel> mInChannels;
     KIT_PtrList<OutChannel> mOutChannels;
     bool mTransportWasRunning = false;
+    double mLastSamplePos = 0.0;
+    uint64_t mLastTimeStampMs; // the clock at construction
+    bool mGUIResize = true;
+    NChanDelayLine* mDelay = nullptr; // owned; nothing here creates one
 };

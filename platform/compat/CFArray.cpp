@@ -1,0 +1,185 @@
+#include "platform/compat/CFRuntime.h"
+
+#include <CoreFoundation/CFArray.h>
+
+#include <algorithm>
+#include <vector>
+
+extern "C" const CFArrayCallBacks kCFTypeArrayCallBacks = {0, compat::RetainObject, compat::ReleaseObject,
+                                                          CFCopyDescription, compat::EqualObjects};
+
+// Values are kept through the copied callbacks; capacity 0 means unbounded.
+struct CFCompatArray : compat::CFObject {
+    CFCompatArray(CFAllocatorRef allocator, const CFArrayCallBacks* callBacks, bool isMutable, CFIndex capacity)
+        : CFObject(compat::kTypeArray, false), allocator(allocator), isMutable(isMutable), capacity(capacity)
+    {
+        if (callBacks != nullptr)
+            this->callBacks = *callBacks;
+    }
+    ~CFCompatArray() override
+    {
+        for (const void* v : values)
+            Drop(v);
+    }
+
+    const void* Keep(const void* v) const { return callBacks.retain ? callBacks.retain(allocator, v) : v; }
+    void Drop(const void* v) const
+    {
+        if (callBacks.release)
+            callBacks.release(allocator, v);
+    }
+    bool Same(const void* a, const void* b) const { return callBacks.equal ? callBacks.equal(a, b) != 0 : a == b; }
+    bool Full() const { return capacity > 0 && static_cast<CFIndex>(values.size()) >= capacity; }
+
+    bool Equal(const CFObject& other) const override
+    {
+        const CFCompatArray& o = static_cast<const CFCompatArray&>(other);
+        if (values.size() != o.values.size())
+            return false;
+        for (size_t i = 0; i < values.size(); ++i)
+            if (!Same(values[i], o.values[i]))
+                return false;
+        return true;
+    }
+    CFHashCode Hash() const override { return values.size(); }
+    std::string Describe() const override
+    {
+        std::string text = "(\n";
+        for (const void* v : values) {
+            CFStringRef d = callBacks.copyDescription ? callBacks.copyDescription(v) : nullptr;
+            text += "    " + (d ? compat::Utf8Of(d) : std::string("<value>")) + ",\n";
+            if (d)
+                CFRelease(d);
+        }
+        return text + ")";
+    }
+
+    CFAllocatorRef allocator;
+    CFArrayCallBacks callBacks = {0, nullptr, nullptr, nullptr, nullptr};
+    const bool isMutable;
+    const CFIndex capacity;
+    std::vector<const void*> values;
+};
+
+namespace {
+
+const CFCompatArray* AsArray(CFArrayRef a)
+{
+    return compat::Checked<CFCompatArray>(a, compat::kTypeArray);
+}
+
+CFCompatArray* AsMutable(CFMutableArrayRef a)
+{
+    CFCompatArray* array = compat::CheckedMutable<CFCompatArray>(a, compat::kTypeArray);
+    return array != nullptr && array->isMutable ? array : nullptr;
+}
+
+bool InRange(const CFCompatArray* array, CFIndex index, size_t extra)
+{
+    return index >= 0 && static_cast<size_t>(index) < array->values.size() + extra;
+}
+
+} // namespace
+
+extern "C" {
+
+CFTypeID CFArrayGetTypeID(void)
+{
+    return compat::kTypeArray;
+}
+
+CFArrayRef CFArrayCreate(CFAllocatorRef allocator, const void** values, CFIndex count,
+                         const CFArrayCallBacks* callBacks)
+{
+    if (count < 0 || (values == nullptr && count > 0))
+        return nullptr;
+    CFCompatArray* array = new CFCompatArray(allocator, callBacks, false, 0);
+    array->values.reserve(static_cast<size_t>(count));
+    for (CFIndex i = 0; i < count; ++i)
+        array->values.push_back(array->Keep(values[i]));
+    return array;
+}
+
+CFMutableArrayRef CFArrayCreateMutable(CFAllocatorRef allocator, CFIndex capacity, const CFArrayCallBacks* callBacks)
+{
+    if (capacity < 0)
+        return nullptr;
+    return new CFCompatArray(allocator, callBacks, true, capacity);
+}
+
+CFIndex CFArrayGetCount(CFArrayRef array)
+{
+    const CFCompatArray* a = AsArray(array);
+    return a == nullptr ? 0 : static_cast<CFIndex>(a->values.size());
+}
+
+const void* CFArrayGetValueAtIndex(CFArrayRef array, CFIndex index)
+{
+    const CFCompatArray* a = AsArray(array);
+    if (a == nullptr || !InRange(a, index, 0))
+        return nullptr;
+    return a->values[static_cast<size_t>(index)];
+}
+
+CFIndex CFArrayGetFirstIndexOfValue(CFArrayRef array, CFRange range, const void* value)
+{
+    const CFCompatArray* a = AsArray(array);
+    if (a == nullptr || range.location < 0 || range.length < 0)
+        return kCFNotFound;
+    CFIndex end = std::min<CFIndex>(range.location + range.length, static_cast<CFIndex>(a->values.size()));
+    for (CFIndex i = range.location; i < end; ++i)
+        if (a->Same(a->values[static_cast<size_t>(i)], value))
+            return i;
+    return kCFNotFound;
+}
+
+Boolean CFArrayContainsValue(CFArrayRef array, CFRange range, const void* value)
+{
+    return CFArrayGetFirstIndexOfValue(array, range, value) != kCFNotFound;
+}
+
+void CFArrayAppendValue(CFMutableArrayRef array, const void* value)
+{
+    CFArrayInsertValueAtIndex(array, CFArrayGetCount(array), value);
+}
+
+void CFArrayInsertValueAtIndex(CFMutableArrayRef array, CFIndex index, const void* value)
+{
+    CFCompatArray* a = AsMutable(array);
+    if (a == nullptr || a->Full() || !InRange(a, index, 1))
+        return;
+    a->values.insert(a->values.begin() + index, a->Keep(value));
+}
+
+void CFArraySetValueAtIndex(CFMutableArrayRef array, CFIndex index, const void* value)
+{
+    CFCompatArray* a = AsMutable(array);
+    if (a == nullptr || !InRange(a, index, 0))
+        return;
+    const void* old = a->values[static_cast<size_t>(index)];
+    a->values[static_cast<size_t>(index)] = a->Keep(value);
+    a->Drop(old);
+}
+
+void CFArrayRemoveValueAtIndex(CFMutableArrayRef array, CFIndex index)
+{
+    CFCompatArray* a = AsMutable(array);
+    if (a == nullptr || !InRange(a, index, 0))
+        return;
+    const void* old = a->values[static_cast<size_t>(index)];
+    a->values.erase(a->values.begin() + index);
+    a->Drop(old);
+}
+
+void CFArrayRemoveAllValues(CFMutableArrayRef array)
+{
+    CFCompatArray* a = AsMutable(array);
+    if (a == nullptr)
+        return;
+    std::vector<const void*> old;
+    old.swap(a->values);
+    for (const void* v : old)
+        a->Drop(v);
+}
+
+} // extern "C"

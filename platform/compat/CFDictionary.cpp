@@ -1,0 +1,275 @@
+#include "platform/compat/CFRuntime.h"
+
+#include <CoreFoundation/CFDictionary.h>
+#include <CoreFoundation/CFString.h>
+
+#include <vector>
+
+namespace {
+
+const void* CopyStringKey(CFAllocatorRef allocator, const void* value)
+{
+    if (CFGetTypeID(value) == CFStringGetTypeID())
+        return CFStringCreateCopy(allocator, static_cast<CFStringRef>(value));
+    return CFRetain(value);
+}
+
+} // namespace
+
+extern "C" {
+const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks = {
+    0, compat::RetainObject, compat::ReleaseObject, CFCopyDescription, compat::EqualObjects, CFHash};
+const CFDictionaryKeyCallBacks kCFCopyStringDictionaryKeyCallBacks = {
+    0, CopyStringKey, compat::ReleaseObject, CFCopyDescription, compat::EqualObjects, CFHash};
+const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks = {
+    0, compat::RetainObject, compat::ReleaseObject, CFCopyDescription, compat::EqualObjects};
+}
+
+// Pairs in insertion order with each key's hash; lookups compare the hash
+// first, then the key callbacks' equality (the dictionaries here are small).
+struct CFCompatDictionary : compat::CFObject {
+    struct Entry {
+        CFHashCode hash;
+        const void* key;
+        const void* value;
+    };
+
+    CFCompatDictionary(CFAllocatorRef allocator, const CFDictionaryKeyCallBacks* keys,
+                       const CFDictionaryValueCallBacks* values, bool isMutable, CFIndex capacity)
+        : CFObject(compat::kTypeDictionary, false), allocator(allocator), isMutable(isMutable), capacity(capacity)
+    {
+        if (keys != nullptr)
+            keyCallBacks = *keys;
+        if (values != nullptr)
+            valueCallBacks = *values;
+    }
+    ~CFCompatDictionary() override { Clear(); }
+
+    CFHashCode HashOf(const void* key) const
+    {
+        return keyCallBacks.hash ? keyCallBacks.hash(key) : reinterpret_cast<uintptr_t>(key);
+    }
+    Entry* Find(const void* key)
+    {
+        CFHashCode h = HashOf(key);
+        for (Entry& e : entries)
+            if (e.hash == h && (keyCallBacks.equal ? keyCallBacks.equal(e.key, key) != 0 : e.key == key))
+                return &e;
+        return nullptr;
+    }
+    const Entry* Find(const void* key) const { return const_cast<CFCompatDictionary*>(this)->Find(key); }
+
+    const void* KeepKey(const void* k) const { return keyCallBacks.retain ? keyCallBacks.retain(allocator, k) : k; }
+    const void* KeepValue(const void* v) const
+    {
+        return valueCallBacks.retain ? valueCallBacks.retain(allocator, v) : v;
+    }
+    void DropKey(const void* k) const
+    {
+        if (keyCallBacks.release)
+            keyCallBacks.release(allocator, k);
+    }
+    void DropValue(const void* v) const
+    {
+        if (valueCallBacks.release)
+            valueCallBacks.release(allocator, v);
+    }
+
+    void Add(const void* key, const void* value)
+    {
+        entries.push_back({HashOf(key), KeepKey(key), KeepValue(value)});
+    }
+    void Replace(Entry& e, const void* value)
+    {
+        const void* old = e.value;
+        e.value = KeepValue(value);
+        DropValue(old);
+    }
+    bool Full() const { return capacity > 0 && static_cast<CFIndex>(entries.size()) >= capacity; }
+    void Clear()
+    {
+        std::vector<Entry> old;
+        old.swap(entries);
+        for (const Entry& e : old) {
+            DropKey(e.key);
+            DropValue(e.value);
+        }
+    }
+
+    bool Equal(const CFObject& other) const override
+    {
+        const CFCompatDictionary& o = static_cast<const CFCompatDictionary&>(other);
+        if (entries.size() != o.entries.size())
+            return false;
+        for (const Entry& e : entries) {
+            const Entry* f = o.Find(e.key);
+            if (f == nullptr)
+                return false;
+            bool same = valueCallBacks.equal ? valueCallBacks.equal(e.value, f->value) != 0 : e.value == f->value;
+            if (!same)
+                return false;
+        }
+        return true;
+    }
+    CFHashCode Hash() const override { return entries.size(); }
+    std::string Describe() const override
+    {
+        std::string text = "{\n";
+        for (const Entry& e : entries) {
+            CFStringRef k = keyCallBacks.copyDescription ? keyCallBacks.copyDescription(e.key) : nullptr;
+            CFStringRef v = valueCallBacks.copyDescription ? valueCallBacks.copyDescription(e.value) : nullptr;
+            text += "    " + (k ? compat::Utf8Of(k) : std::string("<key>")) + " = " +
+                    (v ? compat::Utf8Of(v) : std::string("<value>")) + ";\n";
+            if (k)
+                CFRelease(k);
+            if (v)
+                CFRelease(v);
+        }
+        return text + "}";
+    }
+
+    CFAllocatorRef allocator;
+    CFDictionaryKeyCallBacks keyCallBacks = {0, nullptr, nullptr, nullptr, nullptr, nullptr};
+    CFDictionaryValueCallBacks valueCallBacks = {0, nullptr, nullptr, nullptr, nullptr};
+    const bool isMutable;
+    const CFIndex capacity;
+    std::vector<Entry> entries;
+};
+
+namespace {
+
+const CFCompatDictionary* AsDictionary(CFDictionaryRef d)
+{
+    return compat::Checked<CFCompatDictionary>(d, compat::kTypeDictionary);
+}
+
+CFCompatDictionary* AsMutable(CFMutableDictionaryRef d)
+{
+    CFCompatDictionary* dict = compat::CheckedMutable<CFCompatDictionary>(d, compat::kTypeDictionary);
+    return dict != nullptr && dict->isMutable ? dict : nullptr;
+}
+
+} // namespace
+
+extern "C" {
+
+CFTypeID CFDictionaryGetTypeID(void)
+{
+    return compat::kTypeDictionary;
+}
+
+CFDictionaryRef CFDictionaryCreate(CFAllocatorRef allocator, const void** keys, const void** values, CFIndex count,
+                                   const CFDictionaryKeyCallBacks* keyCallBacks,
+                                   const CFDictionaryValueCallBacks* valueCallBacks)
+{
+    if (count < 0 || ((keys == nullptr || values == nullptr) && count > 0))
+        return nullptr;
+    CFCompatDictionary* d = new CFCompatDictionary(allocator, keyCallBacks, valueCallBacks, false, 0);
+    for (CFIndex i = 0; i < count; ++i) {
+        CFCompatDictionary::Entry* e = d->Find(keys[i]);
+        if (e != nullptr)
+            d->Replace(*e, values[i]);
+        else
+            d->Add(keys[i], values[i]);
+    }
+    return d;
+}
+
+CFMutableDictionaryRef CFDictionaryCreateMutable(CFAllocatorRef allocator, CFIndex capacity,
+                                                 const CFDictionaryKeyCallBacks* keyCallBacks,
+                                                 const CFDictionaryValueCallBacks* valueCallBacks)
+{
+    if (capacity < 0)
+        return nullptr;
+    return new CFCompatDictionary(allocator, keyCallBacks, valueCallBacks, true, capacity);
+}
+
+CFIndex CFDictionaryGetCount(CFDictionaryRef dictionary)
+{
+    const CFCompatDictionary* d = AsDictionary(dictionary);
+    return d == nullptr ? 0 : static_cast<CFIndex>(d->entries.size());
+}
+
+const void* CFDictionaryGetValue(CFDictionaryRef dictionary, const void* key)
+{
+    const void* value = nullptr;
+    CFDictionaryGetValueIfPresent(dictionary, key, &value);
+    return value;
+}
+
+Boolean CFDictionaryGetValueIfPresent(CFDictionaryRef dictionary, const void* key, const void** value)
+{
+    const CFCompatDictionary* d = AsDictionary(dictionary);
+    const CFCompatDictionary::Entry* e = d == nullptr ? nullptr : d->Find(key);
+    if (e == nullptr)
+        return false;
+    if (value != nullptr)
+        *value = e->value;
+    return true;
+}
+
+Boolean CFDictionaryContainsKey(CFDictionaryRef dictionary, const void* key)
+{
+    return CFDictionaryGetValueIfPresent(dictionary, key, nullptr);
+}
+
+void CFDictionaryGetKeysAndValues(CFDictionaryRef dictionary, const void** keys, const void** values)
+{
+    const CFCompatDictionary* d = AsDictionary(dictionary);
+    if (d == nullptr)
+        return;
+    for (size_t i = 0; i < d->entries.size(); ++i) {
+        if (keys != nullptr)
+            keys[i] = d->entries[i].key;
+        if (values != nullptr)
+            values[i] = d->entries[i].value;
+    }
+}
+
+void CFDictionarySetValue(CFMutableDictionaryRef dictionary, const void* key, const void* value)
+{
+    CFCompatDictionary* d = AsMutable(dictionary);
+    if (d == nullptr)
+        return;
+    CFCompatDictionary::Entry* e = d->Find(key);
+    if (e != nullptr)
+        d->Replace(*e, value);
+    else if (!d->Full())
+        d->Add(key, value);
+}
+
+void CFDictionaryAddValue(CFMutableDictionaryRef dictionary, const void* key, const void* value)
+{
+    CFCompatDictionary* d = AsMutable(dictionary);
+    if (d != nullptr && d->Find(key) == nullptr && !d->Full())
+        d->Add(key, value);
+}
+
+void CFDictionaryReplaceValue(CFMutableDictionaryRef dictionary, const void* key, const void* value)
+{
+    CFCompatDictionary* d = AsMutable(dictionary);
+    CFCompatDictionary::Entry* e = d == nullptr ? nullptr : d->Find(key);
+    if (e != nullptr)
+        d->Replace(*e, value);
+}
+
+void CFDictionaryRemoveValue(CFMutableDictionaryRef dictionary, const void* key)
+{
+    CFCompatDictionary* d = AsMutable(dictionary);
+    CFCompatDictionary::Entry* e = d == nullptr ? nullptr : d->Find(key);
+    if (e == nullptr)
+        return;
+    CFCompatDictionary::Entry old = *e;
+    d->entries.erase(d->entries.begin() + (e - d->entries.data()));
+    d->DropKey(old.key);
+    d->DropValue(old.value);
+}
+
+void CFDictionaryRemoveAllValues(CFMutableDictionaryRef dictionary)
+{
+    CFCompatDictionary* d = AsMutable(dictionary);
+    if (d != nullptr)
+        d->Clear();
+}
+
+} // extern "C"

@@ -1,0 +1,56 @@
+#pragma once
+// The bitmap context behind CGContextRef, shared with the text drawing of
+// the CoreText stand-in. Device space is in pixels with its origin at the
+// bottom-left and y up; device row y is memory row (height - 1 - y).
+#include "platform/compat/CFRuntime.h"
+
+#include <CoreGraphics/CGBitmapContext.h>
+
+#include <cstdint>
+#include <vector>
+
+struct CGCompatContext : compat::CFObject {
+    struct State {
+        CGAffineTransform ctm;
+        // Clip in device space; a pixel is inside when its centre is.
+        CGFloat clipX0, clipY0, clipX1, clipY1;
+        CGFloat fill[4]; // red, green, blue, alpha, 0..1
+        bool antialias;
+    };
+
+    // Integer device bounds of the pixels inside the clip: x0 <= x < x1,
+    // y0 <= y < y1; empty when x0 >= x1 or y0 >= y1.
+    struct PixelBox {
+        int x0, y0, x1, y1;
+    };
+
+    CGCompatContext(uint8_t* data, int width, int height, size_t rowBytes, CGColorSpaceRef space, CGBitmapInfo info,
+                    const int offsets[4], bool premultiplied);
+    ~CGCompatContext() override;
+
+    PixelBox ClipBox() const;
+    // Blends the straight colour rgb (0..255) over the pixel at device (x, y)
+    // with weight 0..255 (coverage times the colour's alpha); the caller
+    // keeps (x, y) inside ClipBox().
+    void Blend(int x, int y, const uint8_t rgb[3], unsigned weight);
+
+    uint8_t* const data;
+    const int width;
+    const int height;
+    const size_t rowBytes;
+    const CGColorSpaceRef space;
+    const CGBitmapInfo info;
+    int offset[4];             // byte of red, green, blue, alpha in a pixel; alpha -1 when skipped
+    const bool premultiplied;  // alpha kept (premultiplied) rather than skipped
+
+    State state;
+    std::vector<State> saved;
+    CGAffineTransform textMatrix;
+    CGPoint textPosition;
+};
+
+namespace compat {
+
+CGCompatContext* ContextOf(CGContextRef context);
+
+} // namespace compat

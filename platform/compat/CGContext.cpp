@@ -1,0 +1,330 @@
+#include "platform/compat/CGCompatContext.h"
+
+#include <algorithm>
+#include <cmath>
+
+CGCompatContext::CGCompatContext(uint8_t* data, int width, int height, size_t rowBytes, CGColorSpaceRef space,
+                                 CGBitmapInfo info, const int offsets[4], bool premultiplied)
+    : CFObject(compat::kTypeContext, false), data(data), width(width), height(height), rowBytes(rowBytes),
+      space(CGColorSpaceRetain(space)), info(info), premultiplied(premultiplied)
+{
+    std::copy(offsets, offsets + 4, offset);
+    state.ctm = CGAffineTransformIdentity;
+    state.clipX0 = 0;
+    state.clipY0 = 0;
+    state.clipX1 = width;
+    state.clipY1 = height;
+    state.fill[0] = state.fill[1] = state.fill[2] = 0;
+    state.fill[3] = 1;
+    state.antialias = true;
+    textMatrix = CGAffineTransformIdentity;
+    textPosition = CGPointMake(0, 0);
+}
+
+CGCompatContext::~CGCompatContext()
+{
+    CGColorSpaceRelease(space);
+}
+
+CGCompatContext::PixelBox CGCompatContext::ClipBox() const
+{
+    auto first = [](CGFloat edge) { return static_cast<int>(std::ceil(edge - 0.5)); };
+    PixelBox box;
+    box.x0 = std::max(0, first(std::max<CGFloat>(state.clipX0, -1)));
+    box.y0 = std::max(0, first(std::max<CGFloat>(state.clipY0, -1)));
+    box.x1 = std::min(width, first(std::min<CGFloat>(state.clipX1, width + 1)));
+    box.y1 = std::min(height, first(std::min<CGFloat>(state.clipY1, height + 1)));
+    return box;
+}
+
+void CGCompatContext::Blend(int x, int y, const uint8_t rgb[3], unsigned weight)
+{
+    uint8_t* p = data + static_cast<size_t>(height - 1 - y) * rowBytes + static_cast<size_t>(x) * 4;
+    unsigned keep = 255 - weight;
+    for (int c = 0; c < 3; ++c) {
+        uint8_t& d = p[offset[c]];
+        d = static_cast<uint8_t>((rgb[c] * weight + d * keep + 127) / 255);
+    }
+    if (premultiplied) {
+        uint8_t& a = p[offset[3]];
+        a = static_cast<uint8_t>((255 * weight + a * keep + 127) / 255);
+    }
+}
+
+namespace compat {
+
+CGCompatContext* ContextOf(CGContextRef context)
+{
+    return CheckedMutable<CGCompatContext>(context, kTypeContext);
+}
+
+} // namespace compat
+
+namespace {
+
+// Byte offsets of red, green, blue and alpha for a 32-bit layout; false for
+// a layout the stand-in does not draw.
+bool LayoutOf(CGBitmapInfo info, int offsets[4], bool& premultiplied)
+{
+    CGBitmapInfo alpha = info & kCGBitmapAlphaInfoMask;
+    CGBitmapInfo order = info & kCGBitmapByteOrderMask;
+    if ((info & ~(kCGBitmapAlphaInfoMask | kCGBitmapByteOrderMask)) != 0)
+        return false;
+    bool first;
+    switch (alpha) {
+    case kCGImageAlphaPremultipliedFirst:
+    case kCGImageAlphaNoneSkipFirst:
+        first = true;
+        break;
+    case kCGImageAlphaPremultipliedLast:
+    case kCGImageAlphaNoneSkipLast:
+        first = false;
+        break;
+    default:
+        return false;
+    }
+    premultiplied = alpha == kCGImageAlphaPremultipliedFirst || alpha == kCGImageAlphaPremultipliedLast;
+    // Big-endian (the default) order in memory: A R G B or R G B A.
+    int big[4] = {first ? 1 : 0, first ? 2 : 1, first ? 3 : 2, first ? 0 : 3};
+    if (order == kCGBitmapByteOrderDefault || order == kCGBitmapByteOrder32Big) {
+        std::copy(big, big + 4, offsets);
+    } else if (order == kCGBitmapByteOrder32Little) {
+        for (int i = 0; i < 4; ++i)
+            offsets[i] = 3 - big[i];
+    } else {
+        return false;
+    }
+    if (!premultiplied)
+        offsets[3] = -1;
+    return true;
+}
+
+void DeviceBox(const CGCompatContext& ctx, CGRect rect, CGFloat& x0, CGFloat& y0, CGFloat& x1, CGFloat& y1)
+{
+    CGPoint a = CGPointApplyAffineTransform(rect.origin, ctx.state.ctm);
+    CGPoint b = CGPointApplyAffineTransform(
+        CGPointMake(rect.origin.x + rect.size.width, rect.origin.y + rect.size.height), ctx.state.ctm);
+    CGPoint c = CGPointApplyAffineTransform(CGPointMake(rect.origin.x + rect.size.width, rect.origin.y),
+                                            ctx.state.ctm);
+    CGPoint d = CGPointApplyAffineTransform(CGPointMake(rect.origin.x, rect.origin.y + rect.size.height),
+                                            ctx.state.ctm);
+    x0 = std::min({a.x, b.x, c.x, d.x});
+    x1 = std::max({a.x, b.x, c.x, d.x});
+    y0 = std::min({a.y, b.y, c.y, d.y});
+    y1 = std::max({a.y, b.y, c.y, d.y});
+}
+
+// Fraction of the pixel span [p, p + 1) covered by [lo, hi).
+CGFloat Overlap(int p, CGFloat lo, CGFloat hi)
+{
+    return std::max<CGFloat>(0, std::min<CGFloat>(p + 1, hi) - std::max<CGFloat>(p, lo));
+}
+
+} // namespace
+
+extern "C" {
+
+CFTypeID CGContextGetTypeID(void)
+{
+    return compat::kTypeContext;
+}
+
+CGContextRef CGContextRetain(CGContextRef context)
+{
+    CFRetain(context);
+    return context;
+}
+
+void CGContextRelease(CGContextRef context)
+{
+    CFRelease(context);
+}
+
+CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent,
+                                   size_t bytesPerRow, CGColorSpaceRef space, CGBitmapInfo bitmapInfo)
+{
+    int offsets[4];
+    bool premultiplied = false;
+    if (data == nullptr || width < 1 || height < 1 || width > 0x7fffffff || height > 0x7fffffff ||
+        bitsPerComponent != 8 || bytesPerRow / 4 < width || CGColorSpaceGetNumberOfComponents(space) != 3 ||
+        !LayoutOf(bitmapInfo, offsets, premultiplied))
+        return nullptr;
+    return new CGCompatContext(static_cast<uint8_t*>(data), static_cast<int>(width), static_cast<int>(height),
+                               bytesPerRow, space, bitmapInfo, offsets, premultiplied);
+}
+
+void* CGBitmapContextGetData(CGContextRef context)
+{
+    CGCompatContext* c = compat::ContextOf(context);
+    return c == nullptr ? nullptr : c->data;
+}
+
+size_t CGBitmapContextGetWidth(CGContextRef context)
+{
+    CGCompatContext* c = compat::ContextOf(context);
+    return c == nullptr ? 0 : static_cast<size_t>(c->width);
+}
+
+size_t CGBitmapContextGetHeight(CGContextRef context)
+{
+    CGCompatContext* c = compat::ContextOf(context);
+    return c == nullptr ? 0 : static_cast<size_t>(c->height);
+}
+
+size_t CGBitmapContextGetBytesPerRow(CGContextRef context)
+{
+    CGCompatContext* c = compat::ContextOf(context);
+    return c == nullptr ? 0 : c->rowBytes;
+}
+
+CGBitmapInfo CGBitmapContextGetBitmapInfo(CGContextRef context)
+{
+    CGCompatContext* c = compat::ContextOf(context);
+    return c == nullptr ? 0 : c->info;
+}
+
+void CGContextSaveGState(CGContextRef context)
+{
+    if (CGCompatContext* c = compat::ContextOf(context))
+        c->saved.push_back(c->state);
+}
+
+void CGContextRestoreGState(CGContextRef context)
+{
+    CGCompatContext* c = compat::ContextOf(context);
+    if (c == nullptr || c->saved.empty())
+        return;
+    c->state = c->saved.back();
+    c->saved.pop_back();
+}
+
+void CGContextConcatCTM(CGContextRef context, CGAffineTransform transform)
+{
+    if (CGCompatContext* c = compat::ContextOf(context))
+        c->state.ctm = CGAffineTransformConcat(transform, c->state.ctm);
+}
+
+void CGContextTranslateCTM(CGContextRef context, CGFloat tx, CGFloat ty)
+{
+    CGContextConcatCTM(context, CGAffineTransformMake(1, 0, 0, 1, tx, ty));
+}
+
+void CGContextScaleCTM(CGContextRef context, CGFloat sx, CGFloat sy)
+{
+    CGContextConcatCTM(context, CGAffineTransformMake(sx, 0, 0, sy, 0, 0));
+}
+
+CGAffineTransform CGContextGetCTM(CGContextRef context)
+{
+    CGCompatContext* c = compat::ContextOf(context);
+    return c == nullptr ? CGAffineTransformIdentity : c->state.ctm;
+}
+
+void CGContextClipToRect(CGContextRef context, CGRect rect)
+{
+    CGCompatContext* c = compat::ContextOf(context);
+    if (c == nullptr)
+        return;
+    CGFloat x0, y0, x1, y1;
+    DeviceBox(*c, rect, x0, y0, x1, y1);
+    c->state.clipX0 = std::max(c->state.clipX0, x0);
+    c->state.clipY0 = std::max(c->state.clipY0, y0);
+    c->state.clipX1 = std::min(c->state.clipX1, x1);
+    c->state.clipY1 = std::min(c->state.clipY1, y1);
+}
+
+CGRect CGContextGetClipBoundingBox(CGContextRef context)
+{
+    CGCompatContext* c = compat::ContextOf(context);
+    if (c == nullptr)
+        return CGRectMake(0, 0, 0, 0);
+    const CGCompatContext::State& s = c->state;
+    if (s.clipX1 <= s.clipX0 || s.clipY1 <= s.clipY0)
+        return CGRectMake(0, 0, 0, 0);
+    // Back to user space through the inverse of the CTM.
+    const CGAffineTransform& m = s.ctm;
+    CGFloat det = m.a * m.d - m.b * m.c;
+    if (det == 0)
+        return CGRectMake(0, 0, 0, 0);
+    CGAffineTransform inv = CGAffineTransformMake(m.d / det, -m.b / det, -m.c / det, m.a / det,
+                                                  (m.c * m.ty - m.d * m.tx) / det, (m.b * m.tx - m.a * m.ty) / det);
+    CGPoint p = CGPointApplyAffineTransform(CGPointMake(s.clipX0, s.clipY0), inv);
+    CGPoint q = CGPointApplyAffineTransform(CGPointMake(s.clipX1, s.clipY1), inv);
+    return CGRectMake(std::min(p.x, q.x), std::min(p.y, q.y), std::fabs(q.x - p.x), std::fabs(q.y - p.y));
+}
+
+void CGContextSetRGBFillColor(CGContextRef context, CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha)
+{
+    CGCompatContext* c = compat::ContextOf(context);
+    if (c == nullptr)
+        return;
+    CGFloat v[4] = {red, green, blue, alpha};
+    for (int i = 0; i < 4; ++i)
+        c->state.fill[i] = std::min<CGFloat>(1, std::max<CGFloat>(0, v[i]));
+}
+
+void CGContextSetFillColorWithColor(CGContextRef context, CGColorRef color)
+{
+    const CGFloat* v = CGColorGetComponents(color);
+    if (v != nullptr)
+        CGContextSetRGBFillColor(context, v[0], v[1], v[2], v[3]);
+}
+
+void CGContextFillRect(CGContextRef context, CGRect rect)
+{
+    CGCompatContext* c = compat::ContextOf(context);
+    if (c == nullptr)
+        return;
+    CGFloat x0, y0, x1, y1;
+    DeviceBox(*c, rect, x0, y0, x1, y1);
+    CGCompatContext::PixelBox box = c->ClipBox();
+    int px0 = std::max(box.x0, static_cast<int>(std::floor(std::max<CGFloat>(x0, -1))));
+    int px1 = std::min(box.x1, static_cast<int>(std::ceil(std::min<CGFloat>(x1, c->width + 1))));
+    int py0 = std::max(box.y0, static_cast<int>(std::floor(std::max<CGFloat>(y0, -1))));
+    int py1 = std::min(box.y1, static_cast<int>(std::ceil(std::min<CGFloat>(y1, c->height + 1))));
+    uint8_t rgb[3];
+    for (int i = 0; i < 3; ++i)
+        rgb[i] = static_cast<uint8_t>(std::lround(c->state.fill[i] * 255));
+    CGFloat alpha = c->state.fill[3];
+    for (int y = py0; y < py1; ++y) {
+        CGFloat cy = c->state.antialias ? Overlap(y, y0, y1) : (y + 0.5 >= y0 && y + 0.5 < y1);
+        for (int x = px0; x < px1; ++x) {
+            CGFloat cx = c->state.antialias ? Overlap(x, x0, x1) : (x + 0.5 >= x0 && x + 0.5 < x1);
+            unsigned weight = static_cast<unsigned>(std::lround(cx * cy * alpha * 255));
+            if (weight != 0)
+                c->Blend(x, y, rgb, weight);
+        }
+    }
+}
+
+void CGContextSetShouldAntialias(CGContextRef context, bool shouldAntialias)
+{
+    if (CGCompatContext* c = compat::ContextOf(context))
+        c->state.antialias = shouldAntialias;
+}
+
+void CGContextSetTextMatrix(CGContextRef context, CGAffineTransform t)
+{
+    if (CGCompatContext* c = compat::ContextOf(context))
+        c->textMatrix = t;
+}
+
+CGAffineTransform CGContextGetTextMatrix(CGContextRef context)
+{
+    CGCompatContext* c = compat::ContextOf(context);
+    return c == nullptr ? CGAffineTransformIdentity : c->textMatrix;
+}
+
+void CGContextSetTextPosition(CGContextRef context, CGFloat x, CGFloat y)
+{
+    if (CGCompatContext* c = compat::ContextOf(context))
+        c->textPosition = CGPointMake(x, y);
+}
+
+CGPoint CGContextGetTextPosition(CGContextRef context)
+{
+    CGCompatContext* c = compat::ContextOf(context);
+    return c == nullptr ? CGPointMake(0, 0) : c->textPosition;
+}
+
+} // extern "C"

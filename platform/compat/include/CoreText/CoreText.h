@@ -1,0 +1,5 @@
+#pragma once
+// Our CoreText stand-in, included under the framework's usual name.
+#include <CoreFoundation/CoreFoundation.h>
+#include <CoreGraphics/CoreGraphics.h>
+#include <CoreText/CTFont.h>
