@@ -458,6 +458,15 @@ TEST_F(IGraphicsPromptTest, TextEntryHoldsTheValueAndSetsTheAnswer) {
               plug.mLog.end());
 }
 
+TEST_F(IGraphicsPromptTest, PromptsAreOffUntilAControlAllowsThem) {
+    auto* control = new RecordingControl(&plug, IRECT(100, 100, 140, 120), 0);
+    graphics->AttachControl(control);
+    graphics->SetTextEntryAnswer("-6");
+    RightClick(control);
+    EXPECT_EQ(graphics->NTextEntries(), 0);
+    EXPECT_DOUBLE_EQ(plug.GetParam(0)->Value(), -3.5);
+}
+
 TEST_F(IGraphicsPromptTest, ACancelledPromptChangesNothing) {
     RecordingControl* control = Prompting(0);
     graphics->SetTextEntryAnswer(nullptr);
