@@ -1,6 +1,7 @@
 #include "toolkit/AudioFile.h"
 
 #include "toolkit/DspUtilsAnalysis.h"
+#include "toolkit/Resampler2.h"
 
 #include <sndfile.h>
 
@@ -145,6 +146,23 @@ bool AudioFile::Save(const char* path) const {
     // A failed close (a header that could not be rewritten) is a failed save.
     if (sf_close(file) != 0) ok = false;
     return ok;
+}
+
+bool AudioFile::Resample(double newRate) {
+    if (newRate == mSampleRate) return true;
+    Resampler2 resampler(mSampleRate, newRate);
+    // Convert everything first: a failure halfway must not leave channels at
+    // two different rates.
+    ChannelList converted(mChannels->size());
+    for (size_t i = 0; i < converted.size(); ++i)
+        if (!resampler.Resample((*mChannels)[i], converted[i])) return false;
+    for (size_t i = 0; i < converted.size(); ++i) (*mChannels)[i] = std::move(converted[i]);
+    mSampleRate = newRate;
+    return true;
+}
+
+bool AudioFile::Resample2(double newRate) {
+    return Resample(newRate);
 }
 
 bool AudioFile::HasChannel(int index) const {

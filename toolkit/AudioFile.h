@@ -41,6 +41,14 @@ public:
     // when fewer samples than asked were written.
     bool Save(const char* path) const;
 
+    // Converts every channel from the current rate to newRate (Hz) with the
+    // one-shot converter of Resampler2 and takes that rate; nothing when the
+    // rates are equal. False, nothing changed, when either rate is not a
+    // usable one (see Resampler2::Resample) or memory runs out.
+    bool Resample(double newRate);
+    // The same conversion through Resampler2::Resample2.
+    bool Resample2(double newRate);
+
     int GetNumChannels() const { return mNumChannels; }
     double GetSampleRate() const { return mSampleRate; }
     int GetFormat() const { return mFormat; }

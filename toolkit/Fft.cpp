@@ -95,6 +95,10 @@ void FftInit() {
     (void)GetTables();
 }
 
+const fftdetail::TwiddleSet& fftdetail::Twiddles() {
+    return GetTables().twiddles;
+}
+
 bool FftIsSupportedSize(int n) {
     return Log2IfSupported(n) > 0;
 }

@@ -36,3 +36,22 @@ const int* FftPermuteTable(int n);
 
 // True when n is a size FftComplex transforms.
 bool FftIsSupportedSize(int n);
+
+// [any thread] no allocation after FftInit, no locks.
+// Transform of n real values (n = 2, 4, ..., 65536) held as n/2 complex
+// pairs (x[2m] + j x[2m+1] in slot m), in place, over FftComplex of size n/2.
+// Forward: slot FftPermuteIndex(n/2, k) receives bin X[k] for 0 < k < n/2,
+// and slot 0 holds (X[0], X[n/2]), both real. Inverse: takes that layout and
+// gives back n real values in natural order, unscaled (n times the original).
+// Any other n (or a null data) leaves the data unchanged.
+void FftReal(ComplexValue* data, int n, int inverse);
+
+// [any thread] Pairwise complex products of interleaved (re, im) arrays of n
+// doubles; n must be even, an odd or negative n does nothing. Any of the
+// arrays may be the same one.
+// a[i] = a[i] * b[i].
+void FftComplexMul(double* a, const double* b, int n);
+// out[i] = a[i] * b[i].
+void FftComplexMul(double* out, const double* a, const double* b, int n);
+// acc[i] += a[i] * b[i].
+void FftComplexMulAcc(double* acc, const double* a, const double* b, int n);

@@ -21,6 +21,9 @@ struct TwiddleSet {
     const ComplexValue* twiddle[kMaxLog2 + 1];
 };
 
+// [any thread] The tables of FftComplex, built on first use.
+const TwiddleSet& Twiddles();
+
 // [any thread] no allocation, no locks. x: (2^log2n) complex values
 // transformed in place, log2n in kMinLog2 .. kMaxLog2; tw holds the twiddles
 // of every size up to 2^log2n. Natural order -> split-radix order (forward),

@@ -110,8 +110,54 @@ public:
     // Null when i is out of range.
     const ProcessObjChannel* GetChannel(int i) const;
 
+    // Null when i is out of range: channel i's processing object (not
+    // owned), input FIFO, spectrum (natural bin order) and result buffer.
+    ProcessObj* GetChannelProcessObj(int i) const;
+    KIT_TypedBuf<double>* GetChannelInput(int i);
+    KIT_TypedBuf<ComplexValue>* GetChannelSpectrum(int i);
+    KIT_TypedBuf<double>* GetChannelResult(int i);
+
     // Builds the FFT tables (before any engine transforms).
     static void Init();
+
+    // Whole-buffer transforms for analysis code ([any thread], they allocate
+    // their scratch). Spectra are in natural bin order with the engine's
+    // scaling: forward by 1 / n, inverse unscaled, so that one undoes the
+    // other. Sizes must be FFT sizes (powers of two, 2..32768) unless said.
+
+    // ProcessObjChannel::ComputeFft and ComputeIfft with freqRes 1.
+    static void ComputeFft(const KIT_TypedBuf<double>& frame, KIT_TypedBuf<ComplexValue>* spectrum);
+    static void ComputeIfft(const KIT_TypedBuf<ComplexValue>& spectrum,
+                            KIT_TypedBuf<double>* result);
+    // samples extended with zeros to the next power of two n, then the n
+    // magnitudes and phases (atan2, 0 for 0 + 0i) of its spectrum. False,
+    // outputs emptied, when n would exceed 32768.
+    static bool ComputeMagnPhase(const KIT_TypedBuf<double>& samples, KIT_TypedBuf<double>* magns,
+                                 KIT_TypedBuf<double>* phases);
+    // The same, keeping bins 0 .. n/2 - 1.
+    static bool ComputeMagnPhaseHalf(const KIT_TypedBuf<double>& samples,
+                                     KIT_TypedBuf<double>* magns, KIT_TypedBuf<double>* phases);
+    // Inverse of ComputeMagnPhase: samples = real part of the inverse of the
+    // spectrum magns * e^(j phases). False (samples unchanged) when the counts
+    // differ or are not an FFT size.
+    static bool MagnPhaseToSamples(const KIT_TypedBuf<double>& magns,
+                                   const KIT_TypedBuf<double>& phases,
+                                   KIT_TypedBuf<double>* samples);
+    // From bins 0 .. n/2 - 1 of a real signal's spectrum: the upper half is
+    // rebuilt by conjugate symmetry (bin n/2 taken as 0) before the inverse.
+    static bool MagnPhaseToSamplesHalf(const KIT_TypedBuf<double>& magns,
+                                       const KIT_TypedBuf<double>& phases,
+                                       KIT_TypedBuf<double>* samples);
+    // Power cepstrum: samples extended to the next power of two n; the
+    // squared magnitudes of their spectrum, ln where above 1e-15 (0 elsewhere),
+    // transformed back (divided by n) and squared in magnitude; out holds the
+    // first n/2 values. False, out emptied, when n would exceed 32768.
+    static bool ComputeCepstrum(const KIT_TypedBuf<double>& samples, KIT_TypedBuf<double>* out);
+    // Real parts of the unscaled inverse transform of spectrum, divided by n
+    // when normalize. False (samples unchanged) for a count that is not an
+    // FFT size.
+    static bool RealInverseFft(const KIT_TypedBuf<ComplexValue>& spectrum,
+                               KIT_TypedBuf<double>* samples, bool normalize);
 
 private:
     int NumMains() const { return GetNumChannels() - mNumScInputs; }

@@ -46,6 +46,11 @@ void FifoDecimator::AddValues(const KIT_TypedBuf<double>& block) {
     // The decimators leave their output untouched for an empty input, which
     // would append the previous block's values again.
     if (block.GetSize() == 0) return;
+    // Decimate into an emptied buffer: when the running sum of the factor
+    // falls a rounding short of the last output, the decimators leave that
+    // element as they found it, which would be a value of an earlier block.
+    // Emptying keeps the block, so the regrowth allocates nothing.
+    mDecimated.Resize(0, false);
     if (mMinMax)
         DspUtils::DecimateSamplesMinMax(mDecimated, block, mDecimFactor);
     else

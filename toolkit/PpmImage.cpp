@@ -1,13 +1,25 @@
 #include "toolkit/PpmImage.h"
 
 #include "toolkit/DebugDump.h"
+#include "toolkit/KIT_Alloc.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
+
+// Bytes from the read position to the end of the file; the largest size_t
+// when the file cannot tell (a pipe), so that the short read reports it.
+size_t BytesLeft(FILE* f) {
+    const long at = std::ftell(f);
+    if (at < 0 || std::fseek(f, 0, SEEK_END) != 0) return SIZE_MAX;
+    const long end = std::ftell(f);
+    if (std::fseek(f, at, SEEK_SET) != 0 || end < at) return SIZE_MAX;
+    return static_cast<size_t>(end - at);
+}
 
 // Reads the header after the magic line and the pixel data. Returns false
 // after printing the reason; the caller frees the record and closes f.
@@ -41,7 +53,14 @@ bool ReadP6Body(FILE* f, const char* path, int bytesPerSample, PpmImage* image) 
     image->height = height;
     const size_t rowSamples = static_cast<size_t>(width) * 3;
     const size_t samples = rowSamples * static_cast<size_t>(height);
-    void* pixels = std::malloc(samples * static_cast<size_t>(bytesPerSample));
+    const size_t bytes = samples * static_cast<size_t>(bytesPerSample);
+    // A header can claim gigabytes in a few bytes: refuse what the file cannot
+    // hold before allocating for it.
+    if (bytes > BytesLeft(f)) {
+        std::fprintf(stderr, "Error loading image '%s'\n", path);
+        return false;
+    }
+    void* pixels = KIT_Malloc(bytes);
     if (!pixels) {
         std::fprintf(stderr, "Unable to allocate memory\n");
         return false;
@@ -79,7 +98,7 @@ PpmImage* ReadP6(const char* path, int bytesPerSample) {
         std::fclose(f);
         return nullptr;
     }
-    PpmImage* image = static_cast<PpmImage*>(std::malloc(sizeof(PpmImage)));
+    PpmImage* image = static_cast<PpmImage*>(KIT_Malloc(sizeof(PpmImage)));
     if (!image) {
         std::fprintf(stderr, "Unable to allocate memory\n");
         std::fclose(f);
@@ -113,9 +132,9 @@ PpmImage* PpmReadRgb16(const char* path) {
 
 void PpmFree(PpmImage* image) {
     if (!image) return;
-    std::free(image->data8);
-    std::free(image->data16);
-    std::free(image);
+    KIT_Free(image->data8);
+    KIT_Free(image->data16);
+    KIT_Free(image);
 }
 
 void DumpPpm(const char* name, const double* data, int width, int height, int channels, bool planar,

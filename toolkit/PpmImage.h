@@ -3,7 +3,8 @@
 // debug folder. [any thread] file I/O: never on the audio thread.
 #include <cstdint>
 
-// Reader result, allocated with malloc; release with PpmFree.
+// Reader result, allocated with KIT_Malloc (the C library's malloc unless a
+// test installed hooks); release with PpmFree.
 struct PpmImage {
     int32_t width;
     int32_t height;
@@ -15,7 +16,8 @@ struct PpmImage {
 // (8-bit) or 65535 (16-bit, stored big-endian). Comment lines after the magic
 // line are skipped. Null after any failure, with a message on standard error:
 // unopenable file, wrong magic, width or height not positive or too large for
-// 32-bit sample counts, wrong maximum, short pixel data.
+// 32-bit sample counts, wrong maximum, short pixel data. A size the file is
+// too short to hold is refused before anything is allocated for it.
 PpmImage* PpmReadRgb8(const char* path);
 PpmImage* PpmReadRgb16(const char* path);
 

@@ -123,10 +123,7 @@ void ProcessObjChannel::WindowFrame() {
     if (mFrameSkipped) return;
     if (mWindowsDirty) MakeWindows();
     SetSize(mResult, mFrame.GetSize());
-    const int count = std::min(mFrame.GetSize(), mAnalysisWindow.GetSize());
-    double* frame = mFrame.Get();
-    const double* w = mAnalysisWindow.Get();
-    for (int i = 0; i < count; ++i) frame[i] *= w[i];
+    ApplyAnalysisWindow(mFrame);
     if (mProcessObj) mProcessObj->ProcessWindowedFrame(&mFrame, SideFrame());
 }
 
@@ -163,11 +160,23 @@ void ProcessObjChannel::WindowResult() {
     }
     if (mProcessObj) mProcessObj->ProcessResult(&mResult, SideResult());
     if (mWindowsDirty) MakeWindows();
-    // Only the first bufferSize samples (the window's length) are windowed.
-    const int count = std::min(mResult.GetSize(), mSynthesisWindow.GetSize());
-    double* result = mResult.Get();
-    const double* w = mSynthesisWindow.Get();
-    for (int i = 0; i < count; ++i) result[i] *= w[i];
+    ApplySynthesisWindow(mResult);
+}
+
+void ProcessObjChannel::ApplyAnalysisWindow(KIT_TypedBuf<double>& buf) const {
+    MultiplyByWindow(buf, mAnalysisWindow);
+}
+
+void ProcessObjChannel::ApplySynthesisWindow(KIT_TypedBuf<double>& buf) const {
+    MultiplyByWindow(buf, mSynthesisWindow);
+}
+
+void ProcessObjChannel::MultiplyByWindow(KIT_TypedBuf<double>& buf,
+                                         const KIT_TypedBuf<double>& window) {
+    const int count = std::min(buf.GetSize(), window.GetSize());
+    double* x = buf.Get();
+    const double* w = window.Get();
+    for (int i = 0; i < count; ++i) x[i] *= w[i];
 }
 
 void ProcessObjChannel::OverlapAdd() {

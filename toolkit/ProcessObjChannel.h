@@ -58,6 +58,12 @@ public:
     void OverlapAdd();
     void AdvanceHop();
 
+    // [audio thread] no allocation. Multiply the first bufferSize samples of
+    // buf (all of a shorter one) by the analysis or synthesis window, as the
+    // frame stages do; windows marked for rebuild are used as they stand.
+    void ApplyAnalysisWindow(KIT_TypedBuf<double>& buf) const;
+    void ApplySynthesisWindow(KIT_TypedBuf<double>& buf) const;
+
     // [audio thread] Appends samples to the input FIFO.
     void AddSamples(const KIT_TypedBuf<double>& samples);
 
@@ -103,6 +109,7 @@ public:
 
 private:
     void MakeWindows();
+    static void MultiplyByWindow(KIT_TypedBuf<double>& buf, const KIT_TypedBuf<double>& window);
     const KIT_TypedBuf<double>* SideFrame() const;
     const KIT_TypedBuf<double>* SideResult() const;
 

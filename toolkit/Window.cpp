@@ -1,11 +1,13 @@
 #include "toolkit/Window.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace Window {
 namespace {
 
 constexpr double kPi = 3.141592653589793;
+constexpr double kSqrtTwoPi = 2.5066282746310002;
 
 // Resizes to max(n, 0); returns the data (null when empty).
 double* Size(KIT_TypedBuf<double>& buf, int n) {
@@ -36,6 +38,94 @@ void MakeConstWindow(int n, KIT_TypedBuf<double>& buf, double value) {
     double* w = Size(buf, n);
     if (!w) return;
     for (int i = 0; i < n; ++i) w[i] = value;
+}
+
+void MakeRootHanning(int n, KIT_TypedBuf<double>& buf) {
+    double* w = Size(buf, n);
+    if (!w) return;
+    for (int i = 0; i < n; ++i) w[i] = std::sqrt(Hann(i, n));
+}
+
+void MakeHalfRootHanning(int n, KIT_TypedBuf<double>& buf) {
+    double* w = Size(buf, n);
+    if (!w) return;
+    for (int i = 0; i < n; ++i) w[i] = 0.5 * std::sqrt(Hann(i, n));
+}
+
+void MakeFourthRootHanning(int n, KIT_TypedBuf<double>& buf) {
+    double* w = Size(buf, n);
+    if (!w) return;
+    for (int i = 0; i < n; ++i) w[i] = std::sqrt(std::sqrt(Hann(i, n)));
+}
+
+void MakeNormHanning(int n, KIT_TypedBuf<double>& buf) {
+    MakeHanning(n, buf);
+    double sum = 0.0;
+    for (int i = 0; i < buf.GetSize(); ++i) sum += buf[i];
+    // The sum is 0 only for n = 2 (two zero samples): nothing to scale.
+    if (sum > 0.0) ScaleWindow(buf, sum / 2.0);
+}
+
+void MakeNormSquareHanning(int n, KIT_TypedBuf<double>& buf) {
+    MakeNormHanning(n, buf);
+    double sumSquares = 0.0;
+    for (int i = 0; i < buf.GetSize(); ++i) sumSquares += buf[i] * buf[i];
+    if (sumSquares > 0.0) ScaleWindow(buf, sumSquares);
+}
+
+void MakeTriangular(int n, KIT_TypedBuf<double>& buf) {
+    double* w = Size(buf, n);
+    if (!w) return;
+    const int h = n / 2;
+    if (h == 0) {
+        w[0] = 1.0;
+        return;
+    }
+    for (int i = 0; i < n; ++i) w[i] = static_cast<double>(i < h ? i : n - i) / h;
+}
+
+void MakeGaussian(int n, KIT_TypedBuf<double>& buf, double sigma) {
+    double* w = Size(buf, std::isfinite(sigma) && sigma > 0.0 ? n : 0);
+    if (!w) return;
+    for (int i = 0; i < n; ++i) {
+        const double a = static_cast<double>(i) / n;
+        w[i] = GaussianValue(sigma, 4.0 * (2.0 * a - 1.0));
+    }
+}
+
+void MakeCenteredGaussian(int n, KIT_TypedBuf<double>& buf, double sigma) {
+    double* w = Size(buf, std::isfinite(sigma) && sigma > 0.0 ? n : 0);
+    if (!w) return;
+    for (int i = 0; i < n; ++i) {
+        const double b = (i - (n - 1) / 2.0) / (2.0 * n * sigma);
+        w[i] = std::exp(-b * b);
+    }
+}
+
+void MakeHanning2D(int n, KIT_TypedBuf<double>& buf) {
+    const int64_t count = n > 0 ? static_cast<int64_t>(n) * n : 0;
+    double* w = Size(buf, count <= INT32_MAX ? static_cast<int>(count) : 0);
+    if (!w) return;
+    const int h = n / 2;
+    const double radius = std::sqrt(2.0 * h * h);
+    for (int row = 0; row < n; ++row) {
+        for (int col = 0; col < n; ++col) {
+            const double r = row - h, c = col - h;
+            // n = 1: the single centre value, which the formula gives as 0 / 0.
+            const double d = radius > 0.0 ? std::sqrt((r * r + c * c) / radius) : 0.0;
+            w[static_cast<int64_t>(row) * n + col] = 0.5 * (1.0 - std::cos(kPi * (1.0 - d)));
+        }
+    }
+}
+
+double GaussianValue(double sigma, double x) {
+    return std::exp(-x * x / (2.0 * sigma * sigma)) / (sigma * kSqrtTwoPi);
+}
+
+void ApplyWindow(const KIT_TypedBuf<double>& window, KIT_TypedBuf<double>& buf) {
+    const int n = buf.GetSize();
+    if (window.GetSize() != n) return;
+    for (int i = 0; i < n; ++i) buf[i] *= window[i];
 }
 
 double CheckCOLA(const KIT_TypedBuf<double>& window, int overlapping) {

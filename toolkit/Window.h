@@ -17,6 +17,35 @@ void MakeHanningPow(int n, KIT_TypedBuf<double>& buf, double p);
 // Every value = value.
 void MakeConstWindow(int n, KIT_TypedBuf<double>& buf, double value);
 
+// sqrt of the Hann value.
+void MakeRootHanning(int n, KIT_TypedBuf<double>& buf);
+// 0.5 * sqrt of the Hann value.
+void MakeHalfRootHanning(int n, KIT_TypedBuf<double>& buf);
+// The Hann value to the power 1/4 (two square roots).
+void MakeFourthRootHanning(int n, KIT_TypedBuf<double>& buf);
+// Hann scaled to sum 2: w[i] = Hann * 2 / S, S the sum of the Hann values.
+void MakeNormHanning(int n, KIT_TypedBuf<double>& buf);
+// MakeNormHanning, then divided by the sum of the squares of those values.
+void MakeNormSquareHanning(int n, KIT_TypedBuf<double>& buf);
+// (i < h ? i : n - i) / h with h = n / 2 (integer): 0 at the ends, 1 in the
+// middle; n = 1 gives 1.
+void MakeTriangular(int n, KIT_TypedBuf<double>& buf);
+// GaussianValue(sigma, 4 (2 i / n - 1)): a bell over [-4, 4). buf is emptied
+// for a sigma that is not finite and above 0.
+void MakeGaussian(int n, KIT_TypedBuf<double>& buf, double sigma);
+// exp(-b^2), b = (i - (n - 1) / 2) / (2 n sigma): peak 1 at the centre.
+// buf is emptied for a sigma that is not finite and above 0.
+void MakeCenteredGaussian(int n, KIT_TypedBuf<double>& buf, double sigma);
+// n * n values, row-major; row r and column c run from -(n / 2) (integer) in
+// steps of 1: 0.5 (1 - cos(pi (1 - sqrt((r^2 + c^2) / sqrt(2 (n / 2)^2))))).
+// n = 1 gives 1; n whose square does not fit an int gives an empty buffer.
+void MakeHanning2D(int n, KIT_TypedBuf<double>& buf);
+
+// exp(-x^2 / (2 sigma^2)) / (sigma sqrt(2 pi)).
+double GaussianValue(double sigma, double x);
+// buf[i] *= window[i] when both have the same length; nothing otherwise.
+void ApplyWindow(const KIT_TypedBuf<double>& window, KIT_TypedBuf<double>& buf);
+
 // Overlap-add gain of window at the given overlap: with hop = n / overlapping
 // (truncated), the sums of the window shifted by 0, hop, 2 hop, ... (wrapping
 // around) must lie within 0.001 of their mean, which is returned. Returns -1

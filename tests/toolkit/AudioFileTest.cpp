@@ -276,4 +276,34 @@ TEST(AudioFile, ChannelAccessorsIgnoreBadIndexesAndResizeWithZeros) {
     for (int i = 0; i < 3; i++) EXPECT_EQ((*ch1)[i], buf[i]);
 }
 
+// A 48000 Hz file loaded and converted to 44100 Hz keeps its tone in every
+// channel; the whole file is not silenced by the converter's missing last
+// frame.
+TEST(AudioFile, LoadsA48kFileInto44k) {
+    TempDir dir;
+    AudioFile sound(2, AudioFile::kFormatFromExtension, nullptr, 48000.0);
+    for (int ch = 0; ch < 2; ch++) {
+        KIT_TypedBuf<double> buf;
+        buf.Resize(4800);
+        for (int i = 0; i < 4800; i++) buf[i] = (ch + 1) * 0.25 * std::sin(2 * M_PI * 1000.0 * i / 48000.0);
+        sound.SetChannel(ch, buf, 0);
+    }
+    std::unique_ptr<AudioFile> in = Reload(sound, dir.File("tone.wav"));
+    ASSERT_NE(in, nullptr);
+    ASSERT_TRUE(in->Resample(44100.0));
+    EXPECT_EQ(in->GetSampleRate(), 44100.0);
+    for (int ch = 0; ch < 2; ch++) {
+        const KIT_TypedBuf<double>& got = *Channel(*in, ch);
+        ASSERT_EQ(got.GetSize(), 4410);
+        double peak = 0;
+        for (int i = 441; i < 4000; i++) peak = std::max(peak, std::fabs(got[i]));
+        EXPECT_NEAR(peak, (ch + 1) * 0.25, 0.01 * (ch + 1)) << "channel " << ch;
+    }
+    // Equal rates change nothing; an unusable rate is refused and changes nothing.
+    EXPECT_TRUE(in->Resample2(44100.0));
+    EXPECT_FALSE(in->Resample(0.0));
+    EXPECT_EQ(in->GetSampleRate(), 44100.0);
+    EXPECT_EQ(Channel(*in, 0)->GetSize(), 4410);
+}
+
 } // namespace

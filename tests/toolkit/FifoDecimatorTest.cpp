@@ -1,6 +1,7 @@
 #include "toolkit/FifoDecimator.h"
 
 #include "tests/support/AllocCounter.h"
+#include "toolkit/DspUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,27 @@ TEST(FifoDecimator, DecimatesBeforeAppending) {
     ASSERT_EQ(v.size(), 2u);
     EXPECT_EQ(v[0], -0.9); // the largest magnitude of each group of four
     EXPECT_EQ(v[1], 0.6);
+}
+
+// With factor 0.1 the running sum falls a rounding short of the last output
+// of a 1000-value block; that output must be the block's, not one left over
+// from the longer block before it.
+TEST(FifoDecimator, ShortDecimationTakesNothingFromAnEarlierBlock) {
+    for (bool minMax : {false, true}) {
+        FifoDecimator d(minMax);
+        d.SetParams(1000, 0.1);
+        KIT_TypedBuf<double> loud;
+        loud.Resize(3000);
+        for (int i = 0; i < 3000; ++i) loud[i] = 0.5 + (i % 5) * 0.1;
+        d.AddValues(loud);
+        KIT_TypedBuf<double> silence;
+        silence.Resize(1000);
+        DspUtils::FillZero(silence);
+        d.AddValues(silence);
+        const std::vector<double> v = Values(d);
+        ASSERT_FALSE(v.empty());
+        EXPECT_EQ(v.back(), 0.0) << (minMax ? "min/max" : "peak");
+    }
 }
 
 struct SteadyCase {

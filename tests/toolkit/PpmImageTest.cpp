@@ -1,11 +1,13 @@
 #include "toolkit/PpmImage.h"
 
 #include "tests/toolkit/DebugFolderFixture.h"
+#include "toolkit/KIT_Alloc.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -116,6 +118,38 @@ INSTANTIATE_TEST_SUITE_P(
         BadHeader{"8-bit file to the 16-bit reader", "P6\n1 1\n255\n" + Samples8(3), true},
         BadHeader{"short pixel data", "P6\n3 3\n255\n" + Samples8(26), false},
         BadHeader{"short 16-bit data", "P6\n1 2\n65535\n" + Samples16(5), true}));
+
+size_t gLargestRequest = 0;
+
+void* RecordingMalloc(size_t bytes) {
+    if (bytes > gLargestRequest) gLargestRequest = bytes;
+    return std::malloc(bytes);
+}
+
+// A header claiming gigabytes in a file of a few bytes: the readers refuse it
+// from the file's length, before asking for the memory.
+TEST_F(PpmImageTest, ClaimedSizeIsCheckedAgainstTheFileFirst) {
+    struct Claim {
+        std::string bytes;
+        bool sixteen;
+    };
+    const Claim claims[] = {
+        {"P6\n36000 20000\n65535\n" + Samples16(1), true}, // 23 bytes asking for 4.3 GB
+        {"P6\n20000 20000\n255\n" + Samples8(7), false},
+        {"P6\n3 3\n255\n" + Samples8(26), false},
+    };
+    for (const Claim& c : claims) {
+        const std::string path = WriteFile("claim.ppm", c.bytes);
+        gLargestRequest = 0;
+        KIT_SetAllocHooks(KIT_AllocHooks{RecordingMalloc, nullptr, nullptr});
+        PpmImage* image = c.sixteen ? PpmReadRgb16(path.c_str()) : PpmReadRgb8(path.c_str());
+        KIT_ResetAllocHooks();
+        EXPECT_EQ(image, nullptr) << c.bytes.substr(0, 20);
+        PpmFree(image);
+        // The record itself is the only allocation.
+        EXPECT_LE(gLargestRequest, sizeof(PpmImage)) << c.bytes.substr(0, 20);
+    }
+}
 
 TEST_F(PpmImageTest, MissingFileIsNull) {
     EXPECT_EQ(PpmReadRgb8((Folder() + "/none.ppm").c_str()), nullptr);

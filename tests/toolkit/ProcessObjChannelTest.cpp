@@ -3,6 +3,8 @@
 #include "toolkit/ProcessObj.h"
 #include "toolkit/Window.h"
 
+#include "tests/toolkit/DspTestBuffers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,14 +14,7 @@
 
 namespace {
 
-KIT_TypedBuf<double> Noise(int n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    KIT_TypedBuf<double> b;
-    b.Resize(n);
-    for (int i = 0; i < n; ++i) b[i] = u(rng);
-    return b;
-}
+using dsptest::Noise;
 
 // Drives one channel the way the engine does.
 void RunFrames(ProcessObjChannel& c, int bufferSize) {
@@ -218,6 +213,31 @@ TEST(ProcessObjChannel, FreqResTwoDoublesTheSpectrumAndWindowsOnlyTheFrame) {
     channel.SetLatency(0);
     ASSERT_TRUE(channel.GetOutputSamples(&out, channel.GetOutputFifo().GetSize()));
     for (int i = 0; i < out.GetSize(); ++i) ASSERT_LT(std::fabs(out[i]), 2.0) << i;
+}
+
+// The public window members multiply as the frame stages do: the first
+// bufferSize samples of a longer buffer, all of a shorter one.
+TEST(ProcessObjChannel, ApplyWindowsMultiplyTheFirstBufferSizeSamples) {
+    const int N = 64;
+    ProcessObjChannel channel(nullptr, N);
+    channel.SetAnalysisMethod(1);
+    channel.SetSynthesisMethod(1);
+    channel.Reset(N, 4, 1, 44100);
+    for (bool synthesis : {false, true}) {
+        const KIT_TypedBuf<double>& w =
+            synthesis ? channel.GetSynthesisWindow() : channel.GetAnalysisWindow();
+        for (int length : {2 * N, N / 2}) {
+            KIT_TypedBuf<double> buf = Noise(length, 5u + length);
+            KIT_TypedBuf<double> original = Noise(length, 5u + length);
+            if (synthesis)
+                channel.ApplySynthesisWindow(buf);
+            else
+                channel.ApplyAnalysisWindow(buf);
+            for (int i = 0; i < length; ++i)
+                ASSERT_EQ(buf[i], i < N ? original[i] * w[i] : original[i])
+                    << (synthesis ? "synthesis " : "analysis ") << length << " " << i;
+        }
+    }
 }
 
 } // namespace
