@@ -306,6 +306,63 @@ public:
     bool SerializePresets(ByteChunk* chunk);
     int UnserializePresets(ByteChunk* chunk, int startPos);
 
+    // ---- Program (.fxp) and bank (.fxb) files [main thread] ----
+    // Chunk form when DoesStateChunks(): the state (program) or every preset
+    // (bank) as an opaque chunk; else parameter form: each parameter's
+    // normalised value as a big-endian float, a bank holding one program
+    // record per preset.
+
+    // The whole file written in one call; false for a null or empty path or
+    // when the file cannot be written.
+    bool SaveProgramAsFXP(const char* path);
+    bool SaveBankAsFXB(const char* path);
+    // False, with nothing changed, for a file that cannot be read, belongs to
+    // another plug-in or form, or is malformed (truncated, counts outside
+    // 0 .. NParams() or NPresets(), a chunk size beyond the file, a chunk the
+    // state cannot be restored from, a value that is not a number). Files
+    // above kMaxFxFileBytes are refused unread.
+    bool LoadProgramFromFXP(const char* path);
+    bool LoadBankFromFXB(const char* path);
+    static constexpr int kMaxFxFileBytes = 64 << 20;
+
+    // The same for files in memory: Write* append the file's bytes to out
+    // (false, out as it was, when it cannot grow); Read* apply size bytes at
+    // data.
+    bool WriteProgram(ByteChunk* out);
+    bool WriteBank(ByteChunk* out);
+    bool ReadProgram(const uint8_t* data, int size);
+    bool ReadBank(const uint8_t* data, int size);
+
+    // ---- Factory presets as source text [main thread, development aid] ----
+
+    // Writes one MakePresetFromNamedParams call with the current values;
+    // paramNames: the source name of each parameter (null entries give the
+    // index). False when path or paramNames is null or the file cannot be
+    // written.
+    bool DumpPresetSrcCode(const char* path, const char** paramNames);
+    // One MakePresetFromBlob call with the current preset's chunk; false when
+    // its text is longer than kMaxBlobText characters.
+    bool DumpPresetBlob(const char* path);
+    // One MakePresetFromBlob call per initialised preset, under its name.
+    bool DumpBankBlob(const char* path);
+    static constexpr int kMaxBlobText = 2055;
+
+    // Each fills the next uninitialised preset slot, named name, and marks it
+    // initialised; false (nothing changed) when there is no free slot or the
+    // input is bad. The current parameter values are left as they were.
+    // Values for MakePreset (one per parameter, in index order) and
+    // MakePresetFromNamedParams (nParamsNamed pairs of an int index and a
+    // value; the other parameters take their current values) are passed as
+    // int for bool, int and enum parameters and as double for double
+    // parameters, as DumpPresetSrcCode writes them; each is clamped into the
+    // parameter's range.
+    bool MakePreset(const char* name, ...);
+    bool MakePresetFromNamedParams(const char* name, int nParamsNamed, ...);
+    // A copy of the state chunk as the preset's chunk.
+    bool MakePresetFromChunk(const char* name, const ByteChunk* chunk);
+    // blob: Base64 text of exactly sizeOfChunk bytes.
+    bool MakePresetFromBlob(const char* name, const char* blob, int sizeOfChunk);
+
 protected:
     // The host's identity; the host adapter sets it once it knows the host.
     int mHost = kHostUninit;
@@ -324,6 +381,21 @@ private:
     void MakeDefaultUserPresetName(char* out, int outSize) const;
     // Appends the current state to the preset's (cleared) chunk.
     bool CaptureState(IPreset* preset);
+    // The first uninitialised preset slot, null when there is none.
+    IPreset* FreePresetSlot() const;
+    // Fills the next free slot from values (one per parameter, plain units),
+    // leaving the current values as they were.
+    bool MakePresetFromValues(const char* name, const double* values);
+    // values: count big-endian normalised floats of a file, already checked
+    // to be numbers. Sets parameter i < count from them; the others take
+    // baseline's value (plain units), or keep theirs when baseline is null.
+    void ApplyParamValues(const uint8_t* values, int count, const double* baseline);
+    // The count parameter-form program records at records (size bytes).
+    bool ReadBankParams(const uint8_t* records, int size, int count);
+    // Copies of every preset slot (false when they cannot all be made), and
+    // the way back to them.
+    bool CopyPresets(KIT_PtrList<IPreset>* copies) const;
+    void RestorePresetCopies(const KIT_PtrList<IPreset>& copies);
 
     KIT_PtrList<ChannelIO> mChannelIO;
     KIT_Mutex mMutex;

@@ -206,6 +206,7 @@ void IGraphics::SyncControlsFromParams() {
 
 void IGraphics::SetControlFromPlug(int controlIdx, double normalizedValue) {
     FW_TRACE();
+    KIT_Mutex::ScopedLock plugLock(PlugMutex(mPlug));
     IControl* control = mControls.Get(controlIdx);
     if (control) control->SetValueFromPlug(normalizedValue);
 }
@@ -444,16 +445,12 @@ bool IGraphics::IsDirty(IRECT* rect) {
     return dirty;
 }
 
-void IGraphics::DrawControl(IControl* control, bool always) {
+void IGraphics::DrawControl(IControl* control) {
     FW_TRACE();
-    if (control->IsHidden()) {
-        // Nothing to draw, but the area below it has just been drawn: a
-        // hidden control left dirty would redraw its area on every pass.
-        if (always || control->GetRECT().Intersects(mDrawRECT)) control->SetClean();
-        return;
-    }
-    if (!always && !control->GetRECT().Intersects(mDrawRECT)) return;
-    control->Draw(this);
+    if (!control->GetRECT().Intersects(mDrawRECT)) return;
+    // A hidden control has nothing to draw, but the area below it has just
+    // been drawn: left dirty, it would redraw its area on every pass.
+    if (!control->IsHidden()) control->Draw(this);
     control->SetClean();
 }
 
@@ -468,7 +465,7 @@ bool IGraphics::Draw(const IRECT* rect) {
     if (mStrict) {
         // Everything visible that meets the area draws, dirty or not.
         mDrawRECT = *rect;
-        for (int i = 0; i < n; ++i) DrawControl(mControls.Get(i), false);
+        for (int i = 0; i < n; ++i) DrawControl(mControls.Get(i));
     } else if (background->IsDirty()) {
         mDrawRECT = background->GetRECT();
         for (int i = 0; i < n; ++i) {

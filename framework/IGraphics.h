@@ -164,8 +164,9 @@ public:
     // [main thread] Every bound control takes its parameter's value and
     // default.
     void SyncControlsFromParams();
-    // [main thread] The value of control idx, as from the plug-in (ignored
-    // when out of range).
+    // [any thread] no allocation. The value of control idx, as from the
+    // plug-in (ignored when out of range); takes the plug-in mutex like
+    // SetParameterFromPlug.
     void SetControlFromPlug(int controlIdx, double normalizedValue);
     void SetAllControlsDirty();
     void SetStrictDrawing(bool strict);
@@ -195,9 +196,9 @@ public:
     void RetainBitmap(RAS_IBitmap* bitmap);
     // Removes the picture from the cache and deletes it.
     void ReleaseBitmap(const IBitmap* bitmap);
-    // [main thread] Deletes every cached picture and font. At exit this must
-    // run before the drawing layer frees its pools; the caches do it from
-    // their own destructors too.
+    // [main thread] Deletes every cached picture. The first PrepDraw that
+    // makes a drawing-layer context registers it to run at exit, before the
+    // drawing layer frees its pools.
     static void EmptyCaches();
 
     // ---- Drawing primitives [main thread, inside Draw] ----
@@ -210,7 +211,8 @@ public:
                     const IChannelBlend* blend = nullptr);
     bool DrawBitmap(const IBitmap* bitmap, const IRECT* dest, int srcX, int srcY,
                     const IChannelBlend* blend);
-    // angle in degrees; the picture's centre lands on (cx, cy + yOffset).
+    // angle in radians, handed to the rotation as it is; the picture's
+    // centre lands on (cx, cy + yOffset).
     bool DrawRotatedBitmap(const IBitmap* bitmap, int cx, int cy, double angle, int yOffset = 0,
                            const IChannelBlend* blend = nullptr);
     // The base picture with mask and top rotated by angle (degrees) into it,
@@ -293,8 +295,12 @@ public:
     // passes it empty); runs the idle hooks on every second call. True when
     // a control was dirty.
     bool IsDirty(IRECT* rect);
-    // Draws the area rect and puts it on screen; see the source for the
-    // strict and non-strict rules. True when every DrawScreen succeeded.
+    // Draws the area rect and puts it on screen, then every control's
+    // overlay. Strict drawing (the default): every visible control that
+    // intersects rect draws, dirty or not. Otherwise a dirty background
+    // redraws everything; else each dirty control redraws with every visible
+    // control that intersects it. Drawn controls are marked clean. True when
+    // every DrawScreen succeeded (and with no controls at all).
     bool Draw(const IRECT* rect);
 
     // ---- Prompts [main thread] ----
@@ -360,9 +366,9 @@ private:
     void EndGesture();
     // Mouse position and capture back to none.
     void ReleaseCapture();
-    // Draws control idx when it is visible (and intersects mDrawRECT unless
-    // always), then marks it clean.
-    void DrawControl(IControl* control, bool always);
+    // Strict drawing of one control: drawn when visible and intersecting
+    // the draw rect, then marked clean (a hidden one only marked clean).
+    void DrawControl(IControl* control);
     // The overlay pass of Draw.
     bool DrawOverlays(const IRECT* rect);
     // Every control takes its pending value from the plug-in.

@@ -1,7 +1,8 @@
 #pragma once
 // A headless graphics context for tests and tools on platforms without
 // bundles or windows: resources are plain files in one folder given at
-// construction; pictures load through a picture loader from that folder;
+// construction; pictures load from that folder through RAS_LoadPNG (or a
+// picture loader the caller sets);
 // DrawScreen hands the finished bitmap to a callback or writes it to a PNG
 // file; menus and text entries are answered by a script the caller sets.
 #include "framework/IGraphics.h"
@@ -34,7 +35,7 @@ public:
     // for overlays). False when either fails. Counts the calls.
     bool DrawScreen(const IRECT* rect, bool overlay) override;
     // name: a picture's base name; "<folder>/<name>.png" goes to the picture
-    // loader. Null without a loader or when the file is missing or fails.
+    // loader. Null when the file is missing or does not load.
     RAS_IBitmap* OSLoadBitmap(int id, const char* name) override;
     // Answers with the scripted menu answer: the menu with that item chosen,
     // or null (cancelled) when the answer is -1 or not an item.
@@ -65,7 +66,8 @@ public:
 
     // ---- Script and records ----
 
-    void SetPictureLoader(PictureLoader loader) { mLoader = loader; }
+    // null: RAS_LoadPNG, the default.
+    void SetPictureLoader(PictureLoader loader) { mLoader = loader ? loader : LoadPNG; }
     void SetScreenSink(ScreenSink sink, void* user) {
         mSink = sink;
         mSinkUser = user;
@@ -89,8 +91,11 @@ public:
     int LastMenuChecked() const { return mLastMenuChecked; }
 
 private:
+    // RAS_LoadPNG into a new bitmap.
+    static RAS_IBitmap* LoadPNG(const char* path);
+
     KIT_String mFolder;
-    PictureLoader mLoader = nullptr;
+    PictureLoader mLoader = LoadPNG;
     ScreenSink mSink = nullptr;
     void* mSinkUser = nullptr;
     KIT_String mScreenFile;

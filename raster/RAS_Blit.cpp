@@ -25,8 +25,13 @@ template <class RowOp>
 void ForEachRow(RAS_IBitmap* dest, RAS_IBitmap* src, const Area& a, RowOp op) {
     const bool overlap = dest->getBits() == src->getBits() && a.dstx < a.srcx + a.width &&
                          a.srcx < a.dstx + a.width && a.dsty < a.srcy + a.height && a.srcy < a.dsty + a.height;
+    // Row addresses from the first row and the row steps: no virtual call
+    // per row.
+    RAS_pixel* const dFirst = dest->rowAt(a.dsty) + a.dstx;
+    const RAS_pixel* const sFirst = src->rowAt(a.srcy) + a.srcx;
+    const intptr_t dStep = dest->rowStep(), sStep = src->rowStep();
     if (!overlap) {
-        for (int r = 0; r < a.height; ++r) op(dest->rowAt(a.dsty + r) + a.dstx, src->rowAt(a.srcy + r) + a.srcx, a.width);
+        for (int r = 0; r < a.height; ++r) op(dFirst + r * dStep, sFirst + r * sStep, a.width);
         return;
     }
     RAS_pixel stage[kStagePixels];
@@ -35,8 +40,8 @@ void ForEachRow(RAS_IBitmap* dest, RAS_IBitmap* src, const Area& a, RowOp op) {
     const int pieces = (a.width + kStagePixels - 1) / kStagePixels;
     for (int i = 0; i < a.height; ++i) {
         const int r = upward ? a.height - 1 - i : i;
-        RAS_pixel* d = dest->rowAt(a.dsty + r) + a.dstx;
-        const RAS_pixel* s = src->rowAt(a.srcy + r) + a.srcx;
+        RAS_pixel* d = dFirst + r * dStep;
+        const RAS_pixel* s = sFirst + r * sStep;
         for (int j = 0; j < pieces; ++j) {
             const int p = leftward ? pieces - 1 - j : j;
             const int from = p * kStagePixels;

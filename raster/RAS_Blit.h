@@ -15,10 +15,10 @@ struct RAS_Rect {
     int left, top, right, bottom;
 };
 
-// Resizes dest to src's size and copies src into it (alpha 1, copy).
+// [main thread] Resizes dest to src's size and copies src into it (alpha 1, copy).
 void RAS_Copy(RAS_IBitmap* dest, RAS_IBitmap* src);
 
-// Combines src's rectangle (null: the whole of src) into dest with its
+// [main thread] Combines src's rectangle (null: the whole of src) into dest with its
 // top-left corner at (dstx, dsty). Parts of the rectangle left of or above
 // src move the drawing right or down by as much. Mode:
 //   (mode & 0xf0) == 0xf0 (RAS_ChannelCopyMode): copies source byte lane
@@ -31,6 +31,6 @@ void RAS_Copy(RAS_IBitmap* dest, RAS_IBitmap* src);
 void RAS_Blit(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, const RAS_Rect* srcrect, float alpha,
               int mode);
 
-// RAS_Blit with the rectangle {srcx, srcy, srcx + srcw, srcy + srch}.
+// [main thread] RAS_Blit with the rectangle {srcx, srcy, srcx + srcw, srcy + srch}.
 void RAS_BlitArea(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, int srcx, int srcy, int srcw, int srch,
                   float alpha, int mode);

@@ -12,4 +12,5 @@
 // or rows draw nothing. src may be dest, also with the areas overlapping:
 // every output is computed from the values before the pass. When the working
 // rows of a wide in-place pass cannot be allocated nothing is drawn.
-void RAS_Blur(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, int srcx, int srcy, int srcw, int srch);
+void RAS_Blur(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, int srcx, int srcy, int srcw,
+              int srch);

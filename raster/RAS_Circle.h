@@ -11,10 +11,10 @@
 
 // The outline. Radii of exactly 1.5, 2, 2.5, 3, 3.5 and 4 are stamped from
 // fixed coverage maps at (trunc(cx - r), trunc(cy - r)).
-void RAS_Circle(RAS_IBitmap* dest, float cx, float cy, float r, RAS_pixel colour, float alpha, int mode,
-                bool antialias);
+void RAS_Circle(RAS_IBitmap* dest, float cx, float cy, float r, RAS_pixel colour, float alpha,
+                int mode, bool antialias);
 
 // The filled disc; every pixel combined once (anti-aliased: the rim at its
 // coverage weight).
-void RAS_FillCircle(RAS_IBitmap* dest, float cx, float cy, float r, RAS_pixel colour, float alpha, int mode,
-                    bool antialias);
+void RAS_FillCircle(RAS_IBitmap* dest, float cx, float cy, float r, RAS_pixel colour, float alpha,
+                    int mode, bool antialias);

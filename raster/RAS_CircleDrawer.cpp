@@ -11,24 +11,22 @@ namespace {
 // Span and pixel plotters over one plot functor; W is empty for aliased
 // plots and the weight for anti-aliased ones. With test set, anything outside
 // the box is skipped and spans are shortened to it.
-template <class Plot>
-struct Plotter {
+template <class Plot> struct Plotter {
     RAS_pixel* bits;
     intptr_t span;
     RAS_CircleBox box;
     bool test;
     Plot plot;
 
-    template <class... W>
-    void Pixel(int x, int y, W... w) const {
+    template <class... W> void Pixel(int x, int y, W... w) const {
         if (test && (x < box.left || x >= box.right || y < box.top || y >= box.bottom)) return;
         plot(bits + y * span + x, w...);
     }
     // Pixels from..to (inclusive) of the row (horizontal) or column at fixed.
-    template <class... W>
-    void Span(bool horizontal, int fixed, int from, int to, W... w) const {
+    template <class... W> void Span(bool horizontal, int fixed, int from, int to, W... w) const {
         if (test) {
-            const int fixedLo = horizontal ? box.top : box.left, fixedHi = horizontal ? box.bottom : box.right;
+            const int fixedLo = horizontal ? box.top : box.left,
+                      fixedHi = horizontal ? box.bottom : box.right;
             if (fixed < fixedLo || fixed >= fixedHi) return;
             from = std::max(from, horizontal ? box.left : box.top);
             to = std::min(to, (horizontal ? box.right : box.bottom) - 1);
@@ -37,18 +35,15 @@ struct Plotter {
         const intptr_t step = horizontal ? 1 : span;
         for (int i = from; i <= to; ++i) plot(first + i * step, w...);
     }
-    template <class... W>
-    void HSpan(int y, int x1, int x2, W... w) const {
+    template <class... W> void HSpan(int y, int x1, int x2, W... w) const {
         Span(true, y, x1, x2, w...);
     }
-    template <class... W>
-    void VSpan(int x, int y1, int y2, W... w) const {
+    template <class... W> void VSpan(int x, int y1, int y2, W... w) const {
         Span(false, x, y1, y2, w...);
     }
 };
 
-template <class P>
-void AliasedCircle(const P& pl, bool filled, int cx, int cy, int r) {
+template <class P> void AliasedCircle(const P& pl, bool filled, int cx, int cy, int r) {
     if (filled) {
         pl.VSpan(cx, cy - r, cy - 1);
         pl.VSpan(cx, cy + 1, cy + r);
@@ -141,20 +136,25 @@ void AntiAliasedCircle(const P& pl, int ia, bool filled, int cx, int cy, double 
 
 } // namespace
 
-void RAS_DrawCircleShape(RAS_IBitmap* dest, const RAS_CircleBox& box, bool clipTest, RAS_pixel colour, int ia,
-                         int mode, bool antialias, bool filled, double cx, double cy, double r) {
+void RAS_DrawCircleShape(RAS_IBitmap* dest, const RAS_CircleBox& box, bool clipTest,
+                         RAS_pixel colour, int ia, int mode, bool antialias, bool filled, double cx,
+                         double cy, double r) {
     RAS_pixel* bits = dest->getBits();
     if (!bits || ia <= 0) return;
     const intptr_t span = dest->getRowSpan();
     const int x0 = static_cast<int>(cx + 0.5), y0 = static_cast<int>(cy + 0.5);
-    auto plotter = [&](const auto& plot) { return Plotter<std::decay_t<decltype(plot)>>{bits, span, box, clipTest, plot}; };
+    auto plotter = [&](const auto& plot) {
+        return Plotter<std::decay_t<decltype(plot)>>{bits, span, box, clipTest, plot};
+    };
     if (antialias) {
-        RAS_DispatchWeighted(colour, mode,
-                             [&](const auto& plot) { AntiAliasedCircle(plotter(plot), ia, filled, x0, y0, r); });
+        RAS_DispatchWeighted(colour, mode, [&](const auto& plot) {
+            AntiAliasedCircle(plotter(plot), ia, filled, x0, y0, r);
+        });
     } else {
         const int radius = static_cast<int>(r + 0.5);
-        RAS_DispatchPlot(colour, ia, mode,
-                         [&](const auto& plot) { AliasedCircle(plotter(plot), filled, x0, y0, radius); });
+        RAS_DispatchPlot(colour, ia, mode, [&](const auto& plot) {
+            AliasedCircle(plotter(plot), filled, x0, y0, radius);
+        });
     }
 }
 

@@ -17,8 +17,9 @@ struct RAS_CircleBox {
 // must lie inside dest (the caller checked a 2-pixel margin); with it, pixels
 // outside box are skipped. Filled circles combine each pixel once. Radii
 // below 1 draw their few pixels; nothing for a mode above 5.
-void RAS_DrawCircleShape(RAS_IBitmap* dest, const RAS_CircleBox& box, bool clipTest, RAS_pixel colour, int ia,
-                         int mode, bool antialias, bool filled, double cx, double cy, double r);
+void RAS_DrawCircleShape(RAS_IBitmap* dest, const RAS_CircleBox& box, bool clipTest,
+                         RAS_pixel colour, int ia, int mode, bool antialias, bool filled, double cx,
+                         double cy, double r);
 
 // True when a circle of this centre and radius (picture coordinates) may
 // touch a width x height bitmap: finite, a radius of 0 to 2^24, the centre

@@ -16,7 +16,7 @@ struct RAS_SourceLimits {
     double left, top, right, bottom;
 };
 
-// The source area: with clip, the rectangle (srcx, srcy, srcw, srch) cut to
+// [any thread] The source area: with clip, the rectangle (srcx, srcy, srcw, srch) cut to
 // the source; without, the whole source.
 RAS_SourceLimits RAS_SourceLimitsFor(RAS_IBitmap* src, bool clip, double srcx, double srcy, double srcw,
                                      double srch);
@@ -28,14 +28,14 @@ struct RAS_DeltaSteps {
     double s0, t0, dsdx, dtdx, dsdy, dtdy, dsdxdy, dtdxdy;
 };
 
-// Walks the dstw x dsth destination rectangle (clipped to dest; dstw and
+// [main thread] Walks the dstw x dsth destination rectangle (clipped to dest; dstw and
 // dsth >= 1) with a constant alpha; the operator is chosen from mode & 0x100ff
 // as the other blits choose theirs, bilinear when the filter field is 0x100.
 // Nothing for null bitmaps, alpha 0 or an operator above 5.
 void RAS_DeltaWalk(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, int dstw, int dsth,
                    const RAS_SourceLimits& limits, const RAS_DeltaSteps& steps, float alpha, int mode);
 
-// The same with an alpha that starts at a0 and changes by dadx per pixel,
+// [main thread] The same with an alpha that starts at a0 and changes by dadx per pixel,
 // dady per row, and dadx by dadxdy per row; each pixel's weight is that alpha
 // x 256 clamped to 0..256. The operator is RAS_CombinerTable[mode & 0xff]
 // (the source-alpha flag is not consulted).

@@ -2,7 +2,8 @@
 // Shared pieces of the drawing kernels: one operator type per combine mode (so
 // a kernel template holds no per-pixel mode switch), the dispatch from a mode
 // word to those types, the whole-pixel shift blends of copy mode at quarter
-// weights, row addressing and the plotters of the vector primitives. [any thread] no allocation, no locks; one drawer per bitmap.
+// weights, row addressing and the plotters of the vector primitives.
+// [any thread] no allocation, no locks; one drawer per bitmap.
 #include "raster/RAS_Combine.h"
 #include "raster/RAS_Hooks.h"
 #include "raster/RAS_IBitmap.h"
@@ -13,13 +14,19 @@
 // Operator types: Apply(pixel, red, green, blue, alpha source, weight 0..256)
 // combines in place with exactly the core operator of that mode.
 struct RAS_OpCopy {
-    static void Apply(RAS_pixel* p, int r, int g, int b, int a, int ia) { RAS_CombineCopy(p, r, g, b, a, ia); }
+    static void Apply(RAS_pixel* p, int r, int g, int b, int a, int ia) {
+        RAS_CombineCopy(p, r, g, b, a, ia);
+    }
 };
 struct RAS_OpAdd {
-    static void Apply(RAS_pixel* p, int r, int g, int b, int a, int ia) { RAS_CombineAdd(p, r, g, b, a, ia); }
+    static void Apply(RAS_pixel* p, int r, int g, int b, int a, int ia) {
+        RAS_CombineAdd(p, r, g, b, a, ia);
+    }
 };
 struct RAS_OpDodge {
-    static void Apply(RAS_pixel* p, int r, int g, int b, int a, int ia) { RAS_CombineDodge(p, r, g, b, a, ia); }
+    static void Apply(RAS_pixel* p, int r, int g, int b, int a, int ia) {
+        RAS_CombineDodge(p, r, g, b, a, ia);
+    }
 };
 struct RAS_OpMultiply {
     static void Apply(RAS_pixel* p, int r, int g, int b, int a, int ia) {
@@ -32,21 +39,35 @@ struct RAS_OpOverlay {
     }
 };
 struct RAS_OpHSV {
-    static void Apply(RAS_pixel* p, int r, int g, int b, int a, int ia) { RAS_HSVAdjustPixel(p, r, g, b, a, ia); }
+    static void Apply(RAS_pixel* p, int r, int g, int b, int a, int ia) {
+        RAS_HSVAdjustPixel(p, r, g, b, a, ia);
+    }
 };
 
 // Calls f(op) with the operator type named by mode's low byte; returns false
 // (calling nothing) for a low byte above 5.
-template <class F>
-inline bool RAS_DispatchMode(int mode, F&& f) {
+template <class F> inline bool RAS_DispatchMode(int mode, F&& f) {
     switch (mode & 0xff) {
-    case 0: f(RAS_OpCopy()); return true;
-    case 1: f(RAS_OpAdd()); return true;
-    case 2: f(RAS_OpDodge()); return true;
-    case 3: f(RAS_OpMultiply()); return true;
-    case 4: f(RAS_OpOverlay()); return true;
-    case 5: f(RAS_OpHSV()); return true;
-    default: return false;
+    case 0:
+        f(RAS_OpCopy());
+        return true;
+    case 1:
+        f(RAS_OpAdd());
+        return true;
+    case 2:
+        f(RAS_OpDodge());
+        return true;
+    case 3:
+        f(RAS_OpMultiply());
+        return true;
+    case 4:
+        f(RAS_OpOverlay());
+        return true;
+    case 5:
+        f(RAS_OpHSV());
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -95,8 +116,7 @@ struct RAS_PlotThreeQuarter {
     RAS_pixel c;
     void operator()(RAS_pixel* p) const { *p = RAS_BlendThreeQuarter(c, *p); }
 };
-template <class Op>
-struct RAS_PlotOp {
+template <class Op> struct RAS_PlotOp {
     int r, g, b, a, ia;
     RAS_PlotOp(RAS_pixel c, int weight)
         : r(RAS_Red(c)), g(RAS_Green(c)), b(RAS_Blue(c)), a(RAS_Alpha(c)), ia(weight) {}
@@ -109,8 +129,7 @@ struct RAS_PlotOp {
 // copy operator otherwise; the mode's operator in modes 1..5 (the colour's
 // own alpha byte as the alpha source). False, calling nothing, for a low
 // byte above 5.
-template <class F>
-inline bool RAS_DispatchPlot(RAS_pixel colour, int ia, int mode, F&& f) {
+template <class F> inline bool RAS_DispatchPlot(RAS_pixel colour, int ia, int mode, F&& f) {
     if ((mode & 0xff) == RAS_MODE_COPY && ia == 256) {
         f(RAS_PlotColour{colour});
         return true;
@@ -124,7 +143,29 @@ inline bool RAS_DispatchPlot(RAS_pixel colour, int ia, int mode, F&& f) {
 
 // Calls f(plotter) with the mode's weighted plotter of an anti-aliased
 // primitive; false for a low byte above 5.
-template <class F>
-inline bool RAS_DispatchWeighted(RAS_pixel colour, int mode, F&& f) {
+template <class F> inline bool RAS_DispatchWeighted(RAS_pixel colour, int mode, F&& f) {
     return RAS_DispatchMode(mode, [&](auto op) { f(RAS_PlotOp<decltype(op)>(colour, 0)); });
+}
+
+// Calls f(plotter) with the whole-pixel shift plotter of copy mode at the
+// quarter weights 64, 128, 192 and 256 (the colour's alpha byte blended like
+// the others); false, calling nothing, for any other mode or weight.
+template <class F> inline bool RAS_DispatchQuarterCopy(RAS_pixel colour, int ia, int mode, F&& f) {
+    if ((mode & 0xff) != RAS_MODE_COPY) return false;
+    switch (ia) {
+    case 64:
+        f(RAS_PlotQuarter{colour});
+        return true;
+    case 128:
+        f(RAS_PlotHalf{colour});
+        return true;
+    case 192:
+        f(RAS_PlotThreeQuarter{colour});
+        return true;
+    case 256:
+        f(RAS_PlotColour{colour});
+        return true;
+    default:
+        return false;
+    }
 }

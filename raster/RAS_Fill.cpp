@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 
 bool RAS_ClipRectSpan(RAS_IBitmap* dest, int x, int y, int w, int h, RAS_RectSpan* out) {
     if (!dest) return false;
@@ -35,16 +36,15 @@ bool RAS_ClipRectSpan(RAS_IBitmap* dest, int x, int y, int w, int h, RAS_RectSpa
 namespace {
 
 // One whole-pixel blend over every pixel of the rectangle.
-template <class Blend>
-void BlendRect(const RAS_RectSpan& s, Blend blend) {
+// One plotter over every pixel of the rectangle.
+template <class Plot> void PlotRect(const RAS_RectSpan& s, const Plot& plot) {
     RAS_pixel* row = s.first;
     for (int j = 0; j < s.h; ++j, row += s.step) {
-        for (int i = 0; i < s.w; ++i) row[i] = blend(row[i]);
+        for (int i = 0; i < s.w; ++i) plot(row + i);
     }
 }
 
-template <class Op>
-void FillRows(const RAS_RectSpan& s, RAS_pixel colour, int ia) {
+template <class Op> void FillRows(const RAS_RectSpan& s, RAS_pixel colour, int ia) {
     const int r = RAS_Red(colour), g = RAS_Green(colour), b = RAS_Blue(colour);
     RAS_pixel* row = s.first;
     for (int j = 0; j < s.h; ++j, row += s.step) {
@@ -54,7 +54,8 @@ void FillRows(const RAS_RectSpan& s, RAS_pixel colour, int ia) {
 
 } // namespace
 
-void RAS_FillRect(RAS_IBitmap* dest, int x, int y, int w, int h, RAS_pixel colour, float alpha, int mode) {
+void RAS_FillRect(RAS_IBitmap* dest, int x, int y, int w, int h, RAS_pixel colour, float alpha,
+                  int mode) {
     if (!dest) return;
     RAS_ExtFillRect request = {x, y, w, h, colour, alpha, mode};
     if (RAS_TryHook(dest, RAS_EXT_FILLRECT, &request)) return;
@@ -63,14 +64,8 @@ void RAS_FillRect(RAS_IBitmap* dest, int x, int y, int w, int h, RAS_pixel colou
     if (!RAS_ClipRectSpan(dest, x, y, w, h, &s)) return;
     const int ia = RAS_AlphaToWeight(alpha);
     if (ia == 0) return;
-    if ((mode & 0xff) == RAS_MODE_COPY) {
-        switch (ia) {
-        case 64: BlendRect(s, [colour](RAS_pixel p) { return RAS_BlendQuarter(colour, p); }); return;
-        case 128: BlendRect(s, [colour](RAS_pixel p) { return RAS_BlendHalf(colour, p); }); return;
-        case 192: BlendRect(s, [colour](RAS_pixel p) { return RAS_BlendThreeQuarter(colour, p); }); return;
-        case 256: BlendRect(s, [colour](RAS_pixel) { return colour; }); return;
-        default: break;
-        }
+    if (RAS_DispatchQuarterCopy(colour, ia, mode, [&](const auto& plot) { PlotRect(s, plot); })) {
+        return;
     }
     RAS_DispatchMode(mode, [&](auto op) { FillRows<decltype(op)>(s, colour, ia); });
 }
@@ -81,13 +76,14 @@ void RAS_Clear(RAS_IBitmap* dest, RAS_pixel colour) {
     if (RAS_TryHook(dest, RAS_EXT_CLEAR, &request)) return;
     RAS_RectSpan s;
     if (!RAS_ClipRectSpan(dest, 0, 0, dest->getWidth(), dest->getHeight(), &s)) return;
-    BlendRect(s, [colour](RAS_pixel) { return colour; });
+    PlotRect(s, RAS_PlotColour{colour});
 }
 
-void RAS_ClearRect(RAS_IBitmap* dest, int x, int y, int w, int h, RAS_pixel andmask, RAS_pixel orbits) {
+void RAS_ClearRect(RAS_IBitmap* dest, int x, int y, int w, int h, RAS_pixel andmask,
+                   RAS_pixel orbits) {
     RAS_RectSpan s;
     if (!RAS_ClipRectSpan(dest, x, y, w, h, &s)) return;
-    BlendRect(s, [andmask, orbits](RAS_pixel p) { return (p & andmask) | orbits; });
+    PlotRect(s, [andmask, orbits](RAS_pixel* p) { *p = (*p & andmask) | orbits; });
 }
 
 namespace {
@@ -97,7 +93,8 @@ namespace {
 // cannot overflow 64 bits.
 int64_t Fixed(float value, double scale) {
     const double limit = 268435456.0;
-    const double v = std::max(-limit, std::min(limit, static_cast<double>(value) * scale * 65536.0));
+    const double v =
+        std::max(-limit, std::min(limit, static_cast<double>(value) * scale * 65536.0));
     return static_cast<int64_t>(v);
 }
 
@@ -117,8 +114,7 @@ struct Gradient {
     int64_t start[4], dx[4], dy[4];
 };
 
-template <class Op>
-void GradRows(const RAS_RectSpan& s, Gradient gr) {
+template <class Op> void GradRows(const RAS_RectSpan& s, Gradient gr) {
     RAS_pixel* row = s.first;
     for (int j = 0; j < s.h; ++j, row += s.step) {
         int64_t v[4] = {gr.start[0], gr.start[1], gr.start[2], gr.start[3]};
@@ -134,8 +130,9 @@ void GradRows(const RAS_RectSpan& s, Gradient gr) {
 
 } // namespace
 
-void RAS_GradRect(RAS_IBitmap* dest, int x, int y, int w, int h, float r, float g, float b, float a, float dxr,
-                  float dxg, float dxb, float dxa, float dyr, float dyg, float dyb, float dya, int mode) {
+void RAS_GradRect(RAS_IBitmap* dest, int x, int y, int w, int h, float r, float g, float b, float a,
+                  float dxr, float dxg, float dxb, float dxa, float dyr, float dyg, float dyb,
+                  float dya, int mode) {
     const float start[4] = {r, g, b, a}, dx[4] = {dxr, dxg, dxb, dxa}, dy[4] = {dyr, dyg, dyb, dya};
     Gradient gr;
     for (int c = 0; c < 4; ++c) {
@@ -149,13 +146,8 @@ void RAS_GradRect(RAS_IBitmap* dest, int x, int y, int w, int h, float r, float 
     }
     RAS_RectSpan s;
     if (!RAS_ClipRectSpan(dest, x, y, w, h, &s)) return;
-    switch (mode & 0xff) {
-    case 0: GradRows<OpCopyClamped>(s, gr); break;
-    case 1: GradRows<RAS_OpAdd>(s, gr); break;
-    case 2: GradRows<RAS_OpDodge>(s, gr); break;
-    case 3: GradRows<RAS_OpMultiply>(s, gr); break;
-    case 4: GradRows<RAS_OpOverlay>(s, gr); break;
-    case 5: GradRows<RAS_OpHSV>(s, gr); break;
-    default: break;
-    }
+    RAS_DispatchMode(mode, [&](auto op) {
+        using Op = decltype(op);
+        GradRows<std::conditional_t<std::is_same<Op, RAS_OpCopy>::value, OpCopyClamped, Op>>(s, gr);
+    });
 }

@@ -16,13 +16,15 @@
 // 256 blends whole pixels with shifts and masks (the colour's alpha byte then
 // takes part like the others). With RAS_MODE_USE_SOURCE_ALPHA the alpha is
 // first scaled by the colour's alpha byte / 255.
-void RAS_FillRect(RAS_IBitmap* dest, int x, int y, int w, int h, RAS_pixel colour, float alpha, int mode);
+void RAS_FillRect(RAS_IBitmap* dest, int x, int y, int w, int h, RAS_pixel colour, float alpha,
+                  int mode);
 
 // Every pixel of the bitmap becomes colour (hook RAS_EXT_CLEAR first).
 void RAS_Clear(RAS_IBitmap* dest, RAS_pixel colour);
 
 // Every pixel p of the clipped rectangle becomes (p & andmask) | orbits.
-void RAS_ClearRect(RAS_IBitmap* dest, int x, int y, int w, int h, RAS_pixel andmask, RAS_pixel orbits);
+void RAS_ClearRect(RAS_IBitmap* dest, int x, int y, int w, int h, RAS_pixel andmask,
+                   RAS_pixel orbits);
 
 // Linear gradient: start red, green, blue and alpha in 0..1, their change per
 // column (dx*) and per row (dy*). Each pixel runs the mode's operator with the
@@ -30,8 +32,9 @@ void RAS_ClearRect(RAS_IBitmap* dest, int x, int y, int w, int h, RAS_pixel andm
 // the alpha channel's source value; copy clamps its results, so at alpha 1.0
 // it stores the gradient colour with alpha 255. Channel values are limited to
 // -4096..4096 and weights to 0..256 before combining.
-void RAS_GradRect(RAS_IBitmap* dest, int x, int y, int w, int h, float r, float g, float b, float a, float dxr,
-                  float dxg, float dxb, float dxa, float dyr, float dyg, float dyb, float dya, int mode);
+void RAS_GradRect(RAS_IBitmap* dest, int x, int y, int w, int h, float r, float g, float b, float a,
+                  float dxr, float dxg, float dxb, float dxa, float dyr, float dyg, float dyb,
+                  float dya, int mode);
 
 // Clipped rectangle of a fill: first row of it, the step between its rows in
 // pixels (negative on flipped bitmaps) and its size. False when nothing is left.

@@ -7,9 +7,10 @@
 namespace {
 
 template <class Op>
-void GlyphRows(RAS_IBitmap* dest, int x, int y, RAS_pixel colour, const uint8_t* map, int w, int span, int h,
-               int ia) {
-    const int r = RAS_Red(colour), g = RAS_Green(colour), b = RAS_Blue(colour), a = RAS_Alpha(colour);
+void GlyphRows(RAS_IBitmap* dest, int x, int y, RAS_pixel colour, const uint8_t* map, int w,
+               int span, int h, int ia) {
+    const int r = RAS_Red(colour), g = RAS_Green(colour), b = RAS_Blue(colour),
+              a = RAS_Alpha(colour);
     RAS_pixel* bits = dest->getBits();
     const int rowSpan = dest->getRowSpan(), height = dest->getHeight();
     const bool flipped = dest->isFlipped();
@@ -23,8 +24,8 @@ void GlyphRows(RAS_IBitmap* dest, int x, int y, RAS_pixel colour, const uint8_t*
 
 } // namespace
 
-void RAS_DrawGlyphEx(RAS_IBitmap* dest, int x, int y, RAS_pixel colour, const uint8_t* map, int width, int span,
-                     int height, float alpha, int mode) {
+void RAS_DrawGlyphEx(RAS_IBitmap* dest, int x, int y, RAS_pixel colour, const uint8_t* map,
+                     int width, int span, int height, float alpha, int mode) {
     if (!dest || !map) return;
     if (span == width) {
         RAS_ExtDrawGlyph request = {x, y, colour, map, width, height, alpha, mode};
@@ -46,10 +47,12 @@ void RAS_DrawGlyphEx(RAS_IBitmap* dest, int x, int y, RAS_pixel colour, const ui
     if (width <= 0 || height <= 0) return;
     const int ia = RAS_AlphaToWeight(alpha);
     if (ia == 0) return;
-    RAS_DispatchMode(mode, [&](auto op) { GlyphRows<decltype(op)>(dest, x, y, colour, map, width, span, height, ia); });
+    RAS_DispatchMode(mode, [&](auto op) {
+        GlyphRows<decltype(op)>(dest, x, y, colour, map, width, span, height, ia);
+    });
 }
 
-void RAS_DrawGlyph(RAS_IBitmap* dest, int x, int y, RAS_pixel colour, const uint8_t* map, int width, int height,
-                   float alpha, int mode) {
+void RAS_DrawGlyph(RAS_IBitmap* dest, int x, int y, RAS_pixel colour, const uint8_t* map, int width,
+                   int height, float alpha, int mode) {
     RAS_DrawGlyphEx(dest, x, y, colour, map, width, width, height, alpha, mode);
 }

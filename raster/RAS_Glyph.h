@@ -11,8 +11,8 @@
 // ia = trunc(alpha x 256) (so m 255 at alpha 1.0 weighs 255, not 256); m = 0
 // leaves the pixel. Clipped to the bitmap; nothing for a
 // zero weight or a mode whose low byte is above 5.
-void RAS_DrawGlyphEx(RAS_IBitmap* dest, int x, int y, RAS_pixel colour, const uint8_t* map, int width, int span,
-                     int height, float alpha, int mode);
+void RAS_DrawGlyphEx(RAS_IBitmap* dest, int x, int y, RAS_pixel colour, const uint8_t* map,
+                     int width, int span, int height, float alpha, int mode);
 // As RAS_DrawGlyphEx with span = width.
-void RAS_DrawGlyph(RAS_IBitmap* dest, int x, int y, RAS_pixel colour, const uint8_t* map, int width, int height,
-                   float alpha, int mode);
+void RAS_DrawGlyph(RAS_IBitmap* dest, int x, int y, RAS_pixel colour, const uint8_t* map, int width,
+                   int height, float alpha, int mode);

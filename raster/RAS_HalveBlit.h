@@ -8,4 +8,5 @@
 // [main thread] No allocation.
 #include "raster/RAS_IBitmap.h"
 
+// [main thread]
 void RAS_HalveBlitAA(RAS_IBitmap* dest, RAS_IBitmap* src);

@@ -1,5 +1,7 @@
 #pragma once
 // The abstract bitmap every raster operation draws on or reads from.
+// [main thread] A bitmap is drawn from one thread at a time; only resize
+// allocates.
 #include "raster/RAS_Pixel.h"
 
 #include <cstdint>

@@ -1,71 +1,26 @@
 #include "raster/RAS_Line.h"
 
 #include "raster/RAS_DrawOps.h"
+#include "raster/RAS_LineClip.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
-constexpr int kMaxClipSteps = 33;
-
-int Outcode(int x, int y, int width, int height) {
-    return (x < 0 ? 1 : 0) | (x >= width ? 2 : 0) | (y < 0 ? 4 : 0) | (y >= height ? 8 : 0);
-}
-
-// base + trunc(num x (b2 - b1) / den), in double and 64 bits so that no int
-// difference can overflow; the result lies between the two end points.
-int Interpolate(int base, double num, int b1, int b2, double den) {
-    return static_cast<int>(base + static_cast<int64_t>(num * (static_cast<double>(b2) - b1) / den));
-}
-
-} // namespace
-
 bool RAS_ClipLine(int* x1, int* y1, int* x2, int* y2, int width, int height) {
-    for (int step = 0; step < kMaxClipSteps; ++step) {
-        const int c1 = Outcode(*x1, *y1, width, height);
-        const int c2 = Outcode(*x2, *y2, width, height);
-        if (!(c1 | c2)) return true;
-        if (c1 & c2) return false;
-        const int code = c1 ? c1 : c2;
-        const double dy = static_cast<double>(*y2) - *y1, dx = static_cast<double>(*x2) - *x1;
-        int x, y;
-        if (code & 8) {
-            x = Interpolate(*x1, static_cast<double>(height) - *y1, *x1, *x2, dy);
-            y = height - 1;
-        } else if (code & 4) {
-            x = Interpolate(*x1, -static_cast<double>(*y1), *x1, *x2, dy);
-            y = 0;
-        } else if (code & 2) {
-            y = Interpolate(*y1, static_cast<double>(width) - *x1, *y1, *y2, dx);
-            x = width - 1;
-        } else {
-            y = Interpolate(*y1, -static_cast<double>(*x1), *y1, *y2, dx);
-            x = 0;
-        }
-        if (c1) {
-            *x1 = x;
-            *y1 = y;
-        } else {
-            *x2 = x;
-            *y2 = y;
-        }
-    }
-    return false;
+    // Truncation toward zero, in 64 bits: the result lies between the end points.
+    return RAS_ClipCohenSutherland(
+        x1, y1, x2, y2, width, height, [](int base, double num, int b1, int b2, double den) {
+            return static_cast<int>(
+                base + static_cast<int64_t>(num * (static_cast<double>(b2) - b1) / den));
+        });
 }
 
 bool RAS_ClipLine(int* x1, int* y1, int* x2, int* y2, int left, int top, int right, int bottom) {
-    *x1 -= left;
-    *x2 -= left;
-    *y1 -= top;
-    *y2 -= top;
-    const bool inside = RAS_ClipLine(x1, y1, x2, y2, right - left, bottom - top);
-    *x1 += left;
-    *x2 += left;
-    *y1 += top;
-    *y2 += top;
-    return inside;
+    return RAS_ClipTranslated(x1, y1, x2, y2, left, top, right, bottom,
+                              [](int* a, int* b, int* c, int* d, int w, int h) {
+                                  return RAS_ClipLine(a, b, c, d, w, h);
+                              });
 }
 
 namespace {
@@ -78,8 +33,7 @@ struct Surface {
 };
 
 // count pixels from p, step pixels apart (1 along a row, the span down a column).
-template <class Plot>
-void SpanWalk(RAS_pixel* p, int count, intptr_t step, const Plot& plot) {
+template <class Plot> void SpanWalk(RAS_pixel* p, int count, intptr_t step, const Plot& plot) {
     for (int i = 0; i < count; ++i, p += step) plot(p);
 }
 
@@ -94,7 +48,8 @@ void DiagonalWalk(const Surface& s, int x, int y, int sx, int sy, int n, const P
 // Anti-aliased diagonal: diag on the diagonal, side on the pixel one step
 // along x and the one one row along y between each pixel and the next.
 template <class Diag, class Side>
-void DiagonalAAWalk(const Surface& s, int x, int y, int sx, int sy, int n, const Diag& diag, const Side& side) {
+void DiagonalAAWalk(const Surface& s, int x, int y, int sx, int sy, int n, const Diag& diag,
+                    const Side& side) {
     RAS_pixel* p = s.At(x, y);
     const intptr_t down = static_cast<intptr_t>(sy) * s.span;
     for (int i = 0; i < n; ++i, p += down + sx) {
@@ -131,8 +86,7 @@ void Step(TwoEnded& w, int& acc, int threshold) {
 }
 
 // Aliased: the minor axis steps when the accumulator passes half a pixel.
-template <class Plot>
-void TwoEndedWalk(TwoEnded w, const Plot& plot) {
+template <class Plot> void TwoEndedWalk(TwoEnded w, const Plot& plot) {
     int acc = 0;
     for (int i = 0; i < (w.d + 1) / 2; ++i) {
         plot(w.a);
@@ -144,8 +98,7 @@ void TwoEndedWalk(TwoEnded w, const Plot& plot) {
 
 // Anti-aliased: the pixel beside the ideal line and its neighbour one step
 // further along the minor axis share the weight by the accumulator's fraction.
-template <class Plot>
-void TwoEndedAAWalk(TwoEnded w, int ia, const Plot& plot) {
+template <class Plot> void TwoEndedAAWalk(TwoEnded w, int ia, const Plot& plot) {
     auto pair = [&](RAS_pixel* p, intptr_t toward, int acc) {
         const int f = acc >> 8;
         if (ia == 256) {
@@ -171,8 +124,7 @@ void TwoEndedAAWalk(TwoEnded w, int ia, const Plot& plot) {
 
 // Copy-mode shortcuts of horizontal and vertical lines at the exact alphas
 // 0.5, 0.25 and 0.75 (1.0 is the colour write of RAS_DispatchPlot).
-template <class F>
-bool DispatchStraight(RAS_pixel colour, float alpha, int ia, int mode, F&& f) {
+template <class F> bool DispatchStraight(RAS_pixel colour, float alpha, int ia, int mode, F&& f) {
     if ((mode & 0xff) == RAS_MODE_COPY) {
         if (alpha == 0.5f) return f(RAS_PlotHalf{colour}), true;
         if (alpha == 0.25f) return f(RAS_PlotQuarter{colour}), true;
@@ -181,8 +133,8 @@ bool DispatchStraight(RAS_pixel colour, float alpha, int ia, int mode, F&& f) {
     return RAS_DispatchPlot(colour, ia, mode, f);
 }
 
-void DrawGeneral(const Surface& s, int x1, int y1, int x2, int y2, RAS_pixel colour, int ia, int mode,
-                 bool antialias) {
+void DrawGeneral(const Surface& s, int x1, int y1, int x2, int y2, RAS_pixel colour, int ia,
+                 int mode, bool antialias) {
     int dx = x2 - x1, dy = y2 - y1;
     const bool xMajor = std::abs(dx) > std::abs(dy);
     // Start from the end with the smaller major coordinate.
@@ -210,11 +162,17 @@ void DrawGeneral(const Surface& s, int x1, int y1, int x2, int y2, RAS_pixel col
 
 } // namespace
 
-void RAS_Line(RAS_IBitmap* dest, int x1, int y1, int x2, int y2, RAS_pixel colour, float alpha, int mode,
-              bool antialias) {
+void RAS_Line(RAS_IBitmap* dest, int x1, int y1, int x2, int y2, RAS_pixel colour, float alpha,
+              int mode, bool antialias) {
     if (!dest) return;
-    RAS_ExtLine request = {static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
-                               static_cast<float>(y2), colour, alpha, mode, antialias};
+    RAS_ExtLine request = {static_cast<float>(x1),
+                           static_cast<float>(y1),
+                           static_cast<float>(x2),
+                           static_cast<float>(y2),
+                           colour,
+                           alpha,
+                           mode,
+                           antialias};
     if (RAS_TryHook(dest, RAS_EXT_LINE, &request)) return;
     const Surface s = {dest->getBits(), dest->getRowSpan()};
     const int width = dest->getWidth(), height = dest->getHeight();
@@ -229,7 +187,8 @@ void RAS_Line(RAS_IBitmap* dest, int x1, int y1, int x2, int y2, RAS_pixel colou
 
     if (y1 == y2) {
         const int left = std::min(x1, x2), count = std::abs(x2 - x1) + 1;
-        DispatchStraight(colour, alpha, ia, mode, [&](const auto& plot) { SpanWalk(s.At(left, y1), count, 1, plot); });
+        DispatchStraight(colour, alpha, ia, mode,
+                         [&](const auto& plot) { SpanWalk(s.At(left, y1), count, 1, plot); });
         return;
     }
     if (x1 == x2) {
@@ -242,14 +201,17 @@ void RAS_Line(RAS_IBitmap* dest, int x1, int y1, int x2, int y2, RAS_pixel colou
     if (n == std::abs(y2 - y1)) {
         const int sx = x2 > x1 ? 1 : -1, sy = y2 > y1 ? 1 : -1;
         if (!antialias) {
-            RAS_DispatchPlot(colour, ia, mode, [&](const auto& plot) { DiagonalWalk(s, x1, y1, sx, sy, n, plot); });
+            RAS_DispatchPlot(colour, ia, mode,
+                             [&](const auto& plot) { DiagonalWalk(s, x1, y1, sx, sy, n, plot); });
         } else if ((mode & 0xff) == RAS_MODE_COPY && alpha == 1.0f) {
-            DiagonalAAWalk(s, x1, y1, sx, sy, n, RAS_PlotThreeQuarter{colour}, RAS_PlotQuarter{colour});
+            DiagonalAAWalk(s, x1, y1, sx, sy, n, RAS_PlotThreeQuarter{colour},
+                           RAS_PlotQuarter{colour});
         } else {
             RAS_DispatchWeighted(colour, mode, [&](const auto& plot) {
                 const int diag = ia * 3 / 4, side = ia / 4;
                 DiagonalAAWalk(
-                    s, x1, y1, sx, sy, n, [&](RAS_pixel* p) { plot(p, diag); }, [&](RAS_pixel* p) { plot(p, side); });
+                    s, x1, y1, sx, sy, n, [&](RAS_pixel* p) { plot(p, diag); },
+                    [&](RAS_pixel* p) { plot(p, side); });
             });
         }
         return;

@@ -26,5 +26,5 @@ bool RAS_ClipLine(int* x1, int* y1, int* x2, int* y2, int left, int top, int rig
 // between each step; other lines split each step's weight between the two
 // pixels beside the ideal line, end points at full weight. Drawing from either
 // end gives the same pixels.
-void RAS_Line(RAS_IBitmap* dest, int x1, int y1, int x2, int y2, RAS_pixel colour, float alpha, int mode,
-              bool antialias);
+void RAS_Line(RAS_IBitmap* dest, int x1, int y1, int x2, int y2, RAS_pixel colour, float alpha,
+              int mode, bool antialias);

@@ -33,18 +33,8 @@ void RAS_PutPixel(RAS_IBitmap* dest, int x, int y, RAS_pixel colour, float alpha
     RAS_pixel* p = PixelAt(dest, x, y);
     const int ia = RAS_AlphaToWeight(alpha);
     if (!p || ia == 0) return;
-    if ((mode & 0xff) == RAS_MODE_COPY) {
-        switch (ia) {
-        case 64: *p = RAS_BlendQuarter(colour, *p); return;
-        case 128: *p = RAS_BlendHalf(colour, *p); return;
-        case 192: *p = RAS_BlendThreeQuarter(colour, *p); return;
-        case 256: *p = colour; return;
-        default: break;
-        }
-    }
-    RAS_DispatchMode(mode, [&](auto op) {
-        decltype(op)::Apply(p, RAS_Red(colour), RAS_Green(colour), RAS_Blue(colour), RAS_Alpha(colour), ia);
-    });
+    if (RAS_DispatchQuarterCopy(colour, ia, mode, [p](const auto& plot) { plot(p); })) return;
+    RAS_DispatchMode(mode, [&](auto op) { RAS_PlotOp<decltype(op)>(colour, ia)(p); });
 }
 
 namespace {
@@ -57,8 +47,8 @@ int64_t Times256(float value) {
 
 } // namespace
 
-void RAS_MultiplyAddRect(RAS_IBitmap* dest, int x, int y, int w, int h, float rs, float gs, float bs, float as,
-                         float ra, float ga, float ba, float aa) {
+void RAS_MultiplyAddRect(RAS_IBitmap* dest, int x, int y, int w, int h, float rs, float gs,
+                         float bs, float as, float ra, float ga, float ba, float aa) {
     RAS_RectSpan s;
     if (!RAS_ClipRectSpan(dest, x, y, w, h, &s)) return;
     // Byte order of a pixel in memory: blue, green, red, alpha.
@@ -78,7 +68,8 @@ void RAS_MultiplyAddRect(RAS_IBitmap* dest, int x, int y, int w, int h, float rs
     }
 }
 
-void RAS_ProcessRect(RAS_IBitmap* dest, int x, int y, int w, int h, RAS_PixelCallback callback, void* user) {
+void RAS_ProcessRect(RAS_IBitmap* dest, int x, int y, int w, int h, RAS_PixelCallback callback,
+                     void* user) {
     RAS_RectSpan s;
     if (!callback || !RAS_ClipRectSpan(dest, x, y, w, h, &s)) return;
     RAS_pixel* row = s.first;
@@ -103,8 +94,8 @@ namespace {
 
 // Sets the matching run through column x of one row; false when the pixel in
 // column x itself does not match.
-bool FillRowSpan(RAS_pixel* row, int width, int x, RAS_pixel target, RAS_pixel orbits, RAS_pixel cmpmask,
-                 RAS_pixel andmask) {
+bool FillRowSpan(RAS_pixel* row, int width, int x, RAS_pixel target, RAS_pixel orbits,
+                 RAS_pixel cmpmask, RAS_pixel andmask) {
     auto matches = [&](int i) { return (row[i] & cmpmask) == target; };
     auto set = [&](int i) { row[i] = orbits | (row[i] & andmask); };
     if (!matches(x)) return false;
@@ -116,7 +107,8 @@ bool FillRowSpan(RAS_pixel* row, int width, int x, RAS_pixel target, RAS_pixel o
 
 } // namespace
 
-void RAS_SimpleFill(RAS_IBitmap* dest, int x, int y, RAS_pixel orbits, RAS_pixel cmpmask, RAS_pixel andmask) {
+void RAS_SimpleFill(RAS_IBitmap* dest, int x, int y, RAS_pixel orbits, RAS_pixel cmpmask,
+                    RAS_pixel andmask) {
     if (!dest) return;
     const RAS_pixel* seed = PixelAt(dest, x, y);
     if (!seed) return;
@@ -125,9 +117,13 @@ void RAS_SimpleFill(RAS_IBitmap* dest, int x, int y, RAS_pixel orbits, RAS_pixel
     const int width = dest->getWidth(), height = dest->getHeight(), span = dest->getRowSpan();
     const bool flipped = dest->isFlipped();
     for (int j = y; j < height; ++j) {
-        if (!FillRowSpan(RAS_RowAt(bits, span, height, flipped, j), width, x, target, orbits, cmpmask, andmask)) break;
+        if (!FillRowSpan(RAS_RowAt(bits, span, height, flipped, j), width, x, target, orbits,
+                         cmpmask, andmask))
+            break;
     }
     for (int j = y - 1; j >= 0; --j) {
-        if (!FillRowSpan(RAS_RowAt(bits, span, height, flipped, j), width, x, target, orbits, cmpmask, andmask)) break;
+        if (!FillRowSpan(RAS_RowAt(bits, span, height, flipped, j), width, x, target, orbits,
+                         cmpmask, andmask))
+            break;
     }
 }

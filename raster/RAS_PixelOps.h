@@ -17,13 +17,14 @@ void RAS_PutPixel(RAS_IBitmap* dest, int x, int y, RAS_pixel colour, float alpha
 
 // Per channel c' = (add + scale x c) / 256 limited to 0..255, with scale and
 // add each trunc(value x 256) (add in channel units 0..255).
-void RAS_MultiplyAddRect(RAS_IBitmap* dest, int x, int y, int w, int h, float rs, float gs, float bs, float as,
-                         float ra, float ga, float ba, float aa);
+void RAS_MultiplyAddRect(RAS_IBitmap* dest, int x, int y, int w, int h, float rs, float gs,
+                         float bs, float as, float ra, float ga, float ba, float aa);
 
 // Called once per pixel of the clipped rectangle, rows top to bottom, each
 // left to right, with the pixel's address and user. Nothing without callback.
 typedef int (*RAS_PixelCallback)(RAS_pixel* pixel, void* user);
-void RAS_ProcessRect(RAS_IBitmap* dest, int x, int y, int w, int h, RAS_PixelCallback callback, void* user);
+void RAS_ProcessRect(RAS_IBitmap* dest, int x, int y, int w, int h, RAS_PixelCallback callback,
+                     void* user);
 
 // Pixels whose low 24 bits equal key (the whole key is compared, so a key with
 // an alpha byte matches nothing) get alpha 0; all others alpha 255.
@@ -34,4 +35,5 @@ void RAS_SetAlphaFromColorMask(RAS_IBitmap* dest, RAS_pixel key);
 // seed's) is set to orbits | (p & andmask) left and right as far as its
 // pixels match; the first row that does not match in column x ends that
 // direction. Not a general flood fill.
-void RAS_SimpleFill(RAS_IBitmap* dest, int x, int y, RAS_pixel orbits, RAS_pixel cmpmask, RAS_pixel andmask);
+void RAS_SimpleFill(RAS_IBitmap* dest, int x, int y, RAS_pixel orbits, RAS_pixel cmpmask,
+                    RAS_pixel andmask);

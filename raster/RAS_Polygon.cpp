@@ -1,6 +1,7 @@
 #include "raster/RAS_Polygon.h"
 
 #include "raster/RAS_DrawOps.h"
+#include "toolkit/KIT_Alloc.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -22,7 +23,8 @@ struct Edge {
     int sign;
 
     Edge(int top, int bottom, double rowStep) : x(top) {
-        const double slope = std::max(-kSlopeLimit, std::min(kSlopeLimit, (bottom - static_cast<double>(top)) * rowStep));
+        const double slope = std::max(
+            -kSlopeLimit, std::min(kSlopeLimit, (bottom - static_cast<double>(top)) * rowStep));
         const int s = static_cast<int>(slope);
         step = std::abs(static_cast<int64_t>(s));
         sign = s < 0 ? -1 : 1;
@@ -44,8 +46,7 @@ struct Trapezoid {
     Edge left, right;
 };
 
-template <class Plot>
-void FillRows(Trapezoid t, const Plot& plot) {
+template <class Plot> void FillRows(Trapezoid t, const Plot& plot) {
     if (t.top < 0) {
         const int64_t skipped = -static_cast<int64_t>(t.top);
         t.left.Advance(skipped);
@@ -64,8 +65,8 @@ void FillRows(Trapezoid t, const Plot& plot) {
 }
 
 // Fills between (xta..xtb, yt) and (xba..xbb, yb) in stored coordinates.
-void FillStored(RAS_IBitmap* dest, int xta, int xtb, int yt, int xba, int xbb, int yb, RAS_pixel colour, int ia,
-                int mode) {
+void FillStored(RAS_IBitmap* dest, int xta, int xtb, int yt, int xba, int xbb, int yb,
+                RAS_pixel colour, int ia, int mode) {
     if (yb < yt) {
         std::swap(xta, xba);
         std::swap(xtb, xbb);
@@ -76,16 +77,10 @@ void FillStored(RAS_IBitmap* dest, int xta, int xtb, int yt, int xba, int xbb, i
     const int width = dest->getWidth(), height = dest->getHeight();
     if ((xtb < 0 && xbb < 0) || (xta >= width && xba >= width) || yb < 0 || yt >= height) return;
     const double rowStep = yb == yt ? 0.0 : 65536.0 / (static_cast<double>(yb) - yt);
-    const Trapezoid t = {dest->getBits(), dest->getRowSpan(), width,        height,
-                         yt,              yb,                 Edge(xta, xba, rowStep), Edge(xtb, xbb, rowStep)};
-    if ((mode & 0xff) == RAS_MODE_COPY) {
-        switch (ia) {
-        case 256: FillRows(t, RAS_PlotColour{colour}); return;
-        case 128: FillRows(t, RAS_PlotHalf{colour}); return;
-        case 64: FillRows(t, RAS_PlotQuarter{colour}); return;
-        case 192: FillRows(t, RAS_PlotThreeQuarter{colour}); return;
-        default: break;
-        }
+    const Trapezoid t = {dest->getBits(),         dest->getRowSpan(),     width, height, yt, yb,
+                         Edge(xta, xba, rowStep), Edge(xtb, xbb, rowStep)};
+    if (RAS_DispatchQuarterCopy(colour, ia, mode, [&](const auto& plot) { FillRows(t, plot); })) {
+        return;
     }
     RAS_DispatchMode(mode, [&](auto op) { FillRows(t, RAS_PlotOp<decltype(op)>(colour, ia)); });
 }
@@ -125,15 +120,19 @@ int NextVertex(const Point* p, int count, int v, bool left) {
 int EdgeX(const Point& a, const Point& b, int y) {
     if (y <= a.y || a.y == b.y) return a.x;
     if (y >= b.y) return b.x;
-    const float perRow = static_cast<float>(b.x - static_cast<double>(a.x)) / static_cast<float>(b.y - static_cast<double>(a.y));
+    const float perRow = static_cast<float>(b.x - static_cast<double>(a.x)) /
+                         static_cast<float>(b.y - static_cast<double>(a.y));
     const float dx = static_cast<float>(y - static_cast<double>(a.y)) * perRow;
     const double limit = static_cast<double>(kEdgeLimit);
-    const int64_t x = a.x + static_cast<int64_t>(std::max(-limit, std::min(limit, static_cast<double>(dx))));
+    const int64_t x =
+        a.x + static_cast<int64_t>(std::max(-limit, std::min(limit, static_cast<double>(dx))));
     return static_cast<int>(std::max<int64_t>(-kEdgeLimit, std::min<int64_t>(kEdgeLimit, x)));
 }
 
-void FillSorted(RAS_IBitmap* dest, Point* p, int count, int minX, int maxX, RAS_pixel colour, int ia, int mode) {
-    std::sort(p, p + count, [](const Point& a, const Point& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+void FillSorted(RAS_IBitmap* dest, Point* p, int count, int minX, int maxX, RAS_pixel colour,
+                int ia, int mode) {
+    std::sort(p, p + count,
+              [](const Point& a, const Point& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
     const int top = p[0].y;
     if (p[count - 1].y == top) {
         if (top >= 0 && top < dest->getHeight() && minX <= maxX) {
@@ -159,8 +158,8 @@ void FillSorted(RAS_IBitmap* dest, Point* p, int count, int minX, int maxX, RAS_
         const Point& lb = p[leftNext];
         const Point& ra = p[rightCur];
         const Point& rb = p[rightNext];
-        FillStored(dest, EdgeX(la, lb, y), EdgeX(ra, rb, y), y, EdgeX(la, lb, yNext), EdgeX(ra, rb, yNext), yNext,
-                   colour, ia, mode);
+        FillStored(dest, EdgeX(la, lb, y), EdgeX(ra, rb, y), y, EdgeX(la, lb, yNext),
+                   EdgeX(ra, rb, yNext), yNext, colour, ia, mode);
         if (leftNext != leftCur && p[leftNext].y == yNext) {
             leftCur = leftNext;
             leftNext = NextVertex(p, count, leftCur, true);
@@ -176,8 +175,8 @@ void FillSorted(RAS_IBitmap* dest, Point* p, int count, int minX, int maxX, RAS_
 
 } // namespace
 
-void RAS_FillTrapezoid(RAS_IBitmap* dest, int x1a, int x1b, int y1, int x2a, int x2b, int y2, RAS_pixel colour,
-                       float alpha, int mode) {
+void RAS_FillTrapezoid(RAS_IBitmap* dest, int x1a, int x1b, int y1, int x2a, int x2b, int y2,
+                       RAS_pixel colour, float alpha, int mode) {
     const int ia = FillWeight(dest, alpha);
     if (ia == 0) return;
     if (dest->isFlipped()) {
@@ -187,15 +186,15 @@ void RAS_FillTrapezoid(RAS_IBitmap* dest, int x1a, int x1b, int y1, int x2a, int
     FillStored(dest, x1a, x1b, y1, x2a, x2b, y2, colour, ia, mode);
 }
 
-void RAS_FillConvexPolygon(RAS_IBitmap* dest, const int* x, const int* y, int count, RAS_pixel colour, float alpha,
-                           int mode) {
+void RAS_FillConvexPolygon(RAS_IBitmap* dest, const int* x, const int* y, int count,
+                           RAS_pixel colour, float alpha, int mode) {
     if (count < 3 || !x || !y) return;
     const int ia = FillWeight(dest, alpha);
     if (ia == 0 || (mode & 0xff) > RAS_MODE_HSVADJUST) return;
     Point onStack[kStackPoints];
     Point* p = onStack;
     if (count > kStackPoints) {
-        p = static_cast<Point*>(std::malloc(sizeof(Point) * static_cast<size_t>(count)));
+        p = static_cast<Point*>(KIT_Malloc(sizeof(Point) * static_cast<size_t>(count)));
         if (!p) return;
     }
     const bool flipped = dest->isFlipped();
@@ -207,11 +206,11 @@ void RAS_FillConvexPolygon(RAS_IBitmap* dest, const int* x, const int* y, int co
         maxX = std::max(maxX, x[i]);
     }
     FillSorted(dest, p, count, minX, maxX, colour, ia, mode);
-    if (p != onStack) std::free(p);
+    if (p != onStack) KIT_Free(p);
 }
 
-void RAS_FillTriangle(RAS_IBitmap* dest, int x1, int y1, int x2, int y2, int x3, int y3, RAS_pixel colour,
-                      float alpha, int mode) {
+void RAS_FillTriangle(RAS_IBitmap* dest, int x1, int y1, int x2, int y2, int x3, int y3,
+                      RAS_pixel colour, float alpha, int mode) {
     const int xs[3] = {x1, x2, x3}, ys[3] = {y1, y2, y3};
     RAS_FillConvexPolygon(dest, xs, ys, 3, colour, alpha, mode);
 }

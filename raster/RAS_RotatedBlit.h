@@ -13,7 +13,7 @@
 // onto the sampled bitmap samples a copy. [main thread]
 #include "raster/RAS_IBitmap.h"
 
-// angle in radians.
+// [main thread] angle in radians.
 void RAS_RotatedBlit(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, int dstw, int dsth, float srcx,
                      float srcy, float srcw, float srch, float angle, bool clip_to_source, float alpha, int mode,
                      float centre_dx = 0.0f, float centre_dy = 0.0f);

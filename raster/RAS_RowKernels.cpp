@@ -35,10 +35,20 @@ const RAS_RowKernel kFastKernels[2][RAS_MODE_OPERATOR_COUNT] = {
     {RAS_RowCopySASse2, RAS_RowAddSASse2, RefRow<RAS_CombineDodgeSA>, RAS_RowMultiplySASse2,
      RefRow<RAS_CombineOverlaySA>, RefRow<RAS_HSVAdjustPixelSA>},
 };
-const RAS_RowKernel kFastCoverage = RAS_RowCoverageSse2;
+// The coverage kernel draws every picture with source alpha: AVX2 where the
+// processor has it.
+RAS_RowKernel FastCoverage() {
+    static const RAS_RowKernel chosen = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") ? RAS_RowCoverageAvx2 : RAS_RowCoverageSse2;
+    }();
+    return chosen;
+}
 #else
 const RAS_RowKernel (&kFastKernels)[2][RAS_MODE_OPERATOR_COUNT] = kRefKernels;
-const RAS_RowKernel kFastCoverage = RefRow<RAS_CombineCoverageOp>;
+RAS_RowKernel FastCoverage() {
+    return RefRow<RAS_CombineCoverageOp>;
+}
 #endif
 
 RAS_RowKernel Select(int mode, int ia, const RAS_RowKernel (&table)[2][RAS_MODE_OPERATOR_COUNT],
@@ -53,7 +63,7 @@ RAS_RowKernel Select(int mode, int ia, const RAS_RowKernel (&table)[2][RAS_MODE_
 } // namespace
 
 RAS_RowKernel RAS_SelectRowKernel(int mode, int ia) {
-    return Select(mode, ia, kFastKernels, kFastCoverage);
+    return Select(mode, ia, kFastKernels, FastCoverage());
 }
 
 RAS_RowKernel RAS_SelectRowKernelRef(int mode, int ia) {

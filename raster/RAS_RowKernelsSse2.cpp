@@ -108,13 +108,26 @@ void RAS_RowCoverageSse2(RAS_pixel* dst, const RAS_pixel* src, int n, int) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i k255 = _mm_set1_epi32(255);
     const __m128i colourMask = _mm_set1_epi32(0x00ffffff);
+    const __m128i opaque = _mm_set1_epi32(int(0xff000000u));
     int i = 0;
     for (; i + 4 <= n; i += 4) {
         const __m128i s = Load(src + i);
         const __m128i sa = AlphaBytes(s);
         const __m128i transparent = _mm_cmpeq_epi32(sa, zero);
-        if (_mm_movemask_epi8(transparent) == 0xffff) continue;
+        const int clear = _mm_movemask_epi8(transparent);
+        if (clear == 0xffff) continue;
+        // Opaque pixels store the source (alpha 255 already): most of a
+        // picture is either this or transparent.
+        const int solid = _mm_movemask_epi8(_mm_cmpeq_epi32(sa, opaque));
+        if (solid == 0xffff) {
+            Store(dst + i, s);
+            continue;
+        }
         const __m128i c = Load(dst + i);
+        if ((solid | clear) == 0xffff) {
+            Store(dst + i, Select(transparent, c, s));
+            continue;
+        }
         __m128i wlo, whi;
         SpreadWeights(_mm_sub_epi32(k255, _mm_srli_epi32(s, 24)), &wlo, &whi);
         const __m128i colour = _mm_and_si128(MixToward(c, s, wlo, whi), colourMask);

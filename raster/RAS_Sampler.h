@@ -65,3 +65,9 @@ inline bool RAS_SampleBilinear(const RAS_SampleWindow& w, int64_t s, int64_t t, 
     *out = p[0];
     return true;
 }
+
+// [any thread] n bilinear samples along a row: out[i] = the sample at
+// (s + i x step, t). Every sample must lie in the window (the caller has
+// fitted the walk). The vector form is bit-identical to the reference.
+void RAS_SampleBilinearRow(const RAS_SampleWindow& w, int64_t s, int64_t step, int64_t t, int n, RAS_pixel* out);
+void RAS_SampleBilinearRowRef(const RAS_SampleWindow& w, int64_t s, int64_t step, int64_t t, int n, RAS_pixel* out);

@@ -142,24 +142,33 @@ void RAS_ScaledBlit(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, int
         window = {copy.rowAt(0), copy.rowStep(), int(R), int(S)};
     }
 
-    const auto draw = [&](auto sample) {
+    // gather(s, t, count, samples) fills a piece of a row.
+    const auto draw = [&](auto gather) {
         RAS_pixel samples[kPiece];
+        RAS_pixel* first = dest->rowAt(int(y0)) + x0;
+        const intptr_t rowStep = dest->rowStep();
         for (int64_t j = 0; j < m; ++j) {
             const int64_t t = sy + j * ys;
-            RAS_pixel* row = dest->rowAt(int(y0 + j)) + x0;
+            RAS_pixel* row = first + j * rowStep;
             for (int64_t from = 0; from < n; from += kPiece) {
                 const int count = int(std::min<int64_t>(kPiece, n - from));
-                int64_t s = sx + from * xs;
-                for (int i = 0; i < count; ++i, s += xs) sample(s, t, samples + i);
+                gather(sx + from * xs, t, count, samples);
                 kernel(row + from, samples, count, ia);
             }
         }
     };
     // One loop per sampling path, so that no pixel decides which.
-    if (sampling == Sampling::Nearest)
-        draw([&window](int64_t s, int64_t t, RAS_pixel* out) { RAS_SampleNearest(window, s, t, out); });
-    else if (sampling == Sampling::Bilinear)
-        draw([&window](int64_t s, int64_t t, RAS_pixel* out) { RAS_SampleBilinear(window, s, t, out); });
-    else
-        draw([&window, box](int64_t s, int64_t t, RAS_pixel* out) { *out = BoxAverage(window, s >> 16, t >> 16, box); });
+    if (sampling == Sampling::Nearest) {
+        draw([&window, xs](int64_t s, int64_t t, int count, RAS_pixel* out) {
+            for (int i = 0; i < count; ++i, s += xs) RAS_SampleNearest(window, s, t, out + i);
+        });
+    } else if (sampling == Sampling::Bilinear) {
+        draw([&window, xs](int64_t s, int64_t t, int count, RAS_pixel* out) {
+            RAS_SampleBilinearRow(window, s, xs, t, count, out);
+        });
+    } else {
+        draw([&window, xs, box](int64_t s, int64_t t, int count, RAS_pixel* out) {
+            for (int i = 0; i < count; ++i, s += xs) out[i] = BoxAverage(window, s >> 16, t >> 16, box);
+        });
+    }
 }

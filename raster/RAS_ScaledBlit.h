@@ -15,5 +15,6 @@
 // (the one case that allocates). [main thread]
 #include "raster/RAS_IBitmap.h"
 
+// [main thread]
 void RAS_ScaledBlit(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, int dstw, int dsth, float srcx,
                     float srcy, float srcw, float srch, float alpha, int mode);

@@ -11,10 +11,11 @@
 // alphas with RAS_DeltaBlitAlpha. [main thread]
 #include "raster/RAS_IBitmap.h"
 
+// [main thread] Pairs (x, y) as floats or doubles.
 void RAS_TransformBlit(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, int dstw, int dsth,
                        const float* points, int grid_w, int grid_h, float alpha, int mode);
 void RAS_TransformBlit(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, int dstw, int dsth,
                        const double* points, int grid_w, int grid_h, float alpha, int mode);
-// Triples (x, y, alpha); each cell's alpha runs between its corners' alphas.
+// [main thread] Triples (x, y, alpha); each cell's alpha runs between its corners' alphas.
 void RAS_TransformBlit(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, int dstw, int dsth,
                        const double* points, int grid_w, int grid_h, int mode);

@@ -15,7 +15,15 @@ struct CGCompatContext : compat::CFObject {
         // Clip in device space; a pixel is inside when its centre is.
         CGFloat clipX0, clipY0, clipX1, clipY1;
         CGFloat fill[4]; // red, green, blue, alpha, 0..1
+        CGFloat stroke[4];
+        CGFloat lineWidth; // user space
         bool antialias;
+    };
+
+    // A subpath in device space.
+    struct Subpath {
+        std::vector<CGPoint> points;
+        bool closed;
     };
 
     // Integer device bounds of the pixels inside the clip: x0 <= x < x1,
@@ -29,6 +37,10 @@ struct CGCompatContext : compat::CFObject {
     ~CGCompatContext() override;
 
     PixelBox ClipBox() const;
+    // Stores red, green, blue, alpha clamped to 0..1.
+    static void SetComponents(CGFloat target[4], CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha);
+    // The 0..255 red, green and blue of 0..1 components.
+    static void Bytes(const CGFloat components[4], uint8_t rgb[3]);
     // Blends the straight colour rgb (0..255) over the pixel at device (x, y)
     // with weight 0..255 (coverage times the colour's alpha); the caller
     // keeps (x, y) inside ClipBox().
@@ -47,6 +59,7 @@ struct CGCompatContext : compat::CFObject {
     std::vector<State> saved;
     CGAffineTransform textMatrix;
     CGPoint textPosition;
+    std::vector<Subpath> path; // the current path; not part of the graphics state
 };
 
 namespace compat {

@@ -16,6 +16,8 @@ CGCompatContext::CGCompatContext(uint8_t* data, int width, int height, size_t ro
     state.clipY1 = height;
     state.fill[0] = state.fill[1] = state.fill[2] = 0;
     state.fill[3] = 1;
+    std::copy(state.fill, state.fill + 4, state.stroke);
+    state.lineWidth = 1;
     state.antialias = true;
     textMatrix = CGAffineTransformIdentity;
     textPosition = CGPointMake(0, 0);
@@ -40,6 +42,14 @@ CGCompatContext::PixelBox CGCompatContext::ClipBox() const
 void CGCompatContext::Blend(int x, int y, const uint8_t rgb[3], unsigned weight)
 {
     uint8_t* p = data + static_cast<size_t>(height - 1 - y) * rowBytes + static_cast<size_t>(x) * 4;
+    if (weight >= 255) {
+        p[offset[0]] = rgb[0];
+        p[offset[1]] = rgb[1];
+        p[offset[2]] = rgb[2];
+        if (premultiplied)
+            p[offset[3]] = 255;
+        return;
+    }
     unsigned keep = 255 - weight;
     for (int c = 0; c < 3; ++c) {
         uint8_t& d = p[offset[c]];
@@ -49,6 +59,19 @@ void CGCompatContext::Blend(int x, int y, const uint8_t rgb[3], unsigned weight)
         uint8_t& a = p[offset[3]];
         a = static_cast<uint8_t>((255 * weight + a * keep + 127) / 255);
     }
+}
+
+void CGCompatContext::SetComponents(CGFloat target[4], CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha)
+{
+    CGFloat v[4] = {red, green, blue, alpha};
+    for (int i = 0; i < 4; ++i)
+        target[i] = std::min<CGFloat>(1, std::max<CGFloat>(0, v[i]));
+}
+
+void CGCompatContext::Bytes(const CGFloat components[4], uint8_t rgb[3])
+{
+    for (int i = 0; i < 3; ++i)
+        rgb[i] = static_cast<uint8_t>(std::lround(components[i] * 255));
 }
 
 namespace compat {
@@ -258,9 +281,7 @@ void CGContextSetRGBFillColor(CGContextRef context, CGFloat red, CGFloat green, 
     CGCompatContext* c = compat::ContextOf(context);
     if (c == nullptr)
         return;
-    CGFloat v[4] = {red, green, blue, alpha};
-    for (int i = 0; i < 4; ++i)
-        c->state.fill[i] = std::min<CGFloat>(1, std::max<CGFloat>(0, v[i]));
+    CGCompatContext::SetComponents(c->state.fill, red, green, blue, alpha);
 }
 
 void CGContextSetFillColorWithColor(CGContextRef context, CGColorRef color)
@@ -283,14 +304,28 @@ void CGContextFillRect(CGContextRef context, CGRect rect)
     int py0 = std::max(box.y0, static_cast<int>(std::floor(std::max<CGFloat>(y0, -1))));
     int py1 = std::min(box.y1, static_cast<int>(std::ceil(std::min<CGFloat>(y1, c->height + 1))));
     uint8_t rgb[3];
-    for (int i = 0; i < 3; ++i)
-        rgb[i] = static_cast<uint8_t>(std::lround(c->state.fill[i] * 255));
+    CGCompatContext::Bytes(c->state.fill, rgb);
     CGFloat alpha = c->state.fill[3];
+    // Fast path: an opaque fill of whole pixels stores the colour.
+    if (alpha == 1 && x0 == std::floor(x0) && x1 == std::floor(x1) && y0 == std::floor(y0) && y1 == std::floor(y1)) {
+        for (int y = py0; y < py1; ++y) {
+            uint8_t* row = c->data + static_cast<size_t>(c->height - 1 - y) * c->rowBytes;
+            for (int x = px0; x < px1; ++x) {
+                uint8_t* p = row + static_cast<size_t>(x) * 4;
+                p[c->offset[0]] = rgb[0];
+                p[c->offset[1]] = rgb[1];
+                p[c->offset[2]] = rgb[2];
+                if (c->premultiplied)
+                    p[c->offset[3]] = 255;
+            }
+        }
+        return;
+    }
     for (int y = py0; y < py1; ++y) {
         CGFloat cy = c->state.antialias ? Overlap(y, y0, y1) : (y + 0.5 >= y0 && y + 0.5 < y1);
         for (int x = px0; x < px1; ++x) {
             CGFloat cx = c->state.antialias ? Overlap(x, x0, x1) : (x + 0.5 >= x0 && x + 0.5 < x1);
-            unsigned weight = static_cast<unsigned>(std::lround(cx * cy * alpha * 255));
+            unsigned weight = static_cast<unsigned>(cx * cy * alpha * 255 + 0.5);
             if (weight != 0)
                 c->Blend(x, y, rgb, weight);
         }

@@ -22,6 +22,7 @@ TEST(IGraphicsThreads, HostThreadSetsParametersWhileTheEditorRedraws) {
     std::vector<RecordingControl*> controls;
     for (int i = 0; i < kParams; ++i)
         controls.push_back(new RecordingControl(&plug, IRECT(i * 25, 0, i * 25 + 20, 100), i));
+    controls[1]->AddAuxParam(2, 0.0); // values reach auxiliary entries too
     for (RecordingControl* control : controls) graphics->AttachControl(control);
     plug.AttachGraphics(graphics);
     plug.mLog.reserve(1 << 16);
@@ -60,6 +61,7 @@ TEST(IGraphicsThreads, HostThreadSetsParametersWhileTheEditorRedraws) {
     if (graphics->IsDirty(&dirty)) graphics->Draw(&dirty);
     for (int i = 1; i < kParams; ++i)
         EXPECT_DOUBLE_EQ(controls[i]->GetValue(), plug.GetParam(i)->GetNormalized()) << i;
+    EXPECT_DOUBLE_EQ(controls[1]->GetAuxParam(0)->mValue, plug.GetParam(2)->GetNormalized());
 }
 
 } // namespace

@@ -61,8 +61,7 @@ inline bool SamePixels(RAS_IBitmap& a, RAS_IBitmap& b, RAS_pixel mask = 0xffffff
 
 // A 4 x 4 black bitmap that takes request id and keeps a copy of its
 // record (the caller's record lives on its stack only during the call).
-template <class Record>
-class RecordingHook : public rastertest::HookBitmap {
+template <class Record> class RecordingHook : public rastertest::HookBitmap {
 public:
     explicit RecordingHook(int id) : HookBitmap(4, 4, {id}, 1) {
         rastertest::Paint(*this, [](int, int) { return RAS_pixel(0); });

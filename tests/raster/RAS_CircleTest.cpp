@@ -60,7 +60,8 @@ TEST(Circle, EveryMapRadiusIsStampedAtItsCorner) {
                 top = std::min(top, y), bottom = std::max(bottom, y);
             }
         }
-        EXPECT_EQ((std::vector<int>{left, top, right, bottom}), (std::vector<int>{2, 3, 2 + size - 1, 3 + size - 1}))
+        EXPECT_EQ((std::vector<int>{left, top, right, bottom}),
+                  (std::vector<int>{2, 3, 2 + size - 1, 3 + size - 1}))
             << "radius " << r;
     }
 }
@@ -77,9 +78,15 @@ class CircleAtEdge : public ::testing::TestWithParam<std::tuple<EdgeCase, Shape,
 
 void DrawShape(RAS_IBitmap* b, Shape s, float cx, float cy, float r, bool aa) {
     switch (s) {
-    case kOutline: RAS_Circle(b, cx, cy, r, 0x00000011, 1.0f, RAS_MODE_ADD, aa); break;
-    case kDisc: RAS_FillCircle(b, cx, cy, r, 0x00000011, 1.0f, RAS_MODE_ADD, aa); break;
-    case kArc: RAS_Arc(b, cx, cy, r, -2.0f, 2.5f, 0x00000011, 1.0f, RAS_MODE_ADD, aa); break;
+    case kOutline:
+        RAS_Circle(b, cx, cy, r, 0x00000011, 1.0f, RAS_MODE_ADD, aa);
+        break;
+    case kDisc:
+        RAS_FillCircle(b, cx, cy, r, 0x00000011, 1.0f, RAS_MODE_ADD, aa);
+        break;
+    case kArc:
+        RAS_Arc(b, cx, cy, r, -2.0f, 2.5f, 0x00000011, 1.0f, RAS_MODE_ADD, aa);
+        break;
     }
 }
 
@@ -99,20 +106,22 @@ TEST_P(CircleAtEdge, EqualsTheCropOfAWholeCircle) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CircleAtEdge,
-                         ::testing::Combine(::testing::Values(EdgeCase{1.0f, 5.0f, 3.0f}, EdgeCase{12.5f, 1.5f, 2.5f},
-                                                              EdgeCase{0.0f, 0.0f, 5.3f}, EdgeCase{13.0f, 10.0f, 7.0f},
-                                                              EdgeCase{6.4f, 9.7f, 4.6f}, EdgeCase{3.0f, 2.0f, 11.0f},
-                                                              EdgeCase{0.2f, 10.9f, 0.5f}),
-                                            ::testing::Values(kOutline, kDisc), ::testing::Bool()));
+INSTANTIATE_TEST_SUITE_P(
+    Table, CircleAtEdge,
+    ::testing::Combine(::testing::Values(EdgeCase{1.0f, 5.0f, 3.0f}, EdgeCase{12.5f, 1.5f, 2.5f},
+                                         EdgeCase{0.0f, 0.0f, 5.3f}, EdgeCase{13.0f, 10.0f, 7.0f},
+                                         EdgeCase{6.4f, 9.7f, 4.6f}, EdgeCase{3.0f, 2.0f, 11.0f},
+                                         EdgeCase{0.2f, 10.9f, 0.5f}),
+                       ::testing::Values(kOutline, kDisc), ::testing::Bool()));
 
 // Arcs round their piece ends toward zero, so only at the right and bottom
 // edges (where the ends stay positive) is the clipped arc a plain crop; the
 // centres avoid ends that fall exactly on a rounding tie.
-INSTANTIATE_TEST_SUITE_P(Arcs, CircleAtEdge,
-                         ::testing::Combine(::testing::Values(EdgeCase{12.0f, 9.0f, 5.0f}, EdgeCase{13.0f, 10.0f, 7.0f},
-                                                              EdgeCase{10.4f, 8.7f, 4.6f}, EdgeCase{7.0f, 6.3f, 5.5f}),
-                                            ::testing::Values(kArc), ::testing::Bool()));
+INSTANTIATE_TEST_SUITE_P(
+    Arcs, CircleAtEdge,
+    ::testing::Combine(::testing::Values(EdgeCase{12.0f, 9.0f, 5.0f}, EdgeCase{13.0f, 10.0f, 7.0f},
+                                         EdgeCase{10.4f, 8.7f, 4.6f}, EdgeCase{7.0f, 6.3f, 5.5f}),
+                       ::testing::Values(kArc), ::testing::Bool()));
 
 // Filled discs in add mode: every pixel once (anti-aliased: every pixel at
 // full weight once, blue 1 at a partial weight adding nothing), symmetric
@@ -147,7 +156,8 @@ TEST(FillCircle, EachPixelOnce) {
 TEST(FillCircle, RadiusBelowOne) {
     auto b = Filled(5, 5, 0);
     RAS_FillCircle(b.get(), 2.0f, 2.0f, 0.5f, 0x000000ff, 1.0f, RAS_MODE_ADD, true);
-    EXPECT_EQ(Picture(*b, 0), (std::vector<std::string>{".....", "..f..", ".fff.", "..f..", "....."}));
+    EXPECT_EQ(Picture(*b, 0),
+              (std::vector<std::string>{".....", "..f..", ".fff.", "..f..", "....."}));
     EXPECT_EQ(At(*b, 2, 2), 0xffu);
     EXPECT_EQ(At(*b, 2, 1), 0x7fu); // half coverage: 255 x 128 / 256
     for (float r : {0.0f, 0.3f, 0.99f}) {
@@ -164,7 +174,7 @@ TEST(Circle, NothingOutsideOrForBadArguments) {
     auto b = Filled(10, 10, 0);
     const float nan = std::nanf("");
     for (bool aa : {false, true}) {
-        RAS_Circle(b.get(), -8.0f, 5.0f, 5.0f, 1, 1.0f, RAS_MODE_ADD, aa);   // centre beyond r + 2
+        RAS_Circle(b.get(), -8.0f, 5.0f, 5.0f, 1, 1.0f, RAS_MODE_ADD, aa); // centre beyond r + 2
         RAS_Circle(b.get(), 5.0f, 18.0f, 5.0f, 1, 1.0f, RAS_MODE_ADD, aa);
         RAS_FillCircle(b.get(), 5.0f, 5.0f, -1.0f, 1, 1.0f, RAS_MODE_ADD, aa);
         RAS_FillCircle(b.get(), 5.0f, 5.0f, 3.0f, 1, 0.0f, RAS_MODE_ADD, aa);
@@ -185,7 +195,8 @@ TEST(Circle, FlippedBitmapDrawsAtTheSamePicturePositions) {
         rastertest::FlippedBitmap f(16, 13);
         rastertest::Paint(f, [](int, int) { return RAS_pixel(0); });
         auto plain = Filled(16, 13, 0);
-        for (RAS_IBitmap* b : {static_cast<RAS_IBitmap*>(&f), static_cast<RAS_IBitmap*>(plain.get())}) {
+        for (RAS_IBitmap* b :
+             {static_cast<RAS_IBitmap*>(&f), static_cast<RAS_IBitmap*>(plain.get())}) {
             RAS_Circle(b, 5.0f, 4.0f, 3.0f, 0x01, 1.0f, RAS_MODE_ADD, aa);
             RAS_FillCircle(b, 10.0f, 8.0f, 4.0f, 0x10, 1.0f, RAS_MODE_ADD, aa);
             RAS_Arc(b, 7.0f, 6.0f, 5.0f, 0.0f, kPi / 2, 0x20, 1.0f, RAS_MODE_ADD, aa);
@@ -204,8 +215,10 @@ std::unique_ptr<RAS_MemBitmap> ArcPicture(float a1, float a2, bool aa) {
 TEST(Arc, SameArcWhateverTheOrderOrTurn) {
     for (bool aa : {false, true}) {
         EXPECT_TRUE(drawtest::SamePixels(*ArcPicture(0.3f, 2.0f, aa), *ArcPicture(2.0f, 0.3f, aa)));
-        EXPECT_TRUE(drawtest::SamePixels(*ArcPicture(7.0f, 8.0f, aa), *ArcPicture(7.0f - 2 * kPi, 8.0f - 2 * kPi, aa)));
-        EXPECT_TRUE(drawtest::SamePixels(*ArcPicture(-9.0f, -7.5f, aa), *ArcPicture(-9.0f + 4 * kPi, -7.5f + 4 * kPi, aa)));
+        EXPECT_TRUE(drawtest::SamePixels(*ArcPicture(7.0f, 8.0f, aa),
+                                         *ArcPicture(7.0f - 2 * kPi, 8.0f - 2 * kPi, aa)));
+        EXPECT_TRUE(drawtest::SamePixels(*ArcPicture(-9.0f, -7.5f, aa),
+                                         *ArcPicture(-9.0f + 4 * kPi, -7.5f + 4 * kPi, aa)));
         auto full = Filled(31, 31, 0);
         RAS_Circle(full.get(), 15.0f, 15.0f, 11.0f, 0x00000040, 1.0f, RAS_MODE_ADD, aa);
         EXPECT_TRUE(drawtest::SamePixels(*ArcPicture(0.0f, 2 * kPi + 0.001f, aa), *full));
@@ -232,7 +245,8 @@ TEST(Arc, QuartersMakeTheCircle) {
         auto full = Filled(31, 31, 0);
         RAS_Circle(full.get(), 15.0f, 15.0f, 11.0f, 0x00000040, 1.0f, RAS_MODE_ADD, aa);
         std::vector<std::unique_ptr<RAS_MemBitmap>> quarters;
-        for (int q = 0; q < 4; ++q) quarters.push_back(ArcPicture(q * kPi / 2, (q + 1) * kPi / 2, aa));
+        for (int q = 0; q < 4; ++q)
+            quarters.push_back(ArcPicture(q * kPi / 2, (q + 1) * kPi / 2, aa));
         for (int y = 0; y < 31; ++y) {
             for (int x = 0; x < 31; ++x) {
                 bool seen = false;
@@ -254,7 +268,8 @@ TEST(RoundRect, RadiusBelowTwoIsThePlainOutline) {
     }
     auto thin = Filled(12, 10, 0);
     auto plain = Filled(12, 10, 0);
-    RAS_RoundRect(thin.get(), 1.0f, 1.0f, 8.0f, 3.0f, 5, 1, 1.0f, RAS_MODE_ADD, false); // h / 2 below 2
+    RAS_RoundRect(thin.get(), 1.0f, 1.0f, 8.0f, 3.0f, 5, 1, 1.0f, RAS_MODE_ADD,
+                  false); // h / 2 below 2
     RAS_DrawRect(plain.get(), 1, 1, 8, 3, 1, 1.0f, RAS_MODE_ADD);
     EXPECT_TRUE(drawtest::SamePixels(*thin, *plain));
 }
@@ -272,7 +287,8 @@ TEST(RoundRect, CornersAreRounded) {
             }
         }
         for (auto corner : {std::pair<int, int>{2, 3}, {16, 3}, {2, 13}, {16, 13}}) {
-            EXPECT_EQ(At(*b, corner.first, corner.second), 0u) << corner.first << "," << corner.second;
+            EXPECT_EQ(At(*b, corner.first, corner.second), 0u)
+                << corner.first << "," << corner.second;
         }
         EXPECT_NE(At(*b, 9, 3), 0u);  // top side
         EXPECT_NE(At(*b, 9, 13), 0u); // bottom side

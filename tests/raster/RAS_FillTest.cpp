@@ -71,9 +71,9 @@ struct ClipCase {
 };
 
 const ClipCase kClipCases[] = {
-    {-5, 1, 10, 2, 0, 1, 5, 3}, {6, -3, 10, 5, 6, 0, 8, 2}, {2, 2, 3, 3, 2, 2, 5, 5},
-    {-20, -20, 100, 100, 0, 0, 8, 6}, {8, 0, 3, 3, 0, 0, 0, 0}, {0, 6, 3, 3, 0, 0, 0, 0},
-    {-3, 0, 3, 3, 0, 0, 0, 0},  {2, 2, 0, 3, 0, 0, 0, 0},
+    {-5, 1, 10, 2, 0, 1, 5, 3},       {6, -3, 10, 5, 6, 0, 8, 2}, {2, 2, 3, 3, 2, 2, 5, 5},
+    {-20, -20, 100, 100, 0, 0, 8, 6}, {8, 0, 3, 3, 0, 0, 0, 0},   {0, 6, 3, 3, 0, 0, 0, 0},
+    {-3, 0, 3, 3, 0, 0, 0, 0},        {2, 2, 0, 3, 0, 0, 0, 0},
 };
 
 class FillRectClip : public ::testing::TestWithParam<ClipCase> {};
@@ -127,7 +127,8 @@ TEST(ClearRect, AppliesMasksInsideTheClippedRectOnly) {
 TEST(GradRect, CopyAtFullAlphaStoresTheClampedGradient) {
     auto b = Filled(4, 3, 0x11223344);
     // Red rises 0.25 per column from 0.5 (clamped past 1.0), blue 0.5 per row.
-    RAS_GradRect(b.get(), 0, 0, 4, 3, 0.5f, 0.0f, 0.0f, 1.0f, 0.25f, 0, 0, 0, 0, 0, 0.5f, 0, RAS_MODE_COPY);
+    RAS_GradRect(b.get(), 0, 0, 4, 3, 0.5f, 0.0f, 0.0f, 1.0f, 0.25f, 0, 0, 0, 0, 0, 0.5f, 0,
+                 RAS_MODE_COPY);
     EXPECT_EQ(At(*b, 0, 0), 0xff7f0000u);
     EXPECT_EQ(At(*b, 1, 0), 0xffbf0000u);
     EXPECT_EQ(At(*b, 3, 0), 0xffff0000u); // 1.25 x 255 clamped
@@ -138,16 +139,17 @@ TEST(GradRect, CopyAtFullAlphaStoresTheClampedGradient) {
 TEST(GradRect, CutOffColumnsAndRowsStillAdvanceTheValues) {
     auto whole = Filled(6, 5, 0);
     auto cut = Filled(6, 5, 0);
-    RAS_GradRect(whole.get(), 0, 0, 6, 5, 0.1f, 0.2f, 0.3f, 0.5f, 0.1f, 0.05f, 0, 0.1f, 0.02f, 0.1f, 0.1f, 0.05f,
-                 RAS_MODE_ADD);
+    RAS_GradRect(whole.get(), 0, 0, 6, 5, 0.1f, 0.2f, 0.3f, 0.5f, 0.1f, 0.05f, 0, 0.1f, 0.02f, 0.1f,
+                 0.1f, 0.05f, RAS_MODE_ADD);
     // Started two columns and one row further up and left, the visible part
     // carries the same values one step on.
-    RAS_GradRect(cut.get(), -2, -1, 8, 6, 0.1f - 0.2f - 0.02f, 0.2f - 0.1f - 0.1f, 0.3f - 0.1f, 0.5f - 0.2f - 0.05f,
-                 0.1f, 0.05f, 0, 0.1f, 0.02f, 0.1f, 0.1f, 0.05f, RAS_MODE_ADD);
+    RAS_GradRect(cut.get(), -2, -1, 8, 6, 0.1f - 0.2f - 0.02f, 0.2f - 0.1f - 0.1f, 0.3f - 0.1f,
+                 0.5f - 0.2f - 0.05f, 0.1f, 0.05f, 0, 0.1f, 0.02f, 0.1f, 0.1f, 0.05f, RAS_MODE_ADD);
     for (int y = 0; y < 5; ++y) {
         for (int x = 0; x < 6; ++x) {
             const RAS_pixel a = At(*whole, x, y), c = At(*cut, x, y);
-            for (int k = 0; k < 32; k += 8) EXPECT_NEAR(int((a >> k) & 0xff), int((c >> k) & 0xff), 1) << x << "," << y;
+            for (int k = 0; k < 32; k += 8)
+                EXPECT_NEAR(int((a >> k) & 0xff), int((c >> k) & 0xff), 1) << x << "," << y;
         }
     }
 }

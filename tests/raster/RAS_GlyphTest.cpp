@@ -49,9 +49,9 @@ TEST_P(DrawGlyphClip, DrawsTheVisibleCells) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DrawGlyphClip,
-                         ::testing::Values(ClipCase{0, 0}, ClipCase{-1, -1}, ClipCase{2, 2}, ClipCase{-2, 1},
-                                           ClipCase{3, -1}, ClipCase{4, 0}, ClipCase{0, 3}, ClipCase{-3, 0},
-                                           ClipCase{0, -2}));
+                         ::testing::Values(ClipCase{0, 0}, ClipCase{-1, -1}, ClipCase{2, 2},
+                                           ClipCase{-2, 1}, ClipCase{3, -1}, ClipCase{4, 0},
+                                           ClipCase{0, 3}, ClipCase{-3, 0}, ClipCase{0, -2}));
 
 TEST(DrawGlyph, ZeroWeightNoOperatorAndHook) {
     const uint8_t map[] = {255};

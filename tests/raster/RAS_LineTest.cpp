@@ -47,13 +47,15 @@ TEST_P(ClipLine, Clips) {
     int x1 = c.x1, y1 = c.y1, x2 = c.x2, y2 = c.y2;
     ASSERT_EQ(RAS_ClipLine(&x1, &y1, &x2, &y2, 10, 10), c.inside);
     if (c.inside) {
-        EXPECT_EQ((std::vector<int>{x1, y1, x2, y2}), (std::vector<int>{c.cx1, c.cy1, c.cx2, c.cy2}));
+        EXPECT_EQ((std::vector<int>{x1, y1, x2, y2}),
+                  (std::vector<int>{c.cx1, c.cy1, c.cx2, c.cy2}));
     }
     // The rectangle form is the same, translated.
     int r1 = c.x1 + 100, s1 = c.y1 - 50, r2 = c.x2 + 100, s2 = c.y2 - 50;
     ASSERT_EQ(RAS_ClipLine(&r1, &s1, &r2, &s2, 100, -50, 110, -40), c.inside);
     if (c.inside) {
-        EXPECT_EQ((std::vector<int>{r1 - 100, s1 + 50, r2 - 100, s2 + 50}), (std::vector<int>{x1, y1, x2, y2}));
+        EXPECT_EQ((std::vector<int>{r1 - 100, s1 + 50, r2 - 100, s2 + 50}),
+                  (std::vector<int>{x1, y1, x2, y2}));
     }
 }
 
@@ -108,7 +110,8 @@ TEST(Line, EitherEndGivesTheSameLineAndEachPixelOnce) {
             auto ba = Filled(41, 31, 0x10101010);
             RAS_Line(ab.get(), x1, y1, x2, y2, 0x01020304, 0.7f, RAS_MODE_ADD, aa);
             RAS_Line(ba.get(), x2, y2, x1, y1, 0x01020304, 0.7f, RAS_MODE_ADD, aa);
-            ASSERT_TRUE(drawtest::SamePixels(*ab, *ba)) << x1 << "," << y1 << " " << x2 << "," << y2 << " aa " << aa;
+            ASSERT_TRUE(drawtest::SamePixels(*ab, *ba))
+                << x1 << "," << y1 << " " << x2 << "," << y2 << " aa " << aa;
         }
         auto b = Filled(41, 31, 0);
         RAS_Line(b.get(), x1, y1, x2, y2, 0x00000001, 1.0f, RAS_MODE_ADD, false);
@@ -144,12 +147,14 @@ TEST(Line, AntiAliasedCoverageFollowsTheIdealLine) {
                 if (!v) continue;
                 const int major = xMajor ? x : y, minor = xMajor ? y : x;
                 const int m1 = xMajor ? x1 : y1, n1 = xMajor ? y1 : x1;
-                const double ideal = n1 + double(major - m1) * (xMajor ? dy : dx) / (xMajor ? dx : dy);
+                const double ideal =
+                    n1 + double(major - m1) * (xMajor ? dy : dx) / (xMajor ? dx : dy);
                 ASSERT_LT(std::fabs(minor - ideal), 1.0) << x << "," << y;
                 sums[major] += v;
             }
         }
-        const int lo = std::min(xMajor ? x1 : y1, xMajor ? x2 : y2), hi = std::max(xMajor ? x1 : y1, xMajor ? x2 : y2);
+        const int lo = std::min(xMajor ? x1 : y1, xMajor ? x2 : y2),
+                  hi = std::max(xMajor ? x1 : y1, xMajor ? x2 : y2);
         for (int m = lo; m <= hi; ++m) EXPECT_NEAR(sums[m], 254, 2) << "major " << m;
     }
 }
@@ -165,10 +170,14 @@ struct AlphaCase {
 };
 
 const AlphaCase kAlphaCases[] = {
-    {"horizontal_half", 3, 0, 0.5f, 0x00000000},      {"horizontal_quarter", 3, 0, 0.25f, 0x00000000},
-    {"horizontal_3_4", 3, 0, 0.75f, 0x00000000},      {"horizontal_near_half", 3, 0, 0.501f, 0x01010101},
-    {"vertical_half", 0, 3, 0.5f, 0x00000000},        {"diagonal_half", 3, 3, 0.5f, 0x01010101},
-    {"diagonal_quarter", 3, 3, 0.25f, 0x01010101},    {"general_half", 3, 1, 0.5f, 0x01010101},
+    {"horizontal_half", 3, 0, 0.5f, 0x00000000},
+    {"horizontal_quarter", 3, 0, 0.25f, 0x00000000},
+    {"horizontal_3_4", 3, 0, 0.75f, 0x00000000},
+    {"horizontal_near_half", 3, 0, 0.501f, 0x01010101},
+    {"vertical_half", 0, 3, 0.5f, 0x00000000},
+    {"diagonal_half", 3, 3, 0.5f, 0x01010101},
+    {"diagonal_quarter", 3, 3, 0.25f, 0x01010101},
+    {"general_half", 3, 1, 0.5f, 0x01010101},
     {"horizontal_full", 3, 0, 1.0f, 0x01010101},
 };
 

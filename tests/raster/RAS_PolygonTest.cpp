@@ -19,7 +19,8 @@ namespace {
 using Rows = std::vector<std::string>;
 
 // Add mode with colour 1: each digit counts the hits of a pixel.
-std::unique_ptr<RAS_MemBitmap> Trapezoid(int w, int h, int x1a, int x1b, int y1, int x2a, int x2b, int y2) {
+std::unique_ptr<RAS_MemBitmap> Trapezoid(int w, int h, int x1a, int x1b, int y1, int x2a, int x2b,
+                                         int y2) {
     auto b = Filled(w, h, 0);
     RAS_FillTrapezoid(b.get(), x1a, x1b, y1, x2a, x2b, y2, 0x00000001, 1.0f, RAS_MODE_ADD);
     return b;
@@ -44,20 +45,49 @@ TEST(FillTrapezoid, OutsideTheBitmapDrawsNothing) {
 // trapezoid drawn whole into a taller bitmap: the edges advance over the
 // skipped rows.
 TEST(FillTrapezoid, StartingAboveMatchesTheWholeShapeCropped) {
-    const int shapes[][6] = {{0, 2, -7, 3, 17, 9}, {10, 12, -5, -4, 2, 6}, {4, 4, -30, 0, 19, 4}, {-8, 30, -3, 9, 9, 5}};
+    const int shapes[][6] = {
+        {0, 2, -7, 3, 17, 9}, {10, 12, -5, -4, 2, 6}, {4, 4, -30, 0, 19, 4}, {-8, 30, -3, 9, 9, 5}};
     for (const auto& s : shapes) {
         const int lift = -s[2];
         auto clipped = Trapezoid(20, 8, s[0], s[1], s[2], s[3], s[4], s[5]);
         auto whole = Trapezoid(20, 8 + lift, s[0], s[1], 0, s[3], s[4], s[5] + lift);
         for (int y = 0; y < 8; ++y) {
-            for (int x = 0; x < 20; ++x) ASSERT_EQ(At(*clipped, x, y), At(*whole, x, y + lift)) << x << "," << y;
+            for (int x = 0; x < 20; ++x)
+                ASSERT_EQ(At(*clipped, x, y), At(*whole, x, y + lift)) << x << "," << y;
         }
+    }
+}
+
+// Random trapezoids inside the bitmap: each pixel once, no row outside the
+// spans' rows, the top span's end pixels included (the edges step toward the
+// bottom span by whole pixels, so its ends may not be reached, and a row
+// where a steep left edge has passed the right one stays empty).
+TEST(FillTrapezoid, RandomTrapezoidsHitEachPixelOnce) {
+    std::mt19937 rng(17);
+    std::uniform_int_distribution<int> x(0, 29), y(0, 19);
+    for (int i = 0; i < 300; ++i) {
+        const int x1a = x(rng), x1b = x(rng), y1 = y(rng), x2a = x(rng), x2b = x(rng), y2 = y(rng);
+        auto b = Trapezoid(30, 20, x1a, x1b, y1, x2a, x2b, y2);
+        for (int row = 0; row < 20; ++row) {
+            int hits = 0;
+            for (int col = 0; col < 30; ++col) {
+                ASSERT_LE(At(*b, col, row), 1u);
+                hits += int(At(*b, col, row));
+            }
+            if (row < std::min(y1, y2) || row > std::max(y1, y2)) {
+                EXPECT_EQ(hits, 0) << "row " << row;
+            }
+        }
+        const bool firstOnTop = y1 <= y2;
+        EXPECT_EQ(At(*b, firstOnTop ? x1a : x2a, std::min(y1, y2)), 1u);
+        EXPECT_EQ(At(*b, firstOnTop ? x1b : x2b, std::min(y1, y2)), 1u);
     }
 }
 
 TEST(FillTrapezoid, ExtremeCoordinatesStayDefined) {
     auto b = Filled(6, 6, 0);
-    RAS_FillTrapezoid(b.get(), 0, 5, -2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647, 1, 1.0f, RAS_MODE_ADD);
+    RAS_FillTrapezoid(b.get(), 0, 5, -2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647, 1,
+                      1.0f, RAS_MODE_ADD);
     RAS_FillTrapezoid(b.get(), 2147483647, -2147483647 - 1, -3, 0, 0, 2, 1, 1.0f, RAS_MODE_ADD);
     for (int y = 0; y < 6; ++y) {
         for (int x = 0; x < 6; ++x) EXPECT_LE(At(*b, x, y), 2u);
@@ -91,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(Table, TrapezoidWeight,
                                            WeightCase{0.75f, RAS_MODE_COPY, 0x68ce4838},
                                            WeightCase{0.3f, RAS_MODE_COPY, 0x3d795663},
                                            WeightCase{0.5f, RAS_MODE_MULTIPLY, 0x183f3c48},
-                                           WeightCase{1.0f, 6, 0x20406080}, WeightCase{0.0f, RAS_MODE_ADD, 0x20406080}));
+                                           WeightCase{1.0f, 6, 0x20406080},
+                                           WeightCase{0.0f, RAS_MODE_ADD, 0x20406080}));
 
 TEST(FillTriangle, RightAngle) {
     auto b = Filled(6, 6, 0);
@@ -110,8 +141,8 @@ class PolygonRect : public ::testing::TestWithParam<RectCase> {};
 TEST_P(PolygonRect, EqualsTheFilledRectangle) {
     const RectCase& c = GetParam();
     const int l = c.x, t = c.y, r = c.x + c.w - 1, bt = c.y + c.h - 1;
-    const std::vector<std::vector<int>> orders = {{l, t, r, t, r, bt, l, bt}, {r, bt, l, t, l, bt, r, t},
-                                                  {l, bt, r, bt, r, t, l, t}};
+    const std::vector<std::vector<int>> orders = {
+        {l, t, r, t, r, bt, l, bt}, {r, bt, l, t, l, bt, r, t}, {l, bt, r, bt, r, t, l, t}};
     auto rect = Filled(12, 9, 0x11111111);
     RAS_FillRect(rect.get(), c.x, c.y, c.w, c.h, 0x00abcdef, 1.0f, RAS_MODE_COPY);
     for (const auto& o : orders) {
@@ -123,8 +154,9 @@ TEST_P(PolygonRect, EqualsTheFilledRectangle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PolygonRect,
-                         ::testing::Values(RectCase{2, 1, 5, 4}, RectCase{0, 0, 12, 9}, RectCase{-3, -2, 6, 5},
-                                           RectCase{8, 6, 9, 9}, RectCase{3, 3, 2, 2}, RectCase{4, 2, 1, 6}));
+                         ::testing::Values(RectCase{2, 1, 5, 4}, RectCase{0, 0, 12, 9},
+                                           RectCase{-3, -2, 6, 5}, RectCase{8, 6, 9, 9},
+                                           RectCase{3, 3, 2, 2}, RectCase{4, 2, 1, 6}));
 
 // Points sharing one row fill that row between their extremes; outside the
 // bitmap nothing, also when the row lies left of it (whose extents once
@@ -199,7 +231,8 @@ TEST(FillConvexPolygon, ManyPoints) {
     }
     auto poly = Filled(12, 9, 0);
     auto rect = Filled(12, 9, 0);
-    RAS_FillConvexPolygon(poly.get(), xs.data(), ys.data(), int(xs.size()), 0xff00ff00, 1.0f, RAS_MODE_COPY);
+    RAS_FillConvexPolygon(poly.get(), xs.data(), ys.data(), int(xs.size()), 0xff00ff00, 1.0f,
+                          RAS_MODE_COPY);
     RAS_FillRect(rect.get(), 2, 1, 8, 6, 0xff00ff00, 1.0f, RAS_MODE_COPY);
     EXPECT_TRUE(drawtest::SamePixels(*poly, *rect));
 
@@ -230,7 +263,8 @@ TEST(FillConvexPolygon, FlippedBitmapMirrorsThePointsOnce) {
     RAS_FillTrapezoid(&f, 0, 3, 6, 2, 9, 7, 2, 1.0f, RAS_MODE_ADD);
     RAS_FillTrapezoid(plain.get(), 0, 3, 1, 2, 9, 0, 2, 1.0f, RAS_MODE_ADD);
     for (int row = 0; row < 8; ++row) {
-        for (int x = 0; x < 10; ++x) EXPECT_EQ(f.getBits()[row * f.getRowSpan() + x], At(*plain, x, row));
+        for (int x = 0; x < 10; ++x)
+            EXPECT_EQ(f.getBits()[row * f.getRowSpan() + x], At(*plain, x, row));
     }
 }
 

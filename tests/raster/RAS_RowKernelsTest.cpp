@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -12,8 +13,9 @@ const int kModes[] = {0, 1, 2, 3, 4, 5, 0x10000, 0x10001, 0x10002, 0x10003, 0x10
 
 // Rows that pair every destination value with every source value in each
 // channel (the channels take the pairs in different orders), with the source
-// alpha either following the pair index or held at one value. Three extra
-// pixels reach the kernels' tails.
+// alpha following the pair index (-1), mixing transparent, opaque and partial
+// pixels within groups of four (-2), or held at one value. Three extra pixels
+// reach the kernels' tails.
 struct Rows {
     std::vector<RAS_pixel> dst, src;
 };
@@ -26,7 +28,13 @@ Rows AllPairs(int fixedSourceAlpha) {
     for (int i = 0; i < n; ++i) {
         const int lo = i & 255, hi = (i >> 8) & 255;
         rows.dst[i] = RAS_MakePixel(hi, lo, lo, lo ^ 0x5a);
-        const int sa = fixedSourceAlpha < 0 ? hi : fixedSourceAlpha;
+        // Per group of four: all transparent, all opaque, the two mixed,
+        // the two with a partial one, and the pair index.
+        static const int kMixed[5][4] = {
+            {0, 0, 0, 0}, {255, 255, 255, 255}, {0, 255, 0, 255}, {0, 255, 128, 255}, {-1, -1, -1, -1},
+        };
+        const int mixed = kMixed[(i / 4) % 5][i % 4];
+        const int sa = fixedSourceAlpha == -2 ? (mixed < 0 ? hi : mixed) : fixedSourceAlpha < 0 ? hi : fixedSourceAlpha;
         rows.src[i] = RAS_MakePixel(lo, hi, hi, sa);
     }
     return rows;
@@ -49,7 +57,7 @@ class RowKernelAgreement : public ::testing::TestWithParam<int> {};
 // all channel pairs at every weight of the table.
 TEST_P(RowKernelAgreement, FastEqualsReference) {
     const int mode = GetParam();
-    std::vector<int> sourceAlphas = {-1};
+    std::vector<int> sourceAlphas = {-1, -2};
     if (mode & RAS_MODE_USE_SOURCE_ALPHA) sourceAlphas.insert(sourceAlphas.end(), {0, 1, 2, 63, 127, 128, 200, 254, 255});
     for (int sa : sourceAlphas) {
         const Rows rows = AllPairs(sa);
@@ -58,11 +66,17 @@ TEST_P(RowKernelAgreement, FastEqualsReference) {
             const RAS_RowKernel ref = RAS_SelectRowKernelRef(mode, ia);
             ASSERT_NE(fast, nullptr);
             ASSERT_NE(ref, nullptr);
-            std::vector<RAS_pixel> a = rows.dst, b = rows.dst;
+            std::vector<RAS_pixel> a = rows.dst, b = rows.dst, pieces = rows.dst;
             fast(a.data(), rows.src.data(), int(a.size()), ia);
             ref(b.data(), rows.src.data(), int(b.size()), ia);
             ASSERT_TRUE(a == b) << "mode " << std::hex << mode << std::dec << " ia " << ia << " sa " << sa << ": "
                                 << Describe(a.data(), b.data(), rows, a.size());
+            // Pieces of 7 reach the narrower vector loops a wide kernel
+            // hands its remainder to.
+            for (size_t from = 0; from < pieces.size(); from += 7)
+                fast(pieces.data() + from, rows.src.data() + from, int(std::min<size_t>(7, pieces.size() - from)), ia);
+            ASSERT_TRUE(pieces == b) << "pieces: mode " << std::hex << mode << std::dec << " ia " << ia << " sa " << sa
+                                     << ": " << Describe(pieces.data(), b.data(), rows, b.size());
         }
     }
 }

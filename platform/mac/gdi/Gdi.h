@@ -68,12 +68,14 @@ enum { GDI_QUALITY_DEFAULT = 0, GDI_QUALITY_NONANTIALIASED = 3, GDI_QUALITY_ANTI
 // below 1, the block (computed in 64 bits) exceeds 4 GiB or memory cannot
 // be had. Text colour black, background colour 0, transparent background.
 GdiContext* GdiCreateMemoryContext(int w, int h);
-// The first pixel of a memory context; null for any other or invalid context.
+// [the context's thread] The first pixel of a memory context; null for any
+// other or invalid context.
 void* GdiGetContextBits(GdiContext* context);
 // [any thread] Frees the context and its pixels; selected objects are not
 // deleted (selection takes no reference).
 void GdiDeleteContext(GdiContext* context);
 
+// [the context's thread] Colours and background mode of drawn text.
 void GdiSetTextColor(GdiContext* context, uint32_t colour);
 void GdiSetBkColor(GdiContext* context, uint32_t colour);
 void GdiSetBkMode(GdiContext* context, int mode);
@@ -84,39 +86,102 @@ void GdiSetBkMode(GdiContext* context, int mode);
 // non-zero, resolved to a PostScript name once per face; an empty or
 // unknown face gives the system label font. Escapement is kept in degrees
 // (/10). Quality: see GDI_QUALITY_*. The other arguments are ignored.
-// Null only when memory cannot be had.
+// Null only when memory cannot be had or not even the label face loads.
 GdiObject* GdiCreateFont(int height, int width, int escapement, int orientation, int weight, int italic,
                          int underline, int strikeOut, int charSet, int precision, int clipPrecision, int quality,
                          int pitchAndFamily, const char* faceName);
 
-// Selects a pen, brush or font into its slot and returns the one it
-// replaces, or the type code when the slot held nothing of that type.
+// [the context's thread] Selects a pen, brush or font into its slot and
+// returns the one it replaces, or the type code when the slot held nothing
+// of that type.
 // A type code (GdiTypeCode(1..3)) empties the slot the same way. Selecting
 // the selected object returns it; a bitmap or an invalid argument returns
 // null. Selection takes no reference.
 GdiObject* GdiSelectObject(GdiContext* context, GdiObject* object);
 // [any thread] Drops one reference; the object is freed when none is left.
-// Null, type codes and deleted objects are ignored.
+// Null, type codes, stock and deleted objects are ignored. One thread at a
+// time deletes a given object, and not while a context draws with it.
 void GdiDeleteObject(GdiObject* object);
-// Adds one reference (each needs its own GdiDeleteObject); returns object.
+// [any thread, as GdiDeleteObject] Adds one reference (each needs its own
+// GdiDeleteObject); returns object.
 GdiObject* GdiAddObjectReference(GdiObject* object);
 
-// Metrics of the selected font (the default font when none): 1, or 0 with
-// the defaults {16, 12, 4, 3, 10} for an invalid context.
+// [the context's thread] Metrics of the selected font (the default font
+// when none): 1, or 0 with the defaults {16, 12, 4, 3, 10} for an invalid
+// context.
 int GdiGetTextMetrics(GdiContext* context, GdiTextMetrics* metrics);
 
-// Draws or measures UTF-8 text (length -1: up to the NUL; else at most
-// length bytes, never past a NUL) in rect with GDI_DT_* flags; returns the
-// text height, 0 for empty text or an invalid context. Without
+// [the context's thread] Draws or measures UTF-8 text (length -1: up to
+// the NUL; else at most length bytes, never past a NUL) in rect with
+// GDI_DT_* flags; returns the text height, 0 for empty text, text that is
+// not UTF-8 or an invalid context. Without
 // GDI_DT_NOPREFIX "&x" draws x and "&&" one "&"; "\r" is dropped. At most
 // 4095 characters are drawn.
 int GdiDrawText(GdiContext* context, const char* text, int length, GdiRect* rect, unsigned flags);
+
+// Further primitives of the interface, which the program itself does not use.
+
+struct GdiPoint {
+    int x;
+    int y;
+};
+
+// A Windows-style font record for GdiCreateFontIndirect.
+struct GdiLogFont {
+    int height, width, escapement, orientation, weight;
+    uint8_t italic, underline, strikeOut, charSet, outPrecision, clipPrecision, quality, pitchAndFamily;
+    char faceName[32];
+};
+
+enum { GDI_STOCK_NULL_PEN = 8, GDI_STOCK_NULL_BRUSH = 5 };
+
+// [any thread] A pen of width pixels (negative: 0, drawn as 1) and colour at
+// alpha 0..1; a solid brush. Null when memory cannot be had.
+GdiObject* GdiCreatePen(int width, uint32_t colour, float alpha = 1.0f);
+GdiObject* GdiCreateSolidBrush(uint32_t colour, float alpha = 1.0f);
+// The stock null pen or brush (draws nothing, never freed); null for any other index.
+GdiObject* GdiGetStockObject(int index);
+GdiObject* GdiCreateFontIndirect(const GdiLogFont* font);
+
+// [the context's thread, like every call below that takes a context]
+// Shapes: filled with the selected brush and outlined with the selected
+// pen (when each is selected and not null). A rounded rectangle is an
+// octagon whose corners are cut by a third of the radii.
+void GdiFillRect(GdiContext* context, const GdiRect* rect, GdiObject* brush);
+void GdiRectangle(GdiContext* context, int left, int top, int right, int bottom);
+void GdiEllipse(GdiContext* context, int left, int top, int right, int bottom);
+void GdiRoundRect(GdiContext* context, int left, int top, int right, int bottom, int width, int height);
+void GdiPolygon(GdiContext* context, const GdiPoint* points, int count);
+
+// Lines with the selected pen, through pixel centres. MoveTo returns the
+// old position in *old when old is not null; LineTo and PolyBezierTo move
+// the position to their last point. PolyBezierTo takes 3 points per curve.
+void GdiMoveTo(GdiContext* context, int x, int y, GdiPoint* old);
+void GdiLineTo(GdiContext* context, int x, int y);
+void GdiPolyBezierTo(GdiContext* context, const GdiPoint* points, int count);
+// counts[i] points per polyline, polylines of fewer than 2 points skipped.
+void GdiPolyPolyline(GdiContext* context, const GdiPoint* points, const int* counts, int polylines);
+// Sets one pixel to the opaque colour.
+void GdiSetPixel(GdiContext* context, int x, int y, uint32_t colour);
+
+// The selected (or default) font's display name, NUL-terminated and cut
+// to size - 1 bytes; returns its length, 0 for an invalid context.
+int GdiGetTextFace(GdiContext* context, char* buffer, int size);
+// The text colour, 0xFFFFFFFF for an invalid context.
+uint32_t GdiGetTextColor(GdiContext* context);
+// System colour 0..9 of a fixed table; 0 for any other index.
+uint32_t GdiGetSysColor(int index);
+
+// The graphics state around a clip: save, clip to rect (intersected), restore.
+void GdiSaveState(GdiContext* context);
+void GdiClipRect(GdiContext* context, const GdiRect* rect);
+void GdiRestoreState(GdiContext* context);
 
 // [any thread] Frees the pooled records and empties the font-name cache;
 // registered with the exit handlers on first use. The layer stays usable.
 void GdiFreePools();
 
-// Shared helpers, each created once in a thread-safe way and kept.
+// [any thread] Shared helpers, each created once in a thread-safe way and kept.
 CGColorSpaceRef GdiDisplayColorSpace();
 // The system version as 0xMMmm (0x10A0 for 10.10 and later).
 int GdiSystemVersion();

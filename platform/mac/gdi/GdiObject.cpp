@@ -21,7 +21,7 @@ void Destroy(GdiObject* o)
 void GdiDeleteObject(GdiObject* object)
 {
     GdiObject* o = object == nullptr ? nullptr : GdiValidObject(object);
-    if (o == nullptr)
+    if (o == nullptr || o == GdiGetStockObject(GDI_STOCK_NULL_PEN) || o == GdiGetStockObject(GDI_STOCK_NULL_BRUSH))
         return;
     if (--o->extraRefs < 0)
         Destroy(o);

@@ -1,6 +1,6 @@
 #include "platform/mac/gdi/GdiPools.h"
 
-#include <pthread.h>
+#include "platform/mac/gdi/GdiLock.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -16,20 +16,12 @@ int gContextCount = 0;
 int gObjectCount = 0;
 bool gFreed = false;
 
-class Lock {
-public:
-    Lock() { pthread_mutex_lock(&gMutex); }
-    ~Lock() { pthread_mutex_unlock(&gMutex); }
-    Lock(const Lock&) = delete;
-    Lock& operator=(const Lock&) = delete;
-};
-
 // From here on records given back are freed directly: static destructors
 // that run later may still delete fonts and contexts.
 void ExitHandler()
 {
     {
-        Lock lock;
+        GdiLock lock(gMutex);
         gFreed = true;
     }
     GdiFreePools();
@@ -47,7 +39,7 @@ Record* Take(Record*& list, int& count)
     pthread_once(&gRegisterOnce, RegisterExitHandler);
     Record* record = nullptr;
     {
-        Lock lock;
+        GdiLock lock(gMutex);
         if (list != nullptr) {
             record = list;
             list = record->poolNext;
@@ -67,7 +59,7 @@ void Give(Record* record, Record*& list, int& count, int max)
     if (record == nullptr)
         return;
     {
-        Lock lock;
+        GdiLock lock(gMutex);
         if (!gFreed && count < max) {
             record->pooled = true;
             record->poolNext = list;
@@ -116,7 +108,7 @@ void GdiPools::FreeAll()
     GdiContext* contexts;
     GdiObject* objects;
     {
-        Lock lock;
+        GdiLock lock(gMutex);
         contexts = gContexts;
         objects = gObjects;
         gContexts = nullptr;
@@ -130,12 +122,12 @@ void GdiPools::FreeAll()
 
 int GdiPools::PooledContexts()
 {
-    Lock lock;
+    GdiLock lock(gMutex);
     return gContextCount;
 }
 
 int GdiPools::PooledObjects()
 {
-    Lock lock;
+    GdiLock lock(gMutex);
     return gObjectCount;
 }

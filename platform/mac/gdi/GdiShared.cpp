@@ -1,5 +1,6 @@
 #include "platform/mac/gdi/Gdi.h"
 
+#include "platform/mac/gdi/FontNameCache.h"
 #include "platform/mac/gdi/GdiPools.h"
 
 #include <AppKitBridge/AppKitBridge.h>
@@ -60,4 +61,5 @@ CFStringRef GdiCFStringFromUTF8(const char* text)
 void GdiFreePools()
 {
     GdiPools::FreeAll();
+    FontNameCache::Instance().Clear();
 }

@@ -5,6 +5,10 @@
 // of 1 when a ...Create or ...Copy call returns it; CFRetain adds one,
 // CFRelease drops one and frees the object at 0. Counting is atomic, so an
 // object may be retained and released from any thread.
+//
+// Threads, for every call of the stand-in: [any thread]; an object that a
+// call changes (a mutable array or dictionary, a context, a path) is used by
+// one thread at a time, immutable objects by any number.
 #include <stddef.h>
 #include <stdint.h>
 

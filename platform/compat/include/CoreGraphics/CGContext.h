@@ -3,6 +3,7 @@
 // bottom-left, y up) through the current transform (CTM). The graphics
 // state (CTM, clip, fill colour, antialiasing) is saved and restored as a
 // stack; the text matrix and text position are not part of it.
+// [one thread per context at a time]
 #include <CoreGraphics/CGColor.h>
 
 #ifdef __cplusplus
@@ -37,6 +38,27 @@ void CGContextSetRGBFillColor(CGContextRef context, CGFloat red, CGFloat green, 
 // centre lies inside.
 void CGContextFillRect(CGContextRef context, CGRect rect);
 void CGContextSetShouldAntialias(CGContextRef context, bool shouldAntialias);
+
+// Paths: points are taken through the CTM when added. Curves are cubic
+// Béziers; an ellipse is four of them. Filling uses the nonzero winding
+// rule; stroking draws each segment at the line width with square ends
+// (which close the corners of thin lines; there are no other joins). Both
+// empty the path. Stroke colour and line width (default
+// black and 1) belong to the graphics state.
+void CGContextBeginPath(CGContextRef context);
+void CGContextMoveToPoint(CGContextRef context, CGFloat x, CGFloat y);
+// Without a current point, starts a subpath there.
+void CGContextAddLineToPoint(CGContextRef context, CGFloat x, CGFloat y);
+void CGContextAddCurveToPoint(CGContextRef context, CGFloat cp1x, CGFloat cp1y, CGFloat cp2x, CGFloat cp2y, CGFloat x,
+                              CGFloat y);
+void CGContextClosePath(CGContextRef context);
+void CGContextAddRect(CGContextRef context, CGRect rect);
+void CGContextAddEllipseInRect(CGContextRef context, CGRect rect);
+void CGContextFillPath(CGContextRef context);
+void CGContextStrokePath(CGContextRef context);
+void CGContextSetLineWidth(CGContextRef context, CGFloat width);
+void CGContextSetStrokeColorWithColor(CGContextRef context, CGColorRef color);
+void CGContextSetRGBStrokeColor(CGContextRef context, CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha);
 
 void CGContextSetTextMatrix(CGContextRef context, CGAffineTransform t);
 CGAffineTransform CGContextGetTextMatrix(CGContextRef context);

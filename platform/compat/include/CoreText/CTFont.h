@@ -3,6 +3,8 @@
 // with FreeType at 1 point = 1 pixel, unhinted; its metrics come from the
 // face's own tables (OS/2 typographic ascender, descender and line gap, or
 // the hhea figures when there is no OS/2 table) scaled to the size.
+// [any thread] Fonts are immutable; drawing with one font from several
+// threads is serialised per face.
 #include <CoreGraphics/CoreGraphics.h>
 
 #ifdef __cplusplus
@@ -30,8 +32,9 @@ CGFloat CTFontGetAscent(CTFontRef font);
 CGFloat CTFontGetDescent(CTFontRef font);
 CGFloat CTFontGetLeading(CTFontRef font);
 unsigned CTFontGetUnitsPerEm(CTFontRef font);
-// Maps count UTF-16 units to glyphs (0 for a unit without one, both halves
-// of a surrogate pair to the pair's glyph); false when any unit had none.
+// Maps count UTF-16 units to glyphs: 0 for a unit without one; a surrogate
+// pair's glyph goes to its first unit and 0 to its second. False when any
+// character had no glyph.
 bool CTFontGetGlyphsForCharacters(CTFontRef font, const UniChar* characters, CGGlyph* glyphs, CFIndex count);
 // Unhinted advance widths in points; returns their sum.
 double CTFontGetAdvancesForGlyphs(CTFontRef font, int orientation, const CGGlyph* glyphs, CGSize* advances,

@@ -1,0 +1,188 @@
+#include "platform/compat/FontFace.h"
+
+#include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
+#include FT_ADVANCES_H
+
+#include <cmath>
+#include <cstring>
+
+namespace compat {
+
+namespace {
+
+// FreeType creates and frees faces through one library object; those calls
+// are serialised here (glyph work runs under each face's mutex). Never
+// destroyed, like the faces.
+std::mutex& LibraryMutex()
+{
+    static std::mutex* mutex = new std::mutex;
+    return *mutex;
+}
+
+FT_Library Library()
+{
+    static FT_Library library = [] {
+        FT_Library l = nullptr;
+        return FT_Init_FreeType(&l) == 0 ? l : nullptr;
+    }();
+    return library;
+}
+
+#define WINE_FONTS "/usr/share/wine/fonts/"
+#define DEJAVU_FONTS "/usr/share/fonts/truetype/dejavu/"
+
+// Never destroyed: faces outlive every font, also during exit.
+FontFace* Faces(size_t& count)
+{
+    static FontFace* faces = new FontFace[7]{
+        {"Tahoma", "Tahoma", WINE_FONTS "tahoma.ttf"},
+        {"Tahoma Bold", "Tahoma-Bold", WINE_FONTS "tahomabd.ttf"},
+        {"Monaco", "Monaco", DEJAVU_FONTS "DejaVuSansMono.ttf"},
+        {"Monaco Bold", "Monaco-Bold", DEJAVU_FONTS "DejaVuSansMono-Bold.ttf"},
+        {"Monaco Italic", "Monaco-Italic", DEJAVU_FONTS "DejaVuSansMono-Oblique.ttf"},
+        {"Monaco Bold Italic", "Monaco-BoldItalic", DEJAVU_FONTS "DejaVuSansMono-BoldOblique.ttf"},
+        {"DejaVu Sans", "DejaVuSans", DEJAVU_FONTS "DejaVuSans.ttf"},
+    };
+    count = 7;
+    return faces;
+}
+
+FT_Fixed ToFixed(CGFloat v)
+{
+    return static_cast<FT_Fixed>(std::lround(v * 65536.0));
+}
+
+} // namespace
+
+const FontFace* FontFace::Find(const std::string& name)
+{
+    size_t count;
+    FontFace* faces = Faces(count);
+    for (size_t i = 0; i < count; ++i) {
+        if (name == faces[i].display_ || name == faces[i].postScript_)
+            return faces[i].Load() ? &faces[i] : nullptr;
+    }
+    return nullptr;
+}
+
+const FontFace* FontFace::Label()
+{
+    return Find("DejaVuSans");
+}
+
+bool FontFace::Load() const
+{
+    std::call_once(loadOnce_, [this] {
+        FT_Library library = Library();
+        if (library == nullptr)
+            return;
+        FT_Face face = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(LibraryMutex());
+            if (FT_New_Face(library, path_, 0, &face) != 0)
+                return;
+        }
+        if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
+            std::lock_guard<std::mutex> lock(LibraryMutex());
+            FT_Done_Face(face);
+            return;
+        }
+        unitsPerEm_ = face->units_per_EM;
+        const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+        if (os2 != nullptr && os2->version != 0xFFFF) {
+            ascender_ = os2->sTypoAscender;
+            descender_ = -os2->sTypoDescender;
+            lineGap_ = os2->sTypoLineGap;
+        } else {
+            ascender_ = face->ascender;
+            descender_ = -face->descender;
+            lineGap_ = face->height - face->ascender + face->descender;
+        }
+        if (lineGap_ < 0)
+            lineGap_ = 0;
+        for (uint32_t code = 0; code < 128; ++code)
+            ascii_[code] = static_cast<CGGlyph>(FT_Get_Char_Index(face, code));
+        std::vector<FT_Fixed> advances(static_cast<size_t>(face->num_glyphs));
+        if (!advances.empty() &&
+            FT_Get_Advances(face, 0, static_cast<FT_UInt>(advances.size()), FT_LOAD_NO_SCALE, advances.data()) == 0)
+            advances_.assign(advances.begin(), advances.end());
+        face_ = face;
+    });
+    return face_ != nullptr;
+}
+
+CGGlyph FontFace::GlyphOf(uint32_t code) const
+{
+    if (code < 128)
+        return ascii_[code];
+    std::lock_guard<std::mutex> lock(mutex_);
+    FT_UInt glyph = FT_Get_Char_Index(face_, code);
+    return glyph > 0xFFFF ? 0 : static_cast<CGGlyph>(glyph);
+}
+
+int FontFace::AdvanceOf(CGGlyph glyph) const
+{
+    return glyph < advances_.size() ? advances_[glyph] : 0;
+}
+
+void FontFace::Draw(CGCompatContext& context, const CGGlyph* glyphs, const CGPoint* origins, size_t count,
+                    CGFloat size, const CGAffineTransform& transform, const uint8_t rgb[3], unsigned alpha,
+                    bool antialias) const
+{
+    CGCompatContext::PixelBox clip = context.ClipBox();
+    if (clip.x0 >= clip.x1 || clip.y0 >= clip.y1 || alpha == 0 || size <= 0)
+        return;
+    // The matrix carries the direction only; the size is set in 26.6 points.
+    FT_Matrix matrix;
+    matrix.xx = ToFixed(transform.a);
+    matrix.yx = ToFixed(transform.b);
+    matrix.xy = ToFixed(transform.c);
+    matrix.yy = ToFixed(transform.d);
+    bool identity = matrix.xx == 0x10000 && matrix.yy == 0x10000 && matrix.xy == 0 && matrix.yx == 0;
+
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (FT_Set_Char_Size(face_, 0, static_cast<FT_F26Dot6>(std::lround(size * 64)), 72, 72) != 0)
+        return;
+    FT_Int32 loadFlags = FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | (antialias ? 0 : FT_LOAD_TARGET_MONO);
+    for (size_t i = 0; i < count; ++i) {
+        if (FT_Load_Glyph(face_, glyphs[i], loadFlags) != 0)
+            continue;
+        FT_GlyphSlot slot = face_->glyph;
+        if (slot->format != FT_GLYPH_FORMAT_OUTLINE)
+            continue;
+        if (!identity)
+            FT_Outline_Transform(&slot->outline, &matrix);
+        // Whole pixels go to the bitmap's position, the fraction into the outline.
+        CGFloat fx = std::floor(origins[i].x);
+        CGFloat fy = std::floor(origins[i].y);
+        FT_Outline_Translate(&slot->outline, static_cast<FT_Pos>(std::lround((origins[i].x - fx) * 64)),
+                             static_cast<FT_Pos>(std::lround((origins[i].y - fy) * 64)));
+        if (FT_Render_Glyph(slot, antialias ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0)
+            continue;
+        const FT_Bitmap& bitmap = slot->bitmap;
+        bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+        if (!mono && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)
+            continue;
+        // Row r of the bitmap covers device y = top - 1 - r.
+        int left = static_cast<int>(fx) + slot->bitmap_left;
+        int top = static_cast<int>(fy) + slot->bitmap_top;
+        for (unsigned r = 0; r < bitmap.rows; ++r) {
+            int y = top - 1 - static_cast<int>(r);
+            if (y < clip.y0 || y >= clip.y1)
+                continue;
+            const unsigned char* row = bitmap.buffer + static_cast<ptrdiff_t>(r) * bitmap.pitch;
+            for (unsigned c = 0; c < bitmap.width; ++c) {
+                int x = left + static_cast<int>(c);
+                if (x < clip.x0 || x >= clip.x1)
+                    continue;
+                unsigned coverage = mono ? ((row[c >> 3] >> (7 - (c & 7))) & 1) * 255 : row[c];
+                unsigned weight = (coverage * alpha + 127) / 255;
+                if (weight != 0)
+                    context.Blend(x, y, rgb, weight);
+            }
+        }
+    }
+}
+
+} // namespace compat

@@ -1,0 +1,74 @@
+#pragma once
+// The faces the stand-in knows, each a TrueType file rendered with
+// FreeType. A face is loaded on first use and kept until the process ends;
+// every FreeType call on it runs under the face's own mutex, so fonts of
+// one face may be used from several threads.
+#include "platform/compat/CGCompatContext.h"
+
+#include <CoreText/CTFont.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace compat {
+
+class FontFace {
+public:
+    // [any thread] The face with this display or PostScript name whose file
+    // loads, null otherwise.
+    static const FontFace* Find(const std::string& name);
+    // [any thread] The system label face (DejaVu Sans); null when its file is missing.
+    static const FontFace* Label();
+
+    const char* DisplayName() const { return display_; }
+    const char* PostScriptName() const { return postScript_; }
+    unsigned UnitsPerEm() const { return unitsPerEm_; }
+    // Table figures in font units: ascender and descender above and below
+    // the baseline (both positive), line gap.
+    int Ascender() const { return ascender_; }
+    int Descender() const { return descender_; }
+    int LineGap() const { return lineGap_; }
+
+    // Glyph of a Unicode code point, 0 when the face has none.
+    CGGlyph GlyphOf(uint32_t code) const;
+    // Unhinted advance in font units; 0 for a glyph the face does not have.
+    int AdvanceOf(CGGlyph glyph) const;
+
+    // Renders glyphs at size points, each at its device origin, through the
+    // linear part of transform (glyph space, y up, to device space), with
+    // coverage from FreeType blended in rgb at alpha (0..255) inside the
+    // context's clip; antialias false renders one-bit coverage.
+    void Draw(CGCompatContext& context, const CGGlyph* glyphs, const CGPoint* origins, size_t count, CGFloat size,
+              const CGAffineTransform& transform, const uint8_t rgb[3], unsigned alpha, bool antialias) const;
+
+    FontFace(const char* display, const char* postScript, const char* path)
+        : display_(display), postScript_(postScript), path_(path)
+    {
+    }
+    FontFace(const FontFace&) = delete;
+    FontFace& operator=(const FontFace&) = delete;
+
+private:
+    bool Load() const;
+
+    const char* display_;
+    const char* postScript_;
+    const char* path_;
+    mutable std::once_flag loadOnce_;
+    mutable std::mutex mutex_;
+    mutable FT_Face face_ = nullptr;
+    mutable unsigned unitsPerEm_ = 0;
+    mutable int ascender_ = 0;
+    mutable int descender_ = 0;
+    mutable int lineGap_ = 0;
+    // Read at load, then only read (no lock needed): the glyphs of ASCII
+    // and the advance of every glyph.
+    mutable CGGlyph ascii_[128] = {};
+    mutable std::vector<int> advances_;
+};
+
+} // namespace compat
