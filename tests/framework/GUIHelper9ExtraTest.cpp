@@ -22,7 +22,10 @@ protected:
         plug.GetParam(2)->InitEnum("Mode", 0, 3);
         plug.AttachGraphics(graphics);
     }
-    ~GUIHelper9ExtraTest() override { IGraphics::EmptyCaches(); }
+    ~GUIHelper9ExtraTest() override {
+        helper.AddAllControls(graphics); // the context deletes what the tests made
+        IGraphics::EmptyCaches();
+    }
 
     int Count(int list) const { return helper.GetList(list)->GetSize(); }
     IControl* At(int list, int i) const { return helper.GetList(list)->Get(i); }
@@ -55,6 +58,7 @@ TEST_F(GUIHelper9ExtraTest, KnobVariantsChooseDirectionAndReadout) {
         if (readout) readout->OnMouseDown(20, 130, &left);
         EXPECT_EQ(readout != nullptr, c.readout != GUIHelper9::kReadoutNone);
         EXPECT_EQ(graphics->NTextEntries() - before, c.entries);
+        builder.AddAllControls(graphics);
     }
 }
 

@@ -29,6 +29,7 @@ protected:
         });
     }
     ~GUIHelper9Test() override {
+        helper.AddAllControls(graphics); // the context deletes what the tests made
         IHelpButtonControl::SetLauncher(nullptr);
         IGraphics::EmptyCaches();
     }
