@@ -9,8 +9,10 @@
 // (threshold = 1 - sensitivity / 100); 8: soft/hard blend in %; 9-12 exist for
 // the host and do nothing.
 //
-// The host layer (the pure virtuals of IEffectBase) is supplied by a subclass.
+// The host layer is the Audio Unit adapter IEffectAU; StemvoltaOfflineHost
+// answers for an idle host instead, for tools and tests.
 #include "framework/IEffectBase.h"
+#include "platform/mac/IEffectAU.h"
 #include "plugin/MaskPredictor.h"
 #include "plugin/StemvoltaDumpFftObj.h"
 #include "plugin/StemvoltaProcessFftObj.h"
@@ -25,7 +27,7 @@
 #include <string>
 #include <vector>
 
-class Stemvolta : public IEffectBase {
+class Stemvolta : public IEffectAU {
 public:
     enum EParams {
         kVocal = 0,
@@ -50,7 +52,8 @@ public:
     // [main thread] graphics: the plug-in's graphics context, owned from here
     // on; the models are read from its resources folder (null: no models, so
     // the output stays silent). Builds the whole separation chain.
-    explicit Stemvolta(IGraphics* graphics);
+    // info: the bundle and view factory the factory names (empty off-host).
+    Stemvolta(const IEffectInstanceInfo& info, IGraphics* graphics);
     ~Stemvolta() override;
 
     // [host thread, or audio thread on transport start] under the plug-in
@@ -67,14 +70,16 @@ public:
     // One or two inputs and outputs. Silence (input and previous output all
     // zero) is copied through without feeding the chain once the chain holds
     // nothing but silence (twice the latency of silent input since the last
-    // sound, or a reset).
+    // sound, or a reset). NaN and infinite input samples count as silence;
+    // input beyond +-1e6 is clamped there.
     void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) override;
     void PrepareGUIResize() override {}
 
-    // [host or GUI thread] The derived values as last computed; stem 0..3.
-    double GetStemGain(int stem) const { return mGains[stem]; }
-    double GetStemThreshold(int stem) const { return mThresholds[stem]; }
-    double GetSoftHard() const { return mSoftHard; }
+    // [host or GUI thread] under the plug-in mutex (OnParamChange writes
+    // them under it): the derived values as last computed; stem 0..3.
+    double GetStemGain(int stem);
+    double GetStemThreshold(int stem);
+    double GetSoftHard();
 
     // [host thread] The chain's members for tests and tools, owned by the
     // plug-in; null before the chain is built. i in 0 .. NProcessors() - 1.
@@ -101,6 +106,9 @@ public:
     // in "dump.txt". Returns the number of tracks exported, -1 when
     // "Tracks.txt" cannot be read.
     int InitLearn(int overlapping, int freqRes);
+    // Frames left out of the export so far because the mixture or a source
+    // held NaN or infinite samples there (each also noted in "dump.txt").
+    int64_t GetNonFiniteFramesLeftOut() const { return mNonFiniteFrames; }
 
 private:
     void InitParameters();
@@ -168,4 +176,5 @@ private:
     std::string mLearnDatasetDir;
     std::string mLearnOutputDir;
     int mExportCalls = 0;
+    int64_t mNonFiniteFrames = 0;
 };

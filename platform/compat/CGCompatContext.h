@@ -18,6 +18,7 @@ struct CGCompatContext : compat::CFObject {
         CGFloat stroke[4];
         CGFloat lineWidth; // user space
         bool antialias;
+        int32_t interpolation; // CGInterpolationQuality
     };
 
     // A subpath in device space.
@@ -41,6 +42,8 @@ struct CGCompatContext : compat::CFObject {
     static void SetComponents(CGFloat target[4], CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha);
     // The 0..255 red, green and blue of 0..1 components.
     static void Bytes(const CGFloat components[4], uint8_t rgb[3]);
+    // The straight red, green, blue and alpha of the pixel at device (x, y).
+    void Read(int x, int y, uint8_t rgba[4]) const;
     // Blends the straight colour rgb (0..255) over the pixel at device (x, y)
     // with weight 0..255 (coverage times the colour's alpha); the caller
     // keeps (x, y) inside ClipBox().

@@ -1,5 +1,7 @@
 #include "platform/compat/CGCompatContext.h"
 
+#include <CoreGraphics/CGImage.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -19,6 +21,7 @@ CGCompatContext::CGCompatContext(uint8_t* data, int width, int height, size_t ro
     std::copy(state.fill, state.fill + 4, state.stroke);
     state.lineWidth = 1;
     state.antialias = true;
+    state.interpolation = kCGInterpolationDefault;
     textMatrix = CGAffineTransformIdentity;
     textPosition = CGPointMake(0, 0);
 }
@@ -59,6 +62,15 @@ void CGCompatContext::Blend(int x, int y, const uint8_t rgb[3], unsigned weight)
         uint8_t& a = p[offset[3]];
         a = static_cast<uint8_t>((255 * weight + a * keep + 127) / 255);
     }
+}
+
+void CGCompatContext::Read(int x, int y, uint8_t rgba[4]) const
+{
+    const uint8_t* p = data + static_cast<size_t>(height - 1 - y) * rowBytes + static_cast<size_t>(x) * 4;
+    unsigned a = premultiplied ? p[offset[3]] : 255;
+    for (int c = 0; c < 3; ++c)
+        rgba[c] = static_cast<uint8_t>(a == 255 ? p[offset[c]] : a == 0 ? 0 : std::min(255u, (p[offset[c]] * 255 + a / 2) / a));
+    rgba[3] = static_cast<uint8_t>(a);
 }
 
 void CGCompatContext::SetComponents(CGFloat target[4], CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha)
@@ -265,12 +277,9 @@ CGRect CGContextGetClipBoundingBox(CGContextRef context)
     if (s.clipX1 <= s.clipX0 || s.clipY1 <= s.clipY0)
         return CGRectMake(0, 0, 0, 0);
     // Back to user space through the inverse of the CTM.
-    const CGAffineTransform& m = s.ctm;
-    CGFloat det = m.a * m.d - m.b * m.c;
-    if (det == 0)
+    if (s.ctm.a * s.ctm.d - s.ctm.b * s.ctm.c == 0)
         return CGRectMake(0, 0, 0, 0);
-    CGAffineTransform inv = CGAffineTransformMake(m.d / det, -m.b / det, -m.c / det, m.a / det,
-                                                  (m.c * m.ty - m.d * m.tx) / det, (m.b * m.tx - m.a * m.ty) / det);
+    CGAffineTransform inv = CGAffineTransformInvert(s.ctm);
     CGPoint p = CGPointApplyAffineTransform(CGPointMake(s.clipX0, s.clipY0), inv);
     CGPoint q = CGPointApplyAffineTransform(CGPointMake(s.clipX1, s.clipY1), inv);
     return CGRectMake(std::min(p.x, q.x), std::min(p.y, q.y), std::fabs(q.x - p.x), std::fabs(q.y - p.y));

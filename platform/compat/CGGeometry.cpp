@@ -16,4 +16,13 @@ CGPoint CGPointApplyAffineTransform(CGPoint p, CGAffineTransform t)
     return CGPointMake(t.a * p.x + t.c * p.y + t.tx, t.b * p.x + t.d * p.y + t.ty);
 }
 
+CGAffineTransform CGAffineTransformInvert(CGAffineTransform m)
+{
+    CGFloat det = m.a * m.d - m.b * m.c;
+    if (det == 0)
+        return m;
+    return CGAffineTransformMake(m.d / det, -m.b / det, -m.c / det, m.a / det, (m.c * m.ty - m.d * m.tx) / det,
+                                 (m.b * m.tx - m.a * m.ty) / det);
+}
+
 } // extern "C"

@@ -40,6 +40,17 @@ public:
         return *this;
     }
 
+    // Input values name rows of a (rows, columns) table (row-major); an
+    // input outside the table fails the prediction.
+    ModelFileWriter& Embedding(int rows, int columns, const std::vector<float>& table) {
+        ++mLayers;
+        U32(11);
+        U32(static_cast<uint32_t>(rows));
+        U32(static_cast<uint32_t>(columns));
+        Floats(table);
+        return *this;
+    }
+
     // The whole file: the layer count, then the layer records.
     std::vector<uint8_t> Bytes() const {
         std::vector<uint8_t> out;
@@ -103,9 +114,10 @@ inline ModelFileWriter CopyInputsModel(int inputs, int outputs, int firstInput, 
     return w;
 }
 
-// The shape of the shipped mask networks with pseudo-random weights: batch
-// normalisation on 1024 inputs, dense 1024 -> 512 relu, 512 -> 512 relu,
-// 512 -> 256 sigmoid.
+// A mask network of an earlier shipped shape with pseudo-random weights:
+// batch normalisation on 1024 inputs, dense 1024 -> 512 relu, 512 -> 512
+// relu, 512 -> 256 sigmoid. (The networks shipped now are in
+// plugin/resources.)
 inline ModelFileWriter ShippedShapeModel(uint32_t seed) {
     uint32_t state = seed * 2654435761u + 1u;
     const auto random = [&](float scale) {

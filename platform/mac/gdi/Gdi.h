@@ -172,6 +172,20 @@ uint32_t GdiGetTextColor(GdiContext* context);
 // System colour 0..9 of a fixed table; 0 for any other index.
 uint32_t GdiGetSysColor(int index);
 
+// [any thread] A bitmap object owning an image of w x h pixels 0xAARRGGBB
+// (straight alpha, rows top first); null for sizes below 1 or no memory.
+GdiObject* GdiCreateBitmap(const uint32_t* pixels, int w, int h);
+// A bitmap's size; false (nothing stored) for anything else.
+bool GdiGetBitmapSize(GdiObject* bitmap, int* w, int* h);
+// Draws a bitmap scaled into rect, its top row at the top, blended by its alpha.
+void GdiDrawBitmap(GdiContext* context, GdiObject* bitmap, const GdiRect* rect);
+// Copies the source area (sx, sy, sw, sh) of a memory context, clipped to
+// the source's pixels (the destination area shrinks in proportion), scaled
+// into (dx, dy, dw, dh) of another context: nearest pixels, or bilinear
+// when smooth. Nothing for empty areas or invalid contexts.
+void GdiStretchCopy(GdiContext* destination, int dx, int dy, int dw, int dh, GdiContext* source, int sx, int sy,
+                    int sw, int sh, bool smooth);
+
 // The graphics state around a clip: save, clip to rect (intersected), restore.
 void GdiSaveState(GdiContext* context);
 void GdiClipRect(GdiContext* context, const GdiRect* rect);

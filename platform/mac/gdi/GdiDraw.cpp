@@ -10,8 +10,8 @@
 namespace {
 
 // Stock null objects: static, width -1, ignored by GdiDeleteObject.
-GdiObject gNullPen = {GDI_OBJ_PEN, 0, nullptr, -1, 0, false, nullptr, nullptr, 0};
-GdiObject gNullBrush = {GDI_OBJ_BRUSH, 0, nullptr, -1, 0, false, nullptr, nullptr, 0};
+GdiObject gNullPen = {GDI_OBJ_PEN, 0, nullptr, -1, 0, false, nullptr, nullptr, nullptr, 0};
+GdiObject gNullBrush = {GDI_OBJ_BRUSH, 0, nullptr, -1, 0, false, nullptr, nullptr, nullptr, 0};
 
 GdiObject* NewPaint(int type, float width, uint32_t colour, float alpha)
 {

@@ -13,6 +13,8 @@ void Destroy(GdiObject* o)
         return;
     CGColorRelease(o->colour);
     CFRelease(o->font);
+    if (o->type == GDI_OBJ_BITMAP && o->width != 0)
+        CGImageRelease(o->image);
     GdiPools::GiveObject(o);
 }
 

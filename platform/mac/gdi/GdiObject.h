@@ -9,11 +9,12 @@ struct GdiObject {
     int type;         // GdiObjectType
     int extraRefs;    // 0 for a single owner; destroyed when it would drop below 0
     CGColorRef colour; // pen or brush colour
-    float width;      // pen width; negative for the stock null pen and brush
+    float width;      // pen width (negative for the stock null pen and brush); bitmaps: image owned when not 0
     float escapement; // fonts: degrees
     bool pooled;
     GdiObject* poolNext;
     CTFontRef font;
+    CGImageRef image; // bitmaps
     uint8_t quality; // fonts: GDI_QUALITY_*
 };
 

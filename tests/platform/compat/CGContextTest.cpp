@@ -223,6 +223,37 @@ TEST(CGContext, StrokesCoverWidthTimesLength)
     EXPECT_NEAR(Coverage(b, 20, 5), 24, 1e-9);
 }
 
+TEST(CGImage, CopiesPixelsAndDrawsTopRowAtTheTop)
+{
+    // A premultiplied 2 x 2 context: half-transparent red at the top left.
+    Bitmap source(2, 2, kCGImageAlphaPremultipliedLast);
+    CGContextSetRGBFillColor(source.context(), 1, 0, 0, 0.5);
+    CGContextFillRect(source.context(), CGRectMake(0, 1, 1, 1)); // device row 1 is the top row
+    CGImageRef image = CGBitmapContextCreateImage(source.context());
+    ASSERT_EQ(CGImageGetWidth(image), 2u);
+    ASSERT_EQ(CGImageGetHeight(image), 2u);
+
+    // Drawn 1:1 into an opaque context, the straight colour blends back.
+    Bitmap target(2, 2, kCGImageAlphaNoneSkipLast);
+    CGContextDrawImage(target.context(), CGRectMake(0, 0, 2, 2), image);
+    EXPECT_EQ(target.bytes()[0], 128); // memory row 0 is the top row
+    EXPECT_EQ(target.bytes()[8], 0);
+
+    CGImageRef part = CGImageCreateWithImageInRect(image, CGRectMake(-1, -1, 1.5, 1.5)); // rounds out to pixel (0, 0)
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(CGImageGetWidth(part), 1u);
+    EXPECT_EQ(CGImageGetHeight(part), 1u);
+    EXPECT_EQ(CGImageCreateWithImageInRect(image, CGRectMake(2, 0, 1, 1)), nullptr);
+
+    // Stretched over the whole target with nearest pixels: all of it red.
+    Bitmap stretched(2, 2, kCGImageAlphaNoneSkipLast);
+    CGContextSetInterpolationQuality(stretched.context(), kCGInterpolationNone);
+    CGContextDrawImage(stretched.context(), CGRectMake(0, 0, 2, 2), part);
+    EXPECT_EQ(Reds(stretched, 4), (std::vector<int>{128, 128, 128, 128}));
+    CGImageRelease(part);
+    CGImageRelease(image);
+}
+
 TEST(CGContext, ColoursAndPaths)
 {
     CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();

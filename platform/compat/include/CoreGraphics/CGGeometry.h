@@ -75,6 +75,8 @@ extern const CGAffineTransform CGAffineTransformIdentity;
 // t1 then t2.
 CGAffineTransform CGAffineTransformConcat(CGAffineTransform t1, CGAffineTransform t2);
 CGPoint CGPointApplyAffineTransform(CGPoint point, CGAffineTransform t);
+// The inverse transform; t itself when t cannot be inverted.
+CGAffineTransform CGAffineTransformInvert(CGAffineTransform t);
 
 #ifdef __cplusplus
 }

@@ -7,3 +7,4 @@
 #include <CoreGraphics/CGPath.h>
 #include <CoreGraphics/CGContext.h>
 #include <CoreGraphics/CGBitmapContext.h>
+#include <CoreGraphics/CGImage.h>

@@ -54,4 +54,32 @@ TEST(GdiThreads, EightThreadsCreateDrawAndDelete)
     EXPECT_EQ(inked.load(), 8 * 40);
 }
 
+// One font drawn by eight threads at once, each into its own context: the
+// font's face is shared and each thread's pixels come out the same.
+TEST(GdiThreads, SharedFontDrawsTheSameEverywhere)
+{
+    GdiObject* font = GdiCreateFont(14, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 4, 0, "Tahoma");
+    std::vector<std::vector<uint8_t>> pixels(8);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            GdiContext* c = GdiCreateMemoryContext(64, 20);
+            GdiSelectObject(c, font);
+            GdiSetTextColor(c, 0xFFFFFF);
+            for (int i = 0; i < 30; ++i) {
+                GdiRect r{0, 0, 64, 20};
+                GdiDrawText(c, "-120.0 dB", -1, &r, GDI_DT_SINGLELINE | GDI_DT_NOPREFIX);
+            }
+            const uint8_t* bits = static_cast<const uint8_t*>(GdiGetContextBits(c));
+            pixels[t].assign(bits, bits + 64 * 20 * 4);
+            GdiDeleteContext(c);
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    GdiDeleteObject(font);
+    for (int t = 1; t < 8; ++t)
+        EXPECT_EQ(pixels[t], pixels[0]) << t;
+}
+
 } // namespace
