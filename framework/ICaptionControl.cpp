@@ -10,6 +10,10 @@ ICaptionControl::ICaptionControl(IEffectBase* plug, const IRECT& rect, int param
     : ITextControl(plug, rect, text, ""), mShowParamLabel(showParamLabel) {
     FW_TRACE();
     mParamIdx = paramIdx;
+    // Built with the editor, before any host thread runs: the read-out starts
+    // at the parameter's value rather than at the bottom of its range.
+    const IParam* param = plug ? plug->GetParam(paramIdx) : nullptr;
+    if (param) mValue = param->GetNormalized();
 }
 
 void ICaptionControl::FormatReadout(char* out) const {
@@ -18,8 +22,11 @@ void ICaptionControl::FormatReadout(char* out) const {
     const IParam* param = mPlug ? mPlug->GetParam(mParamIdx) : nullptr;
     if (!param) return;
     // Half the buffer for the value leaves the label (at most 31 bytes) room.
+    // The control's own normalised value, not the parameter's: drawing holds
+    // the graphics context's mutex, where the plug-in mutex that guards the
+    // parameter may not be taken (see IControl.h).
     char value[kReadoutSize / 2];
-    param->GetDisplayForHost(param->Value(), false, value, kReadoutSize / 2, true);
+    param->GetDisplayForHost(GetValue(), true, value, kReadoutSize / 2, true);
     if (mShowParamLabel)
         std::snprintf(out, kReadoutSize, "%s %s", value, param->GetDisplayLabel());
     else

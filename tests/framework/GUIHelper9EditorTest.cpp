@@ -107,6 +107,7 @@ TEST_F(GUIHelper9EditorTest, KnobsShowTheirParametersFrames) {
         const char* text;
     } readouts[] = {{kTexts + 1, "0.0 dB"}, {kTexts + 9, "0.0 %"}, {kTexts + 11, "100.0 %"}};
     for (const auto& r : readouts) {
+        Control(r.index)->TakePendingValues();
         static_cast<ICaptionControl*>(Control(r.index))->FormatReadout(text);
         EXPECT_STREQ(text, r.text);
     }
@@ -118,6 +119,10 @@ TEST_F(GUIHelper9EditorTest, KnobsShowTheirParametersFrames) {
     editor.graphics->OnMouseUp(70, 90 + 2 * 72 + 10, &left);
     EXPECT_EQ(vocal->GetValue(), 0.0);
     EXPECT_NEAR(editor.plug.GetParam(0)->Value(), -120.0, 1e-9);
+    // The plug-in's parameter handler hands the new value to every control
+    // bound to it, as the product's does.
+    GUIHelper9::SetParameterToGUI(&editor.plug, 0);
+    Control(kTexts + 1)->TakePendingValues();
     static_cast<ICaptionControl*>(Control(kTexts + 1))->FormatReadout(text);
     EXPECT_STREQ(text, "-120.0 dB");
 }

@@ -11,6 +11,8 @@ protected:
     std::string Readout(int paramIdx, double value, bool showLabel) {
         plug.GetParam(paramIdx)->Set(value);
         ICaptionControl caption(&plug, IRECT(0, 0, 80, 14), paramIdx, nullptr, showLabel);
+        caption.SetValueFromPlug(plug.GetParam(paramIdx)->GetNormalized());
+        caption.TakePendingValues();
         char text[ICaptionControl::kReadoutSize];
         caption.FormatReadout(text);
         return text;
@@ -40,9 +42,14 @@ TEST_F(ICaptionControlTest, WithoutAParameterShowsNothing) {
     EXPECT_STREQ(caption.GetTextString(), "");
 }
 
-TEST_F(ICaptionControlTest, DrawTakesTheTextOfTheParameterNow) {
+TEST_F(ICaptionControlTest, DrawShowsTheValueHandedOverFromThePlugIn) {
     ICaptionControl caption(&plug, IRECT(0, 0, 80, 14), 1, nullptr, true);
     plug.GetParam(1)->Set(42.0);
+    caption.SetValueFromPlug(plug.GetParam(1)->GetNormalized());
+    caption.TakePendingValues();
+    // A later change of the parameter alone (a host thread's, not yet handed
+    // over) is not read while drawing.
+    plug.GetParam(1)->Set(7.0);
     caption.Draw(&graphics);
     EXPECT_STREQ(caption.GetTextString(), "42.0 %");
 }
