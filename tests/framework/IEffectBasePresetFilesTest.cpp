@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -163,7 +166,11 @@ TEST_P(PresetFiles, HeaderFields) {
 TEST_P(PresetFiles, FilesOnDisk) {
     auto a = MakePlug(Chunks(), 0.1);
     auto b = MakePlug(Chunks(), 0.6);
-    const std::string dir = ::testing::TempDir();
+    // A folder of this run's own: parallel runs and both parameter cases
+    // would otherwise share the files.
+    std::string pattern = ::testing::TempDir() + "preset-files-XXXXXX";
+    ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
+    const std::string dir = pattern + "/";
     const std::string program = dir + "preset_files_test.fxp";
     const std::string bank = dir + "preset_files_test.fxb";
     ASSERT_TRUE(a->SaveProgramAsFXP(program.c_str()));
@@ -182,6 +189,7 @@ TEST_P(PresetFiles, FilesOnDisk) {
     EXPECT_FALSE(b->LoadBankFromFXB(nullptr));
     EXPECT_FALSE(b->LoadBankFromFXB(dir.c_str())); // a folder
     EXPECT_EQ(Everything(*b), before);
+    rmdir(pattern.c_str());
 }
 
 TEST_P(PresetFiles, TruncatedFilesChangeNothing) {
