@@ -10,6 +10,7 @@
 #include <new>
 #include <png.h>
 #include <string>
+#include <strings.h>
 #include <sys/stat.h>
 
 IGraphicsFolder::IGraphicsFolder(const char* folder, IEffectBase* plug, int width, int height,
@@ -84,8 +85,16 @@ bool IGraphicsFolder::WritePNG(RAS_IBitmap* bitmap, const char* path) {
 RAS_IBitmap* IGraphicsFolder::OSLoadBitmap(int id, const char* name) {
     FW_TRACE();
     if (!name) return nullptr;
-    // Pictures are looked up by base name with the type "png", as in a bundle.
-    KIT_String fileName(name);
+    // Pictures are looked up as in a bundle: the name's last path component,
+    // without its extension, with the type "png"; a name with another
+    // extension is no picture of ours.
+    const char* base = std::strrchr(name, '/');
+    base = base ? base + 1 : name;
+    const char* dot = std::strrchr(base, '.');
+    if (dot && strcasecmp(dot + 1, "png") != 0) return nullptr;
+    if (dot == base || *base == '\0') return nullptr; // no base name
+    KIT_String fileName;
+    fileName.Set(base, dot ? static_cast<int>(dot - base) : 0);
     fileName.Append(".png");
     KIT_String path;
     ResourcePath(path, fileName.Get());

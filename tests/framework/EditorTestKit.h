@@ -11,28 +11,14 @@
 #include <cstring>
 #include <string>
 
-// The plug-in names its pictures "resources/img/<name>.png"; the headless
-// context looks pictures up by base name and adds ".png" itself.
-class ProductPictureGraphics : public IGraphicsFolder {
-public:
-    ProductPictureGraphics(const char* folder, int w, int h)
-        : IGraphicsFolder(folder, nullptr, w, h) {}
-    RAS_IBitmap* OSLoadBitmap(int id, const char* name) override {
-        std::string base = name ? name : "";
-        if (base.size() > 4 && base.compare(base.size() - 4, 4, ".png") == 0)
-            base.resize(base.size() - 4);
-        return IGraphicsFolder::OSLoadBitmap(id, base.c_str());
-    }
-};
-
 // The plug-in's thirteen parameter slots, 0 to 8 initialised, and its editor.
 class ProductEditor {
 public:
     static constexpr int kWidth = 536, kHeight = 315;
 
     ProductEditor()
-        : plug("1-1-0 2-2-0", 13), graphics(new ProductPictureGraphics(
-                                       STEMVOLTA_SOURCE_DIR "/plugin/resources", kWidth, kHeight)) {
+        : plug("1-1-0 2-2-0", 13), graphics(new IGraphicsFolder(STEMVOLTA_SOURCE_DIR "/plugin/resources",
+                                                         nullptr, kWidth, kHeight)) {
         GUIHelper9 helper;
         graphics->SetPlug(&plug);
         graphics->AttachBackground(100, "resources/img/background.png");
@@ -66,7 +52,7 @@ public:
     }
 
     TestEffect plug;
-    ProductPictureGraphics* graphics; // owned by the plug-in
+    IGraphicsFolder* graphics; // owned by the plug-in
 
 private:
     void Knob(GUIHelper9& helper, int id, const char* name, int x, int y, int param,

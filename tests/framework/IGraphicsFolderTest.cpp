@@ -139,3 +139,29 @@ TEST(IGraphicsFolderTest, ResourcesFolderIsTheFolderOfTheMarker) {
 }
 
 } // namespace
+
+namespace {
+
+// Picture names reach the platform as the plug-in writes them; only the base
+// name of a png file is looked up.
+TEST(IGraphicsFolderPictures, LooksUpTheBaseNameOfAPngFile) {
+    const struct {
+        const char* name;
+        const char* lookedUp; // "" when nothing is looked up
+    } cases[] = {
+        {"resources/img/blue-knob.png", "blue-knob.png"},
+        {"resources/img/LOGO.PNG", "LOGO.png"},
+        {"plain", "plain.png"},
+        {"a.b/c", "c.png"},
+        {"resources/img/photo.jpg", ""},
+        {"resources/img/.png", ""},
+        {"folder/", ""},
+    };
+    for (const auto& c : cases) {
+        FixedPathGraphics graphics(nullptr);
+        EXPECT_EQ(graphics.OSLoadBitmap(1, c.name), nullptr); // nothing to load
+        EXPECT_EQ(graphics.lastName, c.lookedUp) << c.name;
+    }
+}
+
+} // namespace
