@@ -17,8 +17,9 @@ public:
     static constexpr int kWidth = 536, kHeight = 315;
 
     ProductEditor()
-        : plug("1-1-0 2-2-0", 13), graphics(new IGraphicsFolder(STEMVOLTA_SOURCE_DIR "/plugin/resources",
-                                                         nullptr, kWidth, kHeight)) {
+        : plug("1-1-0 2-2-0", 13),
+          graphics(new IGraphicsFolder(STEMVOLTA_SOURCE_DIR "/plugin/resources", nullptr, kWidth,
+                                       kHeight)) {
         GUIHelper9 helper;
         graphics->SetPlug(&plug);
         graphics->AttachBackground(100, "resources/img/background.png");
