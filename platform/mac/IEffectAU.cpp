@@ -2,6 +2,7 @@
 // parameters, listeners, notifications, host time and buses.
 #include "platform/mac/IEffectAU.h"
 
+#include "framework/IGraphics.h"
 #include "framework/IMidiMsg.h"
 #include "framework/ISysEx.h"
 #include "framework/Trace.h"
@@ -297,8 +298,9 @@ ComponentResult IEffectAU::SetParamProc(void* plug, AudioUnitParameterID idx, Au
     if (std::isnan(value)) return kAudioUnitErr_InvalidPropertyValue;
     const double v = value;
     param->Set(v < param->GetMin() ? param->GetMin() : std::min(v, param->GetMax()));
-    // The editor follows before the plug-in hears of the change.
-    if (self->GetGUI()) self->RedrawParamControls();
+    // The editor's controls of this parameter follow (with the value as
+    // clamped) before the plug-in hears of the change.
+    if (IGraphics* gui = self->GetGUI()) gui->SetParameterFromPlug(index, param->Value(), false);
     self->OnParamChange(index);
     return noErr;
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -73,8 +75,28 @@ TEST_F(AdapterTest, InitializeResetAndUninitialize) {
     EXPECT_EQ(plug->mLog, (std::vector<std::string>{"Reset", "Deactivate"}));
 }
 
+// A control that notes in the plug-in's log the values handed to it.
+class LoggingControl : public IControl {
+public:
+    LoggingControl(TestAU* plug, int paramIdx)
+        : IControl(plug, IRECT(0, 0, 1, 1), paramIdx), mPlug(plug) {}
+    void SetValueFromPlug(double value) override {
+        char text[64];
+        std::snprintf(text, sizeof text, "GUI %.4f", value);
+        mPlug->mLog.push_back(text);
+        IControl::SetValueFromPlug(value);
+    }
+    bool Draw(IGraphics*) override { return true; }
+    RAS_IBitmap* GetOverlayBitmap() override { return nullptr; }
+
+private:
+    TestAU* mPlug;
+};
+
 TEST_F(AdapterTest, SetParameterClampsUpdatesTheEditorThenThePlugIn) {
-    plug->AttachGraphics(new NullGraphics);
+    auto* graphics = new NullGraphics;
+    graphics->AttachControl(new LoggingControl(plug, 3));
+    plug->AttachGraphics(graphics);
     struct Case {
         Float32 value;
         double stored;
@@ -84,7 +106,10 @@ TEST_F(AdapterTest, SetParameterClampsUpdatesTheEditorThenThePlugIn) {
         plug->mLog.clear();
         EXPECT_EQ(AudioUnitSetParameter(unit, 3, kAudioUnitScope_Global, 0, c.value, 0), noErr);
         EXPECT_EQ(plug->GetParam(3)->Value(), c.stored) << c.value;
-        EXPECT_EQ(plug->mLog, (std::vector<std::string>{"GUI", "OnParamChange 3"}));
+        // Only the parameter's own controls hear of it, with the clamped value.
+        char gui[64];
+        std::snprintf(gui, sizeof gui, "GUI %.4f", plug->GetParam(3)->GetNormalized());
+        EXPECT_EQ(plug->mLog, (std::vector<std::string>{gui, "OnParamChange 3"}));
         AudioUnitParameterValue read = 0;
         EXPECT_EQ(AudioUnitGetParameter(unit, 3, kAudioUnitScope_Global, 0, &read), noErr);
         EXPECT_EQ(read, static_cast<Float32>(c.stored));
