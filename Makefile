@@ -14,7 +14,8 @@ build:
 	cmake --build build/release -j$(JOBS)
 
 # Two full builds, both must pass: optimised, then AddressSanitizer+UBSan.
-# The inference engine's tests also run under ThreadSanitizer.
+# The inference engine's and the framework's tests also run under
+# ThreadSanitizer.
 test: deps
 	$(MAKE) test-release
 	$(MAKE) test-asan
@@ -33,8 +34,9 @@ test-asan:
 
 test-tsan:
 	cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" -DSTEMVOLTA_TSAN=ON
-	cmake --build build/tsan -j$(JOBS) --target nn_tests
+	cmake --build build/tsan -j$(JOBS) --target nn_tests framework_tests
 	TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/nn_tests
+	TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/framework_tests
 
 # Separates the bundled demo mix into its four stems (see tools/render/demo.sh).
 demo: deps build

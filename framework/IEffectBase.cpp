@@ -1,7 +1,10 @@
 #include "framework/IEffectBase.h"
 
 #include "framework/IGraphics.h"
+#include "framework/IMidiMsg.h"
+#include "framework/NChanDelayLine.h"
 #include "framework/Trace.h"
+#include "toolkit/CurrentTimeMs.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -23,7 +26,7 @@ IEffectBase::IEffectBase(int nParams, const char* channelIOStr, int nPresets,
                          bool plugDoesMidi, bool plugDoesChunks, bool plugIsInstrument, int plugAPI)
     : mUniqueID(uniqueID), mMfrID(mfrID), mVersion(version), mAPI(plugAPI),
       mStateChunks(plugDoesChunks), mIsInstrument(plugIsInstrument), mDoesMidi(plugDoesMidi),
-      mLatency(latency) {
+      mLatency(latency), mLastTimeStampMs(GetCurrentTimeMs()) {
     FW_TRACE();
     for (int i = 0; i < nParams; ++i) mParams.Add(new IParam());
     for (int i = 0; i < nPresets; ++i) mPresets.Add(new IPreset());
@@ -62,6 +65,8 @@ IEffectBase::~IEffectBase() {
     mChannelIO.Empty(true);
     mInBusLabels.Empty(true);
     mOutBusLabels.Empty(true);
+    delete mDelay;
+    mDelay = nullptr;
     mParamGroups.Empty(false);
 }
 
@@ -122,6 +127,13 @@ void IEffectBase::ProcessMidiMsg(IMidiMsg* msg) {
     SendMidiMsg(msg);
 }
 
+bool IEffectBase::SendMidiMsgs(IMidiMsg* msgs, int count) {
+    FW_TRACE();
+    bool allSent = true;
+    for (int i = 0; msgs && i < count; ++i) allSent = SendMidiMsg(&msgs[i]) && allSent;
+    return allSent;
+}
+
 bool IEffectBase::MidiNoteName(int noteNumber, char* name, int nameSize) {
     FW_TRACE();
     if (name && nameSize > 0) name[0] = '\0';
@@ -142,21 +154,47 @@ void IEffectBase::AttachGraphics(IGraphics* graphics) {
     FW_TRACE();
     if (!graphics) return;
     KIT_Mutex::ScopedLock lock(&mMutex);
-    // Pushing every parameter's normalised value into the context and
-    // preparing its drawing bitmaps come with the graphics context's core.
+    if (!graphics->GetPlug()) graphics->SetPlug(this);
+    for (int i = 0; i < NParams(); ++i)
+        graphics->SetParameterFromPlug(i, GetParam(i)->GetNormalized(), true);
+    graphics->PrepDraw();
     if (mGraphics != graphics) delete mGraphics; // owned: a replaced one goes
     mGraphics = graphics;
+}
+
+void IEffectBase::SetDelayLine(NChanDelayLine* delay) {
+    FW_TRACE();
+    if (mDelay != delay) delete mDelay;
+    mDelay = delay;
+}
+
+bool IEffectBase::ElapsedSinceTimeStamp(uint64_t ms) {
+    FW_TRACE();
+    const uint64_t now = GetCurrentTimeMs();
+    if (now - mLastTimeStampMs <= ms) return false;
+    mLastTimeStampMs = now;
+    return true;
 }
 
 void IEffectBase::SetLatency(int samples) {
     FW_TRACE();
     mLatency = samples;
+    if (mDelay) mDelay->SetDelay(samples);
 }
 
 void IEffectBase::RedrawParamControls() {
     FW_TRACE();
-    // Pushing each parameter's value into the attached graphics context comes
-    // with the graphics context.
+    KIT_Mutex::ScopedLock lock(&mMutex);
+    if (!mGraphics) return;
+    for (int i = 0; i < NParams(); ++i)
+        mGraphics->SetParameterFromPlug(i, GetParam(i)->Value(), false);
+}
+
+void IEffectBase::ResizeGUI(int w, int h) {
+    FW_TRACE();
+    if (!mGraphics || (mGraphics->Width() == w && mGraphics->Height() == h)) return;
+    PrepareGUIResize();
+    mGraphics->Resize(w, h);
 }
 
 void IEffectBase::SetBlockSize(int blockSize) {
@@ -181,6 +219,12 @@ void IEffectBase::SetBlockSize(int blockSize) {
 }
 
 // ---- Identity ----
+
+void IEffectBase::SetHost(const char* hostName, int32_t version) {
+    FW_TRACE();
+    mHost = LookUpHost(hostName);
+    mHostVersion = version;
+}
 
 int32_t IEffectBase::GetEffectVersion(bool decimal) const {
     FW_TRACE();
