@@ -414,20 +414,47 @@ int IEffectAU::GetHost() {
     return mHost;
 }
 
+// The host's transport callbacks, each asked with its outputs zeroed; false
+// when the host gave no such callback.
+struct IEffectAU::HostTime {
+    static bool BeatAndTempo(const HostCallbackInfo& host, Float64* beat, Float64* tempo) {
+        *beat = *tempo = 0.0;
+        if (!host.beatAndTempoProc) return false;
+        host.beatAndTempoProc(host.hostUserData, beat, tempo);
+        return true;
+    }
+    static bool Transport(const HostCallbackInfo& host, Boolean* playing, Float64* sample,
+                          Boolean* cycling, Float64* cycleStart, Float64* cycleEnd) {
+        Boolean changed = false;
+        *playing = *cycling = false;
+        *sample = *cycleStart = *cycleEnd = 0.0;
+        if (!host.transportStateProc) return false;
+        host.transportStateProc(host.hostUserData, playing, &changed, sample, cycling, cycleStart,
+                                cycleEnd);
+        return true;
+    }
+    static bool MusicalTime(const HostCallbackInfo& host, Float32* numerator, UInt32* denominator,
+                            Float64* downBeat) {
+        UInt32 offset = 0;
+        *numerator = 0.0f;
+        *denominator = 0;
+        *downBeat = 0.0;
+        if (!host.musicalTimeLocationProc) return false;
+        host.musicalTimeLocationProc(host.hostUserData, &offset, numerator, denominator, downBeat);
+        return true;
+    }
+};
+
 void IEffectAU::GetTime(ITimeInfo* timeInfo) {
     FW_TRACE();
-    const HostCallbackInfo& host = mHostCallbacks;
-    if (host.beatAndTempoProc) {
-        Float64 beat = 0.0, tempo = 0.0;
-        host.beatAndTempoProc(host.hostUserData, &beat, &tempo);
+    Float64 beat, tempo;
+    if (HostTime::BeatAndTempo(mHostCallbacks, &beat, &tempo)) {
         if (tempo > 0.0) timeInfo->mTempo = tempo;
         if (beat > 0.0) timeInfo->mPPQPos = beat;
     }
-    if (host.transportStateProc) {
-        Boolean playing = false, changed = false, cycling = false;
-        Float64 sample = 0.0, cycleStart = 0.0, cycleEnd = 0.0;
-        host.transportStateProc(host.hostUserData, &playing, &changed, &sample, &cycling,
-                                &cycleStart, &cycleEnd);
+    Boolean playing, cycling;
+    Float64 sample, cycleStart, cycleEnd;
+    if (HostTime::Transport(mHostCallbacks, &playing, &sample, &cycling, &cycleStart, &cycleEnd)) {
         if (sample > 0.0) timeInfo->mSamplePos = sample;
         if (cycleStart > 0.0 && cycleEnd > 0.0) {
             timeInfo->mCycleStart = cycleStart;
@@ -436,12 +463,10 @@ void IEffectAU::GetTime(ITimeInfo* timeInfo) {
         timeInfo->mTransportIsRunning = playing;
         timeInfo->mTransportLoopEnabled = cycling;
     }
-    if (host.musicalTimeLocationProc) {
-        UInt32 offset = 0, denominator = 0;
-        Float32 numerator = 0.0f;
-        Float64 downBeat = 0.0;
-        host.musicalTimeLocationProc(host.hostUserData, &offset, &numerator, &denominator,
-                                     &downBeat);
+    Float32 numerator;
+    UInt32 denominator;
+    Float64 downBeat;
+    if (HostTime::MusicalTime(mHostCallbacks, &numerator, &denominator, &downBeat)) {
         timeInfo->mNumerator = static_cast<int>(numerator);
         timeInfo->mDenominator = static_cast<int>(denominator);
         if (downBeat > 0.0) timeInfo->mLastBar = downBeat;
@@ -450,34 +475,26 @@ void IEffectAU::GetTime(ITimeInfo* timeInfo) {
 
 int64_t IEffectAU::GetSamplePos() {
     FW_TRACE();
-    const HostCallbackInfo& host = mHostCallbacks;
-    if (!host.transportStateProc) return 0;
-    Boolean playing = false, changed = false, cycling = false;
-    Float64 sample = 0.0, cycleStart = 0.0, cycleEnd = 0.0;
-    host.transportStateProc(host.hostUserData, &playing, &changed, &sample, &cycling, &cycleStart,
-                            &cycleEnd);
+    Boolean playing, cycling;
+    Float64 sample, cycleStart, cycleEnd;
+    if (!HostTime::Transport(mHostCallbacks, &playing, &sample, &cycling, &cycleStart, &cycleEnd))
+        return 0;
     return static_cast<int64_t>(sample + 0.5);
 }
 
 double IEffectAU::GetTempo() {
     FW_TRACE();
-    const HostCallbackInfo& host = mHostCallbacks;
-    if (host.beatAndTempoProc) {
-        Float64 beat = 0.0, tempo = 0.0;
-        host.beatAndTempoProc(host.hostUserData, &beat, &tempo);
-        if (tempo > 0.0) mTempo = tempo;
-    }
+    Float64 beat, tempo;
+    if (HostTime::BeatAndTempo(mHostCallbacks, &beat, &tempo) && tempo > 0.0) mTempo = tempo;
     return mTempo;
 }
 
 void IEffectAU::GetTimeSig(int* numerator, int* denominator) {
     FW_TRACE();
-    const HostCallbackInfo& host = mHostCallbacks;
-    if (!host.musicalTimeLocationProc) return;
-    UInt32 offset = 0, den = 0;
-    Float32 num = 0.0f;
-    Float64 downBeat = 0.0;
-    host.musicalTimeLocationProc(host.hostUserData, &offset, &num, &den, &downBeat);
+    Float32 num;
+    UInt32 den;
+    Float64 downBeat;
+    if (!HostTime::MusicalTime(mHostCallbacks, &num, &den, &downBeat)) return;
     if (numerator) *numerator = static_cast<int>(num);
     if (denominator) *denominator = static_cast<int>(den);
 }

@@ -184,8 +184,12 @@ protected:
                                 bool matchUserData, void* userData);
     ComponentResult ScheduleParameters(const AudioUnitParameterEvent* events, UInt32 count);
     void SendAUEvent(AudioUnitEventType type, int idx);
+    // Set by the HostCallbacks property; every callback may be null.
+    void SetHostCallbacks(const HostCallbackInfo& callbacks) { mHostCallbacks = callbacks; }
 
 private:
+    struct HostTime;
+
     KIT_String mBundleID;
     KIT_String mCocoaViewClass;
     char mParamDisplayStr[32] = {};

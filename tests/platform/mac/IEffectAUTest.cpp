@@ -252,6 +252,68 @@ TEST_F(AdapterTest, MidiSelectors) {
     EXPECT_EQ(MusicDeviceStartNote(unit, 0, 0, nullptr, 0, &params), noErr);
 }
 
+// A host's transport: bar 2 of a 3/8 loop, playing at 140 beats per minute.
+struct HostTransport {
+    double tempo = 140.0;
+    static OSStatus Beat(void* host, Float64* beat, Float64* tempo) {
+        *beat = 8.0;
+        *tempo = static_cast<HostTransport*>(host)->tempo;
+        return noErr;
+    }
+    static OSStatus Musical(void*, UInt32*, Float32* numerator, UInt32* denominator,
+                            Float64* downBeat) {
+        *numerator = 3.0f;
+        *denominator = 8;
+        *downBeat = 5.0;
+        return noErr;
+    }
+    static OSStatus Transport(void*, Boolean* playing, Boolean*, Float64* sample, Boolean* cycling,
+                              Float64* start, Float64* end) {
+        *playing = true;
+        *sample = 44100.4;
+        *cycling = true;
+        *start = 4.0;
+        *end = 8.0;
+        return noErr;
+    }
+};
+
+TEST(IEffectAUTime, FromTheHostsCallbacks) {
+    TestAU plug;
+    ITimeInfo none;
+    plug.GetTime(&none);
+    EXPECT_EQ(none.mTempo, 120.0);
+    EXPECT_EQ(none.mSamplePos, -1.0);
+    EXPECT_EQ(plug.GetSamplePos(), 0);
+    EXPECT_EQ(plug.GetTempo(), 120.0);
+    int numerator = -1, denominator = -1;
+    plug.GetTimeSig(&numerator, &denominator);
+    EXPECT_EQ(numerator, -1); // nothing written without a callback
+
+    HostTransport host;
+    plug.SetHostCallbacks(
+        {&host, &HostTransport::Beat, &HostTransport::Musical, &HostTransport::Transport});
+    ITimeInfo info;
+    plug.GetTime(&info);
+    EXPECT_EQ(info.mTempo, 140.0);
+    EXPECT_EQ(info.mPPQPos, 8.0);
+    EXPECT_EQ(info.mSamplePos, 44100.4);
+    EXPECT_EQ(info.mCycleStart, 4.0);
+    EXPECT_EQ(info.mCycleEnd, 8.0);
+    EXPECT_EQ(info.mNumerator, 3);
+    EXPECT_EQ(info.mDenominator, 8);
+    EXPECT_EQ(info.mLastBar, 5.0);
+    EXPECT_TRUE(info.mTransportIsRunning);
+    EXPECT_TRUE(info.mTransportLoopEnabled);
+    EXPECT_EQ(plug.GetSamplePos(), 44100);
+    EXPECT_EQ(plug.GetTempo(), 140.0);
+    host.tempo = 0.0; // the last tempo the host reported stays
+    EXPECT_EQ(plug.GetTempo(), 140.0);
+    plug.GetTimeSig(&numerator, &denominator);
+    EXPECT_EQ(numerator, 3);
+    EXPECT_EQ(denominator, 8);
+}
+
 TEST(IEffectAUEntry, RefusesCallsWithoutAnInstance) {
     ComponentParameters params = {};
     params.what = kAudioUnitInitializeSelect;

@@ -40,6 +40,8 @@ public:
         mLog.push_back(std::string("SysEx ") + msg->SysExStr(text, sizeof text));
     }
 
+    using IEffectAU::SetHostCallbacks;
+
     std::vector<std::string> mLog;
 
 private:

@@ -1,0 +1,26 @@
+#include "plugin/StemvoltaOfflineHost.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(StemvoltaAdapter, IsAnAudioUnitEffectWithOneBusEachWay) {
+    StemvoltaOfflineHost plug;
+    EXPECT_EQ(plug.GetAPI(), IEffectBase::kAPIAU);
+    ASSERT_EQ(plug.NInBuses(), 1);
+    ASSERT_EQ(plug.NOutBuses(), 1);
+    EXPECT_EQ(plug.GetInBus(0)->mNPlugChannels, 2);
+    EXPECT_EQ(plug.GetOutBus(0)->mNPlugChannels, 2);
+    // The plug-in's own labels replace the adapter's.
+    EXPECT_STREQ(plug.GetInputBusLabel(0)->Get(), "main input");
+    EXPECT_STREQ(plug.GetOutputBusLabel(0)->Get(), "output");
+    EXPECT_EQ(plug.GetEffectVersion(false), 0x00050505);
+    // Off-host nothing identifies a host, and processing never looks one up.
+    plug.Start(44100.0, 256, 2);
+    double left[256] = {}, right[256] = {};
+    double* io[2] = {left, right};
+    plug.ProcessDoubleReplacing(io, io, 256);
+    EXPECT_EQ(plug.GetHost(), IEffectBase::kHostUninit);
+}
+
+} // namespace
