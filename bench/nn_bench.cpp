@@ -1,11 +1,10 @@
-// One prediction of a network shaped like the mask models (batch
-// normalisation on 1024 inputs, dense 1024->512 relu, 512->512 relu,
-// 512->256 sigmoid) on a one-thread pool, as the plug-in runs it, beside the
-// same three matrix-vector products done by OpenBLAS on one thread. Each is
-// run on one network over and over (its 3.7 MB of weights stay in the shared
-// cache) and on four networks in turn, as the plug-in runs them every frame
-// (14.7 MB, streamed from the shared cache or memory). Prints the time ratios
-// ours / OpenBLAS at the end.
+// One prediction of the shipped mask networks (plugin/resources, or the
+// model files of another resources folder with --models=DIR) on a one-thread
+// pool, as the plug-in runs them, beside their dense layers' matrix-vector
+// products done by OpenBLAS on one thread with the same weights. Each is run
+// on one network over and over (its weights stay in the shared cache) and on
+// the four networks in turn, as the plug-in runs them every frame. Prints the
+// time ratios ours / OpenBLAS at the end.
 #include "bench/BenchTimes.h"
 #include "nn/nn_dispatcher.h"
 #include "nn/nn_model.h"
@@ -15,10 +14,12 @@
 #include <benchmark/benchmark.h>
 #include <cblas.h>
 
-#include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -26,112 +27,111 @@
 
 namespace {
 
+constexpr int kStems = 4;
+
+const char* gModelsDir = STEMVOLTA_RESOURCES_DIR;
+
+std::string ModelPath(int stem) {
+    return std::string(gModelsDir) + "/dnn-model-source" + std::to_string(stem) + ".model";
+}
+
 struct Dense {
-    int units, inputs;
+    int units = 0, inputs = 0;
     std::vector<float> w, b;
 };
 
-// One network's parameters: the batch normalisation's scale and offset, then
-// the three dense layers with PyTorch's default initialisation range.
-struct Network {
-    std::vector<float> scale, offset;
-    std::vector<Dense> dense;
-};
-
-Network makeNetwork(unsigned seed) {
-    std::mt19937 gen(7 + seed);
-    Network net;
-    std::uniform_real_distribution<float> u(0.5f, 1.5f);
-    for (int i = 0; i < 1024; ++i) {
-        net.scale.push_back(u(gen));
-        net.offset.push_back(u(gen) - 1.0f);
+// The dense layers of a model file, in order; empty when the file holds a
+// layer this reader does not know (it reads the layers the training writes:
+// batch normalisation, activation, embedding, flatten, dense).
+std::vector<Dense> ReadDenseLayers(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
+                                  std::istreambuf_iterator<char>());
+    size_t at = 0;
+    bool ok = true;
+    const auto u32 = [&]() -> uint32_t {
+        uint32_t v = 0;
+        if (at + 4 > bytes.size()) {
+            ok = false;
+            return 0;
+        }
+        std::memcpy(&v, bytes.data() + at, 4);
+        at += 4;
+        return v;
+    };
+    const auto floats = [&](size_t n) {
+        std::vector<float> v;
+        if (at + 4 * n > bytes.size()) {
+            ok = false;
+            return v;
+        }
+        v.resize(n);
+        std::memcpy(v.data(), bytes.data() + at, 4 * n);
+        at += 4 * n;
+        return v;
+    };
+    std::vector<Dense> layers;
+    const uint32_t count = u32();
+    for (uint32_t l = 0; l < count && ok; ++l) {
+        switch (u32()) {
+        case 1: { // dense: weights (units, inputs), biases (units), activation
+            Dense d;
+            d.units = static_cast<int>(u32());
+            d.inputs = static_cast<int>(u32());
+            d.w = floats(static_cast<size_t>(d.units) * d.inputs);
+            d.b = floats(u32());
+            u32();
+            layers.push_back(std::move(d));
+            break;
+        }
+        case 6: // flatten
+            break;
+        case 8: // activation id
+            u32();
+            break;
+        case 11: { // embedding table (rows, columns)
+            const size_t rows = u32();
+            floats(rows * u32());
+            break;
+        }
+        case 12: // batch normalisation: scales, offsets
+            floats(u32());
+            floats(u32());
+            break;
+        default:
+            return {};
+        }
     }
-    for (auto [units, inputs] : {std::pair{512, 1024}, {512, 512}, {256, 512}}) {
-        std::uniform_real_distribution<float> r(-1.0f / std::sqrt(float(inputs)),
-                                                1.0f / std::sqrt(float(inputs)));
-        Dense d{units, inputs, std::vector<float>(size_t(units) * inputs),
-                std::vector<float>(units)};
-        for (float& v : d.w) v = r(gen);
-        for (float& v : d.b) v = r(gen);
-        net.dense.push_back(std::move(d));
-    }
-    return net;
+    return ok ? layers : std::vector<Dense>{};
 }
 
-// The plug-in runs four such networks per frame: together 14.7 MB of
-// weights, more than one core's caches hold, where one network (3.7 MB) stays
-// in the shared cache when predicted over and over.
-constexpr int kStems = 4;
-
-const std::vector<Network>& networks() {
-    static const std::vector<Network> nets = [] {
-        std::vector<Network> n;
-        for (unsigned s = 0; s < kStems; ++s) n.push_back(makeNetwork(s));
-        return n;
-    }();
-    return nets;
-}
-
-std::vector<float> randomInput(size_t n) {
+// Magnitudes of a mel frame: positive, some large, most small.
+std::vector<float> ModelInput(size_t n) {
     std::mt19937 gen(11);
-    std::normal_distribution<float> g;
+    std::exponential_distribution<float> magnitude(4.0f);
     std::vector<float> v(n);
-    for (float& x : v) x = g(gen);
+    for (float& x : v) x = magnitude(gen);
     return v;
-}
-
-class Bytes {
-public:
-    void u32(uint32_t v) { bytes_.append(reinterpret_cast<const char*>(&v), 4); }
-    void floats(const std::vector<float>& v) {
-        bytes_.append(reinterpret_cast<const char*>(v.data()), v.size() * 4);
-    }
-    const std::string& str() const { return bytes_; }
-
-private:
-    std::string bytes_;
-};
-
-std::unique_ptr<nn::Model> maskModel(const Network& net) {
-    Bytes m;
-    m.u32(4);
-    m.u32(12); // batch normalisation
-    m.u32(1024);
-    m.floats(net.scale);
-    m.u32(1024);
-    m.floats(net.offset);
-    const uint32_t activations[] = {2, 2, 6}; // relu, relu, sigmoid
-    for (size_t n = 0; n < 3; ++n) {
-        const Dense& d = net.dense[n];
-        m.u32(1);
-        m.u32(uint32_t(d.units));
-        m.u32(uint32_t(d.inputs));
-        m.floats(d.w);
-        m.u32(uint32_t(d.units));
-        m.floats(d.b);
-        m.u32(activations[n]);
-    }
-    return nn::Model::create(m.str().data(), m.str().size());
 }
 
 // `count` networks predicted in turn, one per iteration.
 void BM_NnMaskPrediction(benchmark::State& state, int count) {
     std::vector<std::unique_ptr<nn::Model>> models;
     for (int k = 0; k < count; ++k) {
-        models.push_back(maskModel(networks()[size_t(k)]));
+        models.push_back(nn::Model::create(ModelPath(k)));
         if (!models.back()) {
-            state.SkipWithError("model not built");
+            state.SkipWithError("model not loaded");
             return;
         }
     }
     nn::Dispatcher pool(1);
-    nn::PredictScratch scratch;
+    std::vector<nn::PredictScratch> scratch(static_cast<size_t>(count));
     nn::Tensor in(1024), out;
-    const std::vector<float> x = randomInput(1024);
+    const std::vector<float> x = ModelInput(1024);
     std::memcpy(in.data(), x.data(), x.size() * sizeof(float));
     size_t next = 0;
     for (auto _ : state) {
-        models[next]->predict(in, out, pool, scratch);
+        models[next]->predict(in, out, pool, scratch[next]);
         next = (next + 1) % models.size();
         benchmark::DoNotOptimize(out.data());
     }
@@ -139,32 +139,57 @@ void BM_NnMaskPrediction(benchmark::State& state, int count) {
 BENCHMARK_CAPTURE(BM_NnMaskPrediction, one, 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_NnMaskPrediction, four, kStems)->Unit(benchmark::kMicrosecond);
 
-// The same three products of `count` networks in turn; the batch
-// normalisation and activations are left out (they cost little beside).
-void BM_OpenBlasThreeSgemv(benchmark::State& state, int count) {
+// The dense layers' products of `count` networks in turn, each layer's
+// output the next one's input; the other layers and the activations are left
+// out (they cost little beside).
+void BM_OpenBlasDenseLayers(benchmark::State& state, int count) {
     openblas_set_num_threads(1);
-    std::vector<float> a = randomInput(1024), b(512), c(512);
-    std::vector<float>* io[3][2] = {{&a, &b}, {&b, &c}, {&c, &a}};
+    std::vector<std::vector<Dense>> nets;
+    size_t widest = 0;
+    for (int k = 0; k < count; ++k) {
+        nets.push_back(ReadDenseLayers(ModelPath(k)));
+        if (nets.back().empty()) {
+            state.SkipWithError("no dense layers read");
+            return;
+        }
+        for (const Dense& d : nets.back())
+            widest = std::max({widest, static_cast<size_t>(d.units), static_cast<size_t>(d.inputs)});
+    }
+    std::vector<float> a = ModelInput(widest), b(widest);
     size_t next = 0;
     for (auto _ : state) {
-        const Network& net = networks()[next];
-        next = (next + 1) % size_t(count);
-        for (int n = 0; n < 3; ++n) {
-            const Dense& d = net.dense[size_t(n)];
-            std::vector<float>& y = *io[n][1];
-            std::memcpy(y.data(), d.b.data(), d.b.size() * sizeof(float));
+        const std::vector<Dense>& net = nets[next];
+        next = (next + 1) % nets.size();
+        float* x = a.data();
+        float* y = b.data();
+        for (const Dense& d : net) {
+            std::memcpy(y, d.b.data(), d.b.size() * sizeof(float));
             cblas_sgemv(CblasRowMajor, CblasNoTrans, d.units, d.inputs, 1.0f, d.w.data(), d.inputs,
-                        io[n][0]->data(), 1, 1.0f, y.data(), 1);
+                        x, 1, 1.0f, y, 1);
+            std::swap(x, y);
         }
-        benchmark::DoNotOptimize(a.data());
+        benchmark::DoNotOptimize(x);
     }
 }
-BENCHMARK_CAPTURE(BM_OpenBlasThreeSgemv, one, 1)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_OpenBlasThreeSgemv, four, kStems)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_OpenBlasDenseLayers, one, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_OpenBlasDenseLayers, four, kStems)->Unit(benchmark::kMicrosecond);
+
+// Takes --models=DIR out of the arguments.
+void TakeOwnArguments(int& argc, char** argv) {
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--models=", 9) == 0)
+            gModelsDir = argv[i] + 9;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
+    TakeOwnArguments(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchsupport::TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -172,11 +197,11 @@ int main(int argc, char** argv) {
     for (const char* count : {"one", "four"}) {
         const std::string suffix = std::string("/") + count;
         const double ours = reporter.Ns("BM_NnMaskPrediction" + suffix) / 1e3;
-        const double blas = reporter.Ns("BM_OpenBlasThreeSgemv" + suffix) / 1e3;
+        const double blas = reporter.Ns("BM_OpenBlasDenseLayers" + suffix) / 1e3;
         if (ours > 0 && blas > 0)
-            std::printf("mask prediction / OpenBLAS sgemv x3 (one thread, %s network%s in turn): "
-                        "%.2f (%.1f us / %.1f us)\n",
-                        count, suffix == "/one" ? "" : "s", ours / blas, ours, blas);
+            std::printf("mask prediction / OpenBLAS sgemv of its dense layers (one thread, %s "
+                        "network%s in turn, %s): %.2f (%.1f us / %.1f us)\n",
+                        count, suffix == "/one" ? "" : "s", gModelsDir, ours / blas, ours, blas);
     }
     return 0;
 }

@@ -75,8 +75,9 @@ int MaskPredictor::PrepareBlocks(int maxHostBlock) {
     if (maxHostBlock <= 0) return 0;
     if (mHostSampleRate == kStftRate) return maxHostBlock;
     for (StreamResampler& r : mResamplers) r.Reserve(maxHostBlock, 1);
-    // The interpolators keep at most two host samples between blocks.
-    const int room = ConvertedRoom(maxHostBlock + 2.0);
+    // Between blocks a converter keeps at most its sinc's reach: the zeros
+    // in front of the stream and the look-ahead, a table length and a frame.
+    const int room = ConvertedRoom(maxHostBlock + mResamplers[0].GetSincLength() + 2.0);
     if (room > 0) kitbuf::ReserveCapacity(mResampled, room);
     return std::max(room, maxHostBlock);
 }

@@ -63,8 +63,8 @@ public:
     void SetMaskSource(MaskSource* source) { mMaskSource = source; }
 
     // [audio thread or under the plug-in lock] Re-configures both input
-    // resamplers (linear, one low-pass section, feed mode) for host rate ->
-    // 44100 Hz and starts new streams.
+    // resamplers (windowed sinc, feed mode: ConfigureStemResampler) for host
+    // rate -> 44100 Hz and starts new streams.
     void ResetResamplers();
     // [under the plug-in lock] Host rate in Hz, then ResetResamplers.
     void SetHostSampleRate(double rate);

@@ -61,7 +61,8 @@ void StemvoltaProcessFftObj::SetHostSampleRate(double rate) {
 
 int StemvoltaProcessFftObj::PrepareHops(int maxHop) {
     if (maxHop <= 0) return 0;
-    mOutputResampler.Reserve(maxHop, 1);
+    // At the STFT rate the hops pass unconverted: no sinc table is built.
+    if (mHostSampleRate != kStftRate) mOutputResampler.Reserve(maxHop, 1);
     // ProcessOutputHop's largest count: the hop's host samples and a carried one.
     const double room = std::ceil(maxHop * mHostSampleRate / kStftRate) + 2.0;
     if (!(room < INT_MAX)) return maxHop;
@@ -87,9 +88,13 @@ void StemvoltaProcessFftObj::ProcessSpectrum(KIT_TypedBuf<ComplexValue>* spectru
     const int half = spectrum->GetSize() / 2;
     if (half < 1) return;
 
-    // ProcessSpectrumReference's steps fused into one pass over the bins, in
-    // place and with the same arithmetic per bin. The mask factors of the
-    // bins that all four masks cover come first, from the branch-free loop.
+    // ProcessSpectrumReference's result in one pass over the bins, in place.
+    // The blended factor of a bin's magnitude is real and its phase is kept,
+    // so the bin is scaled by the factor: the same values, up to the
+    // rounding of the magnitude and phase that the reference goes through,
+    // without a square root, arctangent, cosine and sine per bin. The mask
+    // factors of the bins that all four masks cover come first, from the
+    // branch-free loop.
     MaskRows rows;
     const bool masks = TakeMaskRows(rows);
     int covered = 0;
@@ -99,22 +104,20 @@ void StemvoltaProcessFftObj::ProcessSpectrum(KIT_TypedBuf<ComplexValue>* spectru
         ComputeFactors(rows, covered, mSoftFactor.Get(), mHardFactor.Get());
     }
     ComplexValue* bins = spectrum->Get();
-    for (int i = 0; i < half; ++i) {
-        const ComplexValue c = bins[i];
-        const double magnitude = std::sqrt(c.re * c.re + c.im * c.im);
-        const double phase = std::atan2(c.im, c.re);
-        double soft = 0.0, hard = 0.0;
-        if (i < covered) {
-            soft = mSoftFactor[i] * magnitude;
-            hard = mHardFactor[i] * magnitude;
-        } else if (masks) {
+    const double* soft = mSoftFactor.Get();
+    const double* hard = mHardFactor.Get();
+    for (int i = 0; i < covered; ++i) {
+        const double gain = DspUtils::Interp(soft[i], hard[i], mSoftHard);
+        bins[i] = {gain * bins[i].re, gain * bins[i].im};
+    }
+    for (int i = covered; i < half; ++i) {
+        double gain = 0.0;
+        if (masks) {
             double m[kNumStems];
             MasksAt(rows, i, m);
-            soft = SoftFactor(m) * magnitude;
-            hard = HardFactor(m) * magnitude;
+            gain = DspUtils::Interp(SoftFactor(m), HardFactor(m), mSoftHard);
         }
-        const double out = DspUtils::Interp(soft, hard, mSoftHard);
-        bins[i] = {out * std::cos(phase), out * std::sin(phase)};
+        bins[i] = {gain * bins[i].re, gain * bins[i].im};
     }
     DspUtils::FillSecondFftHalf(*spectrum);
 }

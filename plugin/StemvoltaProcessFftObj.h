@@ -35,9 +35,9 @@ public:
     // a new output stream.
     void Reset() override;
 
-    // [under the plug-in lock] Re-configures the output resampler (linear,
-    // one low-pass section, feed mode) for 44100 Hz -> host rate and starts a
-    // new stream.
+    // [under the plug-in lock] Re-configures the output resampler (windowed
+    // sinc, feed mode: ConfigureStemResampler) for 44100 Hz -> host rate and
+    // starts a new stream.
     void ResetOutputResampler();
     // [under the plug-in lock] Host rate in Hz, then ResetOutputResampler (the
     // carried fraction stays).
@@ -67,7 +67,9 @@ public:
                          const KIT_TypedBuf<ComplexValue>* scSpectrum) override;
     // [audio thread] The same result step by step through the whole-buffer
     // conversions (magnitudes and phases, both mask paths, the blend, back to
-    // bins): the plain reference of ProcessSpectrum's one-pass loop.
+    // bins): the plain reference of ProcessSpectrum's one-pass loop, which
+    // scales each bin by its real factor instead and so matches it within
+    // rounding (a few units in the last place of the bin).
     void ProcessSpectrumReference(KIT_TypedBuf<ComplexValue>* spectrum);
     // [audio thread] The hop (44100 Hz) becomes its conversion to the host
     // rate: n * hostRate / 44100 samples, the fractions carried from hop to

@@ -16,8 +16,8 @@ void RAS_DashedLine(RAS_IBitmap* dest, int x1, int y1, int x2, int y2, int pixel
     const int height = dest->getHeight();
     if (!bits || pixelsOn < 1) return;
     if (dest->isFlipped()) {
-        y1 = height - 1 - y1;
-        y2 = height - 1 - y2;
+        y1 = RAS_FlipY(height, y1);
+        y2 = RAS_FlipY(height, y2);
     }
     if (!RAS_ClipLine(&x1, &y1, &x2, &y2, dest->getWidth(), height)) return;
     if (x1 > x2) std::swap(x1, x2);

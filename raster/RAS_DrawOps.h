@@ -87,6 +87,13 @@ inline RAS_pixel RAS_BlendMean(RAS_pixel c, RAS_pixel p) {
     return (c & p) + (((c ^ p) >> 1) & 0x7f7f7f7fu);
 }
 
+// Stored row of picture row y on a bottom-up bitmap, height - 1 - y, for any
+// int y (limited to the int range instead of overflowing).
+inline int RAS_FlipY(int height, int y) {
+    const int64_t v = static_cast<int64_t>(height) - 1 - y;
+    return static_cast<int>(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
+}
+
 // Address of picture row y (stored bottom-up on flipped bitmaps); bits and
 // span as the bitmap reports them, y within 0..height-1.
 inline RAS_pixel* RAS_RowAt(RAS_pixel* bits, int span, int height, bool flipped, int y) {

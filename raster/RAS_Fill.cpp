@@ -13,18 +13,18 @@ bool RAS_ClipRectSpan(RAS_IBitmap* dest, int x, int y, int w, int h, RAS_RectSpa
     const int height = dest->getHeight();
     const int span = dest->getRowSpan();
     if (!bits || span == 0 || width <= 0 || height <= 0) return false;
-    if (x < 0) {
-        w += x;
-        x = 0;
-    }
-    if (y < 0) {
-        h += y;
-        y = 0;
-    }
-    if (x >= width || y >= height) return false;
-    w = std::min(w, width - x);
-    h = std::min(h, height - y);
-    if (w <= 0 || h <= 0) return false;
+    // 64 bits: a negative x or y shortens w or h without overflowing.
+    int64_t left = x, top = y, right = static_cast<int64_t>(x) + w,
+            bottom = static_cast<int64_t>(y) + h;
+    left = std::max<int64_t>(left, 0);
+    top = std::max<int64_t>(top, 0);
+    right = std::min<int64_t>(right, width);
+    bottom = std::min<int64_t>(bottom, height);
+    if (left >= width || top >= height || right <= left || bottom <= top) return false;
+    x = static_cast<int>(left);
+    y = static_cast<int>(top);
+    w = static_cast<int>(right - left);
+    h = static_cast<int>(bottom - top);
     const bool flipped = dest->isFlipped();
     out->first = RAS_RowAt(bits, span, height, flipped, y) + x;
     out->step = flipped ? -span : span;
@@ -35,7 +35,6 @@ bool RAS_ClipRectSpan(RAS_IBitmap* dest, int x, int y, int w, int h, RAS_RectSpa
 
 namespace {
 
-// One whole-pixel blend over every pixel of the rectangle.
 // One plotter over every pixel of the rectangle.
 template <class Plot> void PlotRect(const RAS_RectSpan& s, const Plot& plot) {
     RAS_pixel* row = s.first;
@@ -43,13 +42,46 @@ template <class Plot> void PlotRect(const RAS_RectSpan& s, const Plot& plot) {
         for (int i = 0; i < s.w; ++i) plot(row + i);
     }
 }
+// The colour written whole: a plain row fill, which the library vectorises.
+void PlotRect(const RAS_RectSpan& s, const RAS_PlotColour& plot) {
+    RAS_pixel* row = s.first;
+    for (int j = 0; j < s.h; ++j, row += s.step) std::fill_n(row, s.w, plot.c);
+}
 
+// Areas from which a per-channel lookup table pays for its 256 operator calls.
+constexpr int kTableMinPixels = 512;
+
+// A per-channel operator at a fixed source and weight maps each channel value
+// to one result, so a fill can look the four results up instead of running
+// the operator per pixel; the table is built by that operator itself, so the
+// results are identical. HSV adjust mixes the channels and never uses it.
+template <class Op> struct ChannelTable {
+    uint8_t result[4][256]; // byte lane (blue, green, red, alpha), channel value
+
+    ChannelTable(int r, int g, int b, int a, int ia) {
+        for (int v = 0; v < 256; ++v) {
+            RAS_pixel p = RAS_pixel(v) * 0x01010101u;
+            Op::Apply(&p, r, g, b, a, ia);
+            for (int lane = 0; lane < 4; ++lane) result[lane][v] = uint8_t(p >> (8 * lane));
+        }
+    }
+    RAS_pixel operator()(RAS_pixel p) const {
+        return RAS_pixel(result[0][p & 0xff]) | RAS_pixel(result[1][(p >> 8) & 0xff]) << 8 |
+               RAS_pixel(result[2][(p >> 16) & 0xff]) << 16 | RAS_pixel(result[3][p >> 24]) << 24;
+    }
+};
+
+// The operator over the rectangle with the colour's red, green and blue and
+// ia as the alpha channel's source.
 template <class Op> void FillRows(const RAS_RectSpan& s, RAS_pixel colour, int ia) {
     const int r = RAS_Red(colour), g = RAS_Green(colour), b = RAS_Blue(colour);
-    RAS_pixel* row = s.first;
-    for (int j = 0; j < s.h; ++j, row += s.step) {
-        for (int i = 0; i < s.w; ++i) Op::Apply(row + i, r, g, b, ia, ia);
+    if (!std::is_same<Op, RAS_OpHSV>::value && s.w * static_cast<int64_t>(s.h) >= kTableMinPixels) {
+        const ChannelTable<Op> table(r, g, b, ia, ia);
+        PlotRect(s, [&table](RAS_pixel* p) { *p = table(*p); });
+        return;
     }
+    // ia itself (up to 256) is the alpha source, which a pixel's byte cannot hold.
+    PlotRect(s, [=](RAS_pixel* p) { Op::Apply(p, r, g, b, ia, ia); });
 }
 
 } // namespace

@@ -32,19 +32,19 @@ void RAS_DrawGlyphEx(RAS_IBitmap* dest, int x, int y, RAS_pixel colour, const ui
         if (RAS_TryHook(dest, RAS_EXT_DRAWGLYPH, &request)) return;
     }
     if (!dest->getBits() || width <= 0 || height <= 0) return;
-    if (x < 0) {
-        map -= x;
-        width += x;
-        x = 0;
-    }
-    if (y < 0) {
-        map -= static_cast<intptr_t>(y) * span;
-        height += y;
-        y = 0;
-    }
-    width = std::min(width, dest->getWidth() - x);
-    height = std::min(height, dest->getHeight() - y);
-    if (width <= 0 || height <= 0) return;
+    // Map columns and rows left of and above the bitmap are skipped; in 64
+    // bits, and the map pointer moved only once something is left to draw.
+    const int64_t skipX = x < 0 ? -static_cast<int64_t>(x) : 0;
+    const int64_t skipY = y < 0 ? -static_cast<int64_t>(y) : 0;
+    x = std::max(x, 0);
+    y = std::max(y, 0);
+    const int64_t w = std::min<int64_t>(width - skipX, dest->getWidth() - static_cast<int64_t>(x));
+    const int64_t h =
+        std::min<int64_t>(height - skipY, dest->getHeight() - static_cast<int64_t>(y));
+    if (w <= 0 || h <= 0) return;
+    map += skipY * span + skipX;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
     const int ia = RAS_AlphaToWeight(alpha);
     if (ia == 0) return;
     RAS_DispatchMode(mode, [&](auto op) {

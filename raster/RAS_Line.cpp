@@ -178,8 +178,8 @@ void RAS_Line(RAS_IBitmap* dest, int x1, int y1, int x2, int y2, RAS_pixel colou
     const int width = dest->getWidth(), height = dest->getHeight();
     if (!s.bits) return;
     if (dest->isFlipped()) {
-        y1 = height - 1 - y1;
-        y2 = height - 1 - y2;
+        y1 = RAS_FlipY(height, y1);
+        y2 = RAS_FlipY(height, y2);
     }
     if (!RAS_ClipLine(&x1, &y1, &x2, &y2, width, height)) return;
     const int ia = RAS_AlphaToWeight(alpha);

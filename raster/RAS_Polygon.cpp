@@ -180,8 +180,8 @@ void RAS_FillTrapezoid(RAS_IBitmap* dest, int x1a, int x1b, int y1, int x2a, int
     const int ia = FillWeight(dest, alpha);
     if (ia == 0) return;
     if (dest->isFlipped()) {
-        y1 = dest->getHeight() - 1 - y1;
-        y2 = dest->getHeight() - 1 - y2;
+        y1 = RAS_FlipY(dest->getHeight(), y1);
+        y2 = RAS_FlipY(dest->getHeight(), y2);
     }
     FillStored(dest, x1a, x1b, y1, x2a, x2b, y2, colour, ia, mode);
 }
@@ -201,7 +201,7 @@ void RAS_FillConvexPolygon(RAS_IBitmap* dest, const int* x, const int* y, int co
     const int height = dest->getHeight();
     int minX = x[0], maxX = x[0];
     for (int i = 0; i < count; ++i) {
-        p[i] = {x[i], flipped ? height - 1 - y[i] : y[i]};
+        p[i] = {x[i], flipped ? RAS_FlipY(height, y[i]) : y[i]};
         minX = std::min(minX, x[i]);
         maxX = std::max(maxX, x[i]);
     }

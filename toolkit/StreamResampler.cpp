@@ -2,6 +2,7 @@
 
 #include "toolkit/BufReserve.h"
 #include "toolkit/ResamplerBiquad.h"
+#include "toolkit/SincDot.h"
 
 #include <algorithm>
 #include <climits>
@@ -58,19 +59,6 @@ int LinearLoop(const double* in, double* out, int nOut, int available, int chann
     return produced;
 }
 
-// Dot product of `taps` table values with one channel of `taps` frames, two
-// taps per iteration.
-inline double SincDot(const double* slice, const double* in, int taps, int stride) {
-    double s0 = 0.0, s1 = 0.0;
-    int j = 0;
-    for (; j + 1 < taps; j += 2) {
-        s0 += slice[j] * in[static_cast<int64_t>(j) * stride];
-        s1 += slice[j + 1] * in[static_cast<int64_t>(j + 1) * stride];
-    }
-    if (j < taps) s0 += slice[j] * in[static_cast<int64_t>(j) * stride];
-    return s0 + s1;
-}
-
 template <int kChannels>
 int SincLoop(const double* in, double* out, int nOut, int available, int channels, double& x,
              double step, const double* table, int taps, int slices) {
@@ -92,9 +80,11 @@ int SincLoop(const double* in, double* out, int nOut, int available, int channel
             const double* sliceB = sliceA - taps;
             const double* frame = in + i * c;
             for (int ch = 0; ch < c; ++ch) {
-                const double sumA = SincDot(sliceA, frame + ch, taps, c);
-                const double sumB = SincDot(sliceB, frame + ch, taps, c);
-                out[ch] = sumA * (1.0 - f) + sumB * f;
+                // Mono frames are consecutive: the vectorised products.
+                const sincdot::Pair sum =
+                    c == 1 ? sincdot::DotPair(sliceA, sliceB, frame, taps)
+                           : sincdot::DotPairReference(sliceA, sliceB, frame + ch, taps, c);
+                out[ch] = sum.a * (1.0 - f) + sum.b * f;
             }
         }
         out += c;

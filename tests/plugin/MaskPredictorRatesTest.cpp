@@ -33,14 +33,17 @@ class MaskPredictorRatesTest : public ::testing::TestWithParam<RateCase> {};
 // Over 1000 blocks every host sample reaches the 44100 Hz stream: the stream
 // equals one resampler fed the same signal in blocks of another size (up to
 // the read position's rounding, which drifts with the cutting; a lost sample
-// would show as an error of the signal's own size), its length stays within
-// 2 samples of the ideal, and nothing piles up inside the resamplers.
+// would show as an error of the signal's own size), its length stays behind
+// the ideal by no more than the converters' look-ahead (half a sinc and two
+// frames of the host rate), and nothing piles up inside the resamplers.
 TEST_P(MaskPredictorRatesTest, StreamIsContinuousAndTracksTheHostInput) {
     const RateCase c = GetParam();
     constexpr int kBlocks = 1000;
     MaskPredictor predictor(2048, nullptr, 4, 1, 44100.0);
     predictor.SetHostSampleRate(c.rate);
 
+    const int taps = c.rate == 44100.0 ? 0 : StemSincTaps(c.rate, 44100.0);
+    const double lookAhead = (taps / 2 + 2) * 44100.0 / c.rate;
     std::vector<double> stream[2];
     KIT_TypedBuf<double> blocks[2];
     long fed = 0;
@@ -60,10 +63,11 @@ TEST_P(MaskPredictorRatesTest, StreamIsContinuousAndTracksTheHostInput) {
         fed += c.block;
 
         const double ideal = fed * 44100.0 / c.rate;
-        ASSERT_LE(std::fabs(stream[0].size() - ideal), 2.0) << "after block " << b;
+        ASSERT_LE(stream[0].size(), ideal + 2.0) << "after block " << b;
+        ASSERT_GE(stream[0].size(), ideal - lookAhead - 2.0) << "after block " << b;
         ASSERT_EQ(stream[0].size(), stream[1].size());
     }
-    EXPECT_LE(maxBuffered, 2);
+    EXPECT_LE(maxBuffered, taps + 2);
 
     if (c.rate == 44100.0) {
         for (long t = 0; t < fed; ++t) ASSERT_EQ(Signal(0, t), stream[0][t]);

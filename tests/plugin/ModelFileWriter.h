@@ -103,9 +103,10 @@ inline ModelFileWriter CopyInputsModel(int inputs, int outputs, int firstInput, 
     return w;
 }
 
-// The shape of the shipped mask networks with pseudo-random weights: batch
-// normalisation on 1024 inputs, dense 1024 -> 512 relu, 512 -> 512 relu,
-// 512 -> 256 sigmoid.
+// A mask network of an earlier shipped shape with pseudo-random weights:
+// batch normalisation on 1024 inputs, dense 1024 -> 512 relu, 512 -> 512
+// relu, 512 -> 256 sigmoid. (The networks shipped now are in
+// plugin/resources.)
 inline ModelFileWriter ShippedShapeModel(uint32_t seed) {
     uint32_t state = seed * 2654435761u + 1u;
     const auto random = [&](float scale) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 namespace {
 
 TEST(StemvoltaAdapter, IsAnAudioUnitEffectWithOneBusEachWay) {
@@ -21,6 +23,30 @@ TEST(StemvoltaAdapter, IsAnAudioUnitEffectWithOneBusEachWay) {
     double* io[2] = {left, right};
     plug.ProcessDoubleReplacing(io, io, 256);
     EXPECT_EQ(plug.GetHost(), IEffectBase::kHostUninit);
+}
+
+TEST(StemvoltaAdapter, FactoryPresetsAreTheOnePresetFreedWithTheArray) {
+    StemvoltaOfflineHost plug;
+    auto readPresets = [&plug] {
+        CFArrayRef presets = nullptr;
+        ASSERT_EQ(plug.GetFactoryPresets(&presets), noErr);
+        ASSERT_EQ(CFArrayGetCount(presets), 1);
+        const AUPreset* preset = static_cast<const AUPreset*>(CFArrayGetValueAtIndex(presets, 0));
+        EXPECT_EQ(preset->presetNumber, 0);
+        char name[8] = {};
+        ASSERT_TRUE(CFStringGetCString(preset->presetName, name, sizeof name, kCFStringEncodingUTF8));
+        EXPECT_STREQ(name, "-");
+        CFRelease(presets);
+    };
+    // Two rounds set up what the CF types and the C library keep for the
+    // process (the second still grows a table once).
+    readPresets();
+    readPresets();
+    // Heap bytes in use, counted by the C library (under the sanitizers its
+    // leak check counts instead).
+    const size_t before = mallinfo2().uordblks;
+    readPresets();
+    EXPECT_EQ(mallinfo2().uordblks, before);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "plugin/StemvoltaProcessFftObj.h"
 
+#include "plugin/StemResampler.h"
+
 #include "plugin/MaskPredictor.h"
 #include "tests/plugin/ModelFileWriter.h"
 #include "tests/plugin/TestResources.h"
@@ -219,9 +221,12 @@ struct FusedCase {
     double softHard;
 };
 
-// The one-pass ProcessSpectrum against the step-by-step reference, bit for
-// bit, over bins of every kind (zeros of both signs, the axes, tiny values).
-TEST(StemvoltaProcessFftObjTest, OnePassMatchesTheReferenceBits) {
+// The one-pass ProcessSpectrum, which scales each bin by its real factor,
+// against the step-by-step reference through magnitude and phase, over bins
+// of every kind (zeros of both signs, the axes, tiny values): equal within
+// the rounding of the reference's round trip (whose squared components
+// vanish below 1e-154), NaN where it gives NaN.
+TEST(StemvoltaProcessFftObjTest, OnePassMatchesTheReference) {
     VariedMasks source;
     MaskPredictor predictor(kFrame, nullptr, 4, 1, 44100.0);
     predictor.SetMaskSource(&source);
@@ -255,8 +260,19 @@ TEST(StemvoltaProcessFftObjTest, OnePassMatchesTheReferenceBits) {
             fast.ProcessSpectrum(&got, nullptr);
             reference.ProcessSpectrumReference(&want);
             ASSERT_EQ(got.GetSize(), want.GetSize());
-            EXPECT_EQ(0, std::memcmp(got.Get(), want.Get(), sizeof(ComplexValue) * kFrame))
-                << "softHard " << c.softHard << " predictor " << withPredictor;
+            for (int i = 0; i < kFrame; ++i) {
+                const double size = std::hypot(want[i].re, want[i].im);
+                for (const auto& [g, w] : {std::pair{got[i].re, want[i].re},
+                                           std::pair{got[i].im, want[i].im}}) {
+                    if (std::isnan(w)) {
+                        ASSERT_TRUE(std::isnan(g)) << "bin " << i;
+                        continue;
+                    }
+                    ASSERT_NEAR(w, g, 1e-15 * size + 1e-150)
+                        << "bin " << i << " softHard " << c.softHard << " predictor "
+                        << withPredictor;
+                }
+            }
         }
 }
 
@@ -268,8 +284,10 @@ struct HopCase {
 class StemvoltaOutputHopTest : public ::testing::TestWithParam<HopCase> {};
 
 // Each 512-sample hop becomes 512 * rate / 44100 host samples, the fraction
-// carried on, so the host-rate stream keeps pace with the STFT. Prepared for
-// the hop size, the conversion allocates nothing from the first hop on.
+// carried on, so the host-rate stream keeps pace with the STFT, behind it by
+// no more than the converter's look-ahead (half its sinc and two frames at
+// 44100 Hz). Prepared for the hop size, the conversion allocates nothing from
+// the first hop on.
 TEST_P(StemvoltaOutputHopTest, HopsTrackTheHostRate) {
     const HopCase c = GetParam();
     StemvoltaProcessFftObj processor(kFrame, nullptr);
@@ -280,6 +298,7 @@ TEST_P(StemvoltaOutputHopTest, HopsTrackTheHostRate) {
     ASSERT_GE(most, c.maxHop);
     KIT_TypedBuf<double> hop;
     hop.Resize(most, false);
+    const double lookAhead = (StemSincTaps(44100.0, c.rate) / 2 + 2) * c.rate / 44100.0;
     testsupport::AllocCounter counter;
     long total = 0;
     for (int h = 0; h < 2000; ++h) {
@@ -292,7 +311,8 @@ TEST_P(StemvoltaOutputHopTest, HopsTrackTheHostRate) {
             ASSERT_LE(hop.GetSize(), c.maxHop) << h;
         }
         const double ideal = (h + 1) * 512.0 * c.rate / 44100.0;
-        ASSERT_LE(std::fabs(total - ideal), 6.0) << h;
+        ASSERT_LE(total, ideal + 2.0) << h;
+        ASSERT_GE(total, ideal - lookAhead - 2.0) << h;
     }
     EXPECT_EQ(0, counter.Count());
 }
@@ -313,9 +333,12 @@ TEST(StemvoltaProcessFftObjTest, EngineResetRunsAtTheStftRateUntilTheHostRateIsS
     processor.ProcessOutputHop(&hop);
     ASSERT_EQ(512, hop.GetSize());
     for (int i = 0; i < 512; ++i) EXPECT_EQ(i, hop[i]);
+    // Converted again: a new stream's first hop, short of 557 samples by the
+    // converter's look-ahead.
     processor.SetHostSampleRate(48000.0);
     processor.ProcessOutputHop(&hop);
-    EXPECT_EQ(557, hop.GetSize());
+    EXPECT_GT(hop.GetSize(), 512);
+    EXPECT_LE(hop.GetSize(), 557);
 }
 
 TEST(StemvoltaProcessFftObjTest, FramesAndHopsAllocateNothing) {

@@ -148,8 +148,8 @@ class StemvoltaRateTest : public ::testing::TestWithParam<RateCase> {};
 
 // Away from 44100 Hz the chain runs through the two rate converters: the
 // first `latency` output samples are exactly zero, and the input comes out
-// delayed by the latency plus the converters' own fraction of a sample (their
-// low-pass sections), within their linear-interpolation error.
+// delayed by the latency (the converters' sincs are centred), within their
+// interpolation error.
 TEST_P(StemvoltaRateTest, OutputIsTheInputDelayedByTheLatency) {
     const RateCase c = GetParam();
     TestResources resources;
@@ -642,6 +642,9 @@ INSTANTIATE_TEST_SUITE_P(Rates, StemvoltaPreparedTest,
                                            PreparedCase{"Varying48000", 48000.0, 2, 64, 4096},
                                            PreparedCase{"Varying96000", 96000.0, 2, 64, 4096},
                                            PreparedCase{"Varying22050", 22050.0, 2, 64, 4096},
+                                           PreparedCase{"Varying32000", 32000.0, 2, 64, 4096},
+                                           PreparedCase{"Varying88200", 88200.0, 2, 64, 4096},
+                                           PreparedCase{"Varying192000", 192000.0, 2, 1, 4096},
                                            PreparedCase{"Mono48000", 48000.0, 1, 64, 4096},
                                            PreparedCase{"Odd192000", 192000.0, 2, 441, 1000}),
                          [](const ::testing::TestParamInfo<PreparedCase>& info) {

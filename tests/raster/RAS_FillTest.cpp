@@ -1,5 +1,6 @@
 #include "raster/RAS_Fill.h"
 
+#include "raster/RAS_Combine.h"
 #include "raster/RAS_Hooks.h"
 #include "tests/raster/DrawTestSupport.h"
 
@@ -71,9 +72,18 @@ struct ClipCase {
 };
 
 const ClipCase kClipCases[] = {
-    {-5, 1, 10, 2, 0, 1, 5, 3},       {6, -3, 10, 5, 6, 0, 8, 2}, {2, 2, 3, 3, 2, 2, 5, 5},
-    {-20, -20, 100, 100, 0, 0, 8, 6}, {8, 0, 3, 3, 0, 0, 0, 0},   {0, 6, 3, 3, 0, 0, 0, 0},
-    {-3, 0, 3, 3, 0, 0, 0, 0},        {2, 2, 0, 3, 0, 0, 0, 0},
+    {-5, 1, 10, 2, 0, 1, 5, 3},
+    {6, -3, 10, 5, 6, 0, 8, 2},
+    {2, 2, 3, 3, 2, 2, 5, 5},
+    {-20, -20, 100, 100, 0, 0, 8, 6},
+    {8, 0, 3, 3, 0, 0, 0, 0},
+    {0, 6, 3, 3, 0, 0, 0, 0},
+    {-3, 0, 3, 3, 0, 0, 0, 0},
+    {2, 2, 0, 3, 0, 0, 0, 0},
+    // The ends of the int range: clipped without overflow.
+    {-10, 0, -2147483643, 3, 0, 0, 0, 0},
+    {-2147483647 - 1, 2, 2147483647, 1, 0, 0, 0, 0},
+    {3, 4, 2147483647, 2147483647, 3, 4, 8, 6},
 };
 
 class FillRectClip : public ::testing::TestWithParam<ClipCase> {};
@@ -91,6 +101,35 @@ TEST_P(FillRectClip, ChangesOnlyTheVisiblePart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FillRectClip, ::testing::ValuesIn(kClipCases));
+
+// Large areas look each channel's result up in a table built by the
+// operator; small ones run the operator per pixel. Both equal the operator
+// itself applied to every pixel (colour's red, green, blue; ia as alpha).
+TEST(FillRect, EveryPathEqualsTheOperatorPerPixel) {
+    const RAS_Combiner reference[] = {RAS_CombineCopy,     RAS_CombineAdd,     RAS_CombineDodge,
+                                      RAS_CombineMultiply, RAS_CombineOverlay, RAS_HSVAdjustPixel};
+    const RAS_pixel colour = 0x5a13f08c;
+    for (int mode = 0; mode < 6; ++mode) {
+        for (float alpha : {0.004f, 0.15f, 0.3f, 0.45f, 0.8f, 0.999f, 1.0f}) {
+            const int ia = int(alpha * 256);
+            if (mode == RAS_MODE_COPY && (ia == 64 || ia == 128 || ia == 192 || ia == 256))
+                continue;
+            for (int w : {40, 3}) { // 800 pixels through the table, 6 without
+                auto b = drawtest::Random(w, 20, uint32_t(mode * 100 + ia));
+                auto expected = drawtest::Random(w, 20, uint32_t(mode * 100 + ia));
+                RAS_FillRect(b.get(), 0, 0, w, w == 3 ? 2 : 20, colour, alpha, mode);
+                for (int y = 0; y < (w == 3 ? 2 : 20); ++y) {
+                    for (int x = 0; x < w; ++x) {
+                        reference[mode](expected->rowAt(y) + x, RAS_Red(colour), RAS_Green(colour),
+                                        RAS_Blue(colour), ia, ia);
+                    }
+                }
+                ASSERT_TRUE(drawtest::SamePixels(*b, *expected))
+                    << "mode " << mode << " ia " << ia << " width " << w;
+            }
+        }
+    }
+}
 
 TEST(FillRect, HookTakesTheRequest) {
     drawtest::RecordingHook<RAS_ExtFillRect> b(RAS_EXT_FILLRECT);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 using drawtest::At;
 using drawtest::Filled;
 
@@ -41,7 +43,7 @@ TEST_P(DrawGlyphClip, DrawsTheVisibleCells) {
     RAS_DrawGlyphEx(b.get(), c.x, c.y, 0xffffffff, map, 3, 4, 2, 1.0f, RAS_MODE_COPY);
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 4; ++x) {
-            const int mx = x - c.x, my = y - c.y;
+            const int64_t mx = int64_t(x) - c.x, my = int64_t(y) - c.y;
             const RAS_pixel m = mx >= 0 && mx < 3 && my >= 0 && my < 2 ? map[my * 4 + mx] : 0;
             EXPECT_EQ(At(*b, x, y), m * 0x01010101u) << x << "," << y;
         }
@@ -51,7 +53,9 @@ TEST_P(DrawGlyphClip, DrawsTheVisibleCells) {
 INSTANTIATE_TEST_SUITE_P(Table, DrawGlyphClip,
                          ::testing::Values(ClipCase{0, 0}, ClipCase{-1, -1}, ClipCase{2, 2},
                                            ClipCase{-2, 1}, ClipCase{3, -1}, ClipCase{4, 0},
-                                           ClipCase{0, 3}, ClipCase{-3, 0}, ClipCase{0, -2}));
+                                           ClipCase{0, 3}, ClipCase{-3, 0}, ClipCase{0, -2},
+                                           ClipCase{-2147483647 - 1, 0},
+                                           ClipCase{1, -2147483647 - 1}));
 
 TEST(DrawGlyph, ZeroWeightNoOperatorAndHook) {
     const uint8_t map[] = {255};

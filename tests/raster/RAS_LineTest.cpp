@@ -1,6 +1,8 @@
 #include "raster/RAS_Line.h"
 
+#include "raster/RAS_DashedLine.h"
 #include "raster/RAS_Hooks.h"
+#include "raster/RAS_Polygon.h"
 #include "tests/raster/DrawTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -218,6 +220,21 @@ TEST(Line, FlippedBitmapDrawsAtTheSamePicturePositions) {
     RAS_Line(&f, -4, 5, 20, 5, 0x00000001, 1.0f, RAS_MODE_ADD, false);
     RAS_Line(plain.get(), -4, 5, 20, 5, 0x00000001, 1.0f, RAS_MODE_ADD, false);
     EXPECT_TRUE(drawtest::SamePixels(f, *plain));
+}
+
+// The flip of the int range's ends stays in range: a column from the least
+// to the greatest y covers the whole bitmap, as a polygon spanning them does.
+TEST(Line, FlippedBitmapTakesExtremeCoordinates) {
+    rastertest::FlippedBitmap f(5, 4);
+    rastertest::Paint(f, [](int, int) { return RAS_pixel(0); });
+    const int lo = -2147483647 - 1, hi = 2147483647;
+    RAS_Line(&f, 2, lo, 2, hi, 1, 1.0f, RAS_MODE_ADD, false);
+    EXPECT_EQ(Picture(f, 0), (Rows{"..1..", "..1..", "..1..", "..1.."}));
+    const int xs[3] = {0, 4, 0}, ys[3] = {lo, hi, hi};
+    RAS_FillConvexPolygon(&f, xs, ys, 3, 1, 1.0f, RAS_MODE_ADD);
+    RAS_FillTrapezoid(&f, 0, 4, lo, 0, 4, hi, 1, 1.0f, RAS_MODE_ADD);
+    RAS_DashedLine(&f, 0, lo, 0, hi, 1, 1, 1, 1.0f, RAS_MODE_ADD, false);
+    EXPECT_NE(At(f, 4, 3), 0u);
 }
 
 TEST(Line, NothingForZeroAlphaUnknownModeOrNoBitmap) {

@@ -31,4 +31,13 @@ TEST(BorderedRect, FillsTheInsideThenDrawsTheBorder) {
     EXPECT_EQ(Picture(*b, 0), (Rows{"21112.", "15551.", "15551.", "21112.", "......"}));
 }
 
+// Edges at the ends of the int range: clipped like any other, no overflow.
+TEST(DrawRect, ExtremeCoordinates) {
+    auto b = Filled(4, 3, 0);
+    const int lo = -2147483647 - 1, hi = 2147483647;
+    RAS_DrawRect(b.get(), 1, 1, hi, hi, 1, 1.0f, RAS_MODE_ADD);
+    RAS_BorderedRect(b.get(), lo, lo, lo, hi, 1, 1, 1.0f, RAS_MODE_ADD);
+    EXPECT_EQ(Picture(*b, 0), (Rows{"....", ".211", ".1.."}));
+}
+
 } // namespace

@@ -347,6 +347,32 @@ TEST(StreamResampler, SincLeadGoesInFrontOfTheFirstBlockOnly) {
     }
 }
 
+// Mono streams take the vectorised sinc products, interleaved ones the plain
+// reference: each channel of a stereo stream equals that channel converted
+// alone, to the bit, for tap counts in whole groups of sixteen and not.
+TEST(StreamResampler, SincMonoPathEqualsTheInterleavedReference) {
+    const std::vector<double> stereo = Noise(2 * 3000, 9);
+    for (int taps : {64, 128, 22}) {
+        const auto convert = [&](const std::vector<double>& in, int channels) {
+            StreamResampler r;
+            r.SetMode(false, 0, true, taps, 64);
+            r.feedMode = true;
+            r.SetRates(48000, 44100);
+            r.Reset(0);
+            return Stream(r, in, channels, {512, 77});
+        };
+        const std::vector<double> together = convert(stereo, 2);
+        for (int ch = 0; ch < 2; ++ch) {
+            std::vector<double> channel;
+            for (size_t i = ch; i < stereo.size(); i += 2) channel.push_back(stereo[i]);
+            const std::vector<double> alone = convert(channel, 1);
+            ASSERT_EQ(2 * alone.size(), together.size()) << taps;
+            for (size_t i = 0; i < alone.size(); ++i)
+                ASSERT_EQ(alone[i], together[2 * i + ch]) << taps << " frame " << i;
+        }
+    }
+}
+
 TEST(StreamResampler, LeavingSincModeFreesTheTable) {
     StreamResampler r;
     r.SetMode(false, 0, true, 32, 4);

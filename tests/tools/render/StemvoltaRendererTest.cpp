@@ -131,9 +131,8 @@ TEST(RendererTest, BlockSizeDoesNotChangeTheResult) {
 }
 
 // One channel in, one channel out, and away from 44100 Hz the sound stays in
-// place: the rate converters add only a sample or two of their own delay
-// beyond the reported latency (a misplaced block would leave an error of the
-// signal's own size).
+// place: the rate converters add no delay of their own beyond the reported
+// latency (a misplaced block would leave an error of the signal's own size).
 TEST(RendererTest, MonoAndOtherRates) {
     TestResources resources;
     WriteModels(resources, {1, 1, 1, 1});
