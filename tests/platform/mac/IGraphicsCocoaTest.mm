@@ -5,7 +5,7 @@
 
 #include "framework/IGraphicsFolder.h"
 #include "framework/IParam.h"
-#include "platform/mac/CocoaFormatter.h"
+#include "platform/mac/CocoaEventMap.h"
 #include "raster/RAS_LoadPNG.h"
 #include "tests/platform/mac/CocoaTestSupport.h"
 
@@ -34,6 +34,29 @@ public:
         return false;
     }
     int mPasses = 0;
+};
+
+// A control that takes every key and records keys and wheel deltas.
+class InputRecorder : public IControl {
+public:
+    InputRecorder(IEffectBase* plug, const IRECT& rect) : IControl(plug, rect, -1, IChannelBlend()) {}
+    bool Draw(IGraphics*) override { return true; }
+    RAS_IBitmap* GetOverlayBitmap() override { return nullptr; }
+    bool OnKeyDown(int x, int y, int key) override {
+        mKeys.push_back(key);
+        mKeyX = x;
+        mKeyY = y;
+        return true;
+    }
+    void OnMouseWheel(int x, int y, IMouseMod* mod, double delta) override {
+        mWheel.push_back(delta);
+        mWheelMod = *mod;
+    }
+    std::vector<int> mKeys;
+    int mKeyX = -1;
+    int mKeyY = -1;
+    std::vector<double> mWheel;
+    IMouseMod mWheelMod;
 };
 
 struct Recorded {
@@ -167,6 +190,54 @@ TEST_F(EditorViewTest, RightClickPromptTakesTypedValue)
     PostKey(mWindow, @"\r", 36);
     EXPECT_EQ([view textField], nil);
     EXPECT_NEAR(Vocal()->Value(), -6.0, 1e-9);
+}
+
+// Keys reach the control under the last mouse position with the GUI's key
+// numbers; wheel events carry their delta and the left modifiers.
+TEST_F(EditorViewTest, KeysAndWheelReachTheControlUnderTheMouse)
+{
+    InputRecorder* recorder = new InputRecorder(mUnit->Plug(), IRECT(300, 100, 400, 200));
+    mUnit->Graphics()->AttachControl(recorder);
+    PostMouse(mWindow, NSMouseMoved, 350, 150, kHeight);
+
+    struct Case {
+        unsigned short xKeyCode;
+        unichar character;
+        int key; // -1: not for the GUI
+    };
+    const Case cases[] = {
+        {65, ' ', 0}, {111, 0xF700, 1}, {116, 0xF701, 2}, {113, 0xF702, 3}, {114, 0xF703, 4},
+        {16, '7', 12}, {24, 'q', 31}, {24, 'Q', 31}, {21, '+', 41}, {23, '\t', -1},
+    };
+    std::vector<int> expected;
+    for (const Case& c : cases) {
+        PostKey(mWindow, [NSString stringWithCharacters:&c.character length:1], c.xKeyCode);
+        if (c.key >= 0)
+            expected.push_back(c.key);
+    }
+    EXPECT_EQ(recorder->mKeys, expected);
+    EXPECT_EQ(recorder->mKeyX, 350);
+    EXPECT_EQ(recorder->mKeyY, 150);
+
+    NSEvent* wheel = [NSEvent mouseEventWithType:NSScrollWheel
+                                        location:NSMakePoint(352.5, kHeight - 150 - 3 + 0.5)
+                                   modifierFlags:CocoaEventMap::kShift
+                                       timestamp:0
+                                    windowNumber:[mWindow windowNumber]
+                                         context:nil
+                                     eventNumber:0
+                                      clickCount:0
+                                        pressure:0
+                                    buttonNumber:0
+                                          deltaX:0
+                                          deltaY:-3
+                                          deltaZ:0];
+    [NSApp postEvent:wheel atStart:NO];
+    Pump(0.02);
+    ASSERT_EQ(recorder->mWheel.size(), 1u);
+    EXPECT_EQ(recorder->mWheel[0], -3.0);
+    EXPECT_TRUE(recorder->mWheelMod.L);
+    EXPECT_TRUE(recorder->mWheelMod.S);
 }
 
 TEST_F(EditorViewTest, ClosedViewIgnoresRedrawsResizesAndClicks)
