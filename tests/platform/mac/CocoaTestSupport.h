@@ -9,6 +9,8 @@
 #include "platform/mac/IGraphicsMac.h"
 #include "tests/platform/mac/TestAU.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 namespace cocoatest {
@@ -16,6 +18,16 @@ namespace cocoatest {
 // [main thread] Xvfb and the shared application; false when no X server
 // can be had (the caller skips).
 bool Start();
+
+// A test that needs AppKit: an autorelease pool around it, skipped when no
+// X server can be had. Fixtures deriving from it return from SetUp when
+// IsSkipped().
+class AppKitTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    NSAutoreleasePool* mPool = nil;
+};
 
 // Processes the application's events for seconds (timers fire meanwhile).
 void Pump(double seconds);

@@ -28,6 +28,19 @@ bool Start()
     return true;
 }
 
+void AppKitTest::SetUp()
+{
+    mPool = [[NSAutoreleasePool alloc] init];
+    if (!Start())
+        GTEST_SKIP() << "no X server";
+}
+
+void AppKitTest::TearDown()
+{
+    [mPool release];
+    mPool = nil;
+}
+
 void Pump(double seconds)
 {
     NSDate* end = [NSDate dateWithTimeIntervalSinceNow:seconds];

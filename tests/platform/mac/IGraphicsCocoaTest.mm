@@ -76,12 +76,12 @@ std::vector<Recorded> ParameterEvents()
     return events;
 }
 
-class EditorViewTest : public ::testing::Test {
+class EditorViewTest : public AppKitTest {
 protected:
     void SetUp() override {
-        mPool = [[NSAutoreleasePool alloc] init];
-        if (!Start())
-            GTEST_SKIP() << "no X server";
+        AppKitTest::SetUp();
+        if (IsSkipped())
+            return;
         mUnit = std::make_unique<EditorUnit>(true);
         ASSERT_NE(mUnit->Graphics(), nullptr);
         mWindow = MakeHostWindow(kWidth, kHeight);
@@ -98,14 +98,13 @@ protected:
         [mWindow release];
         if (mWindow)
             Pump(0.05);
-        [mPool release];
+        AppKitTest::TearDown();
     }
     IParam* Vocal() { return mUnit->Plug()->GetParam(0); }
     // The knob's centre in GUI coordinates.
     static int KnobX() { return kKnobX + kKnobSize / 2; }
     static int KnobY() { return kKnobY + kKnobSize / 2; }
 
-    NSAutoreleasePool* mPool = nil;
     std::unique_ptr<EditorUnit> mUnit;
     NSWindow* mWindow = nil;
     NSView* mView = nil;

@@ -15,21 +15,20 @@ using namespace cocoatest;
 
 namespace {
 
-class GraphicsMacTest : public ::testing::Test {
+class GraphicsMacTest : public AppKitTest {
 protected:
     void SetUp() override {
-        mPool = [[NSAutoreleasePool alloc] init];
-        if (!Start())
-            GTEST_SKIP() << "no X server";
+        AppKitTest::SetUp();
+        if (IsSkipped())
+            return;
         mUnit = std::make_unique<EditorUnit>(true);
         ASSERT_NE(mUnit->Graphics(), nullptr);
     }
     void TearDown() override {
         mUnit.reset();
-        [mPool release];
+        AppKitTest::TearDown();
     }
     IGraphicsMac* Graphics() { return mUnit->Graphics(); }
-    NSAutoreleasePool* mPool = nil;
     std::unique_ptr<EditorUnit> mUnit;
 };
 

@@ -13,16 +13,7 @@ using namespace cocoatest;
 
 namespace {
 
-class MenuTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        mPool = [[NSAutoreleasePool alloc] init];
-        if (!Start())
-            GTEST_SKIP() << "no X server";
-    }
-    void TearDown() override { [mPool release]; }
-    NSAutoreleasePool* mPool = nil;
-};
+using MenuTest = AppKitTest;
 
 TEST_F(MenuTest, ItemsFollowTheModel)
 {

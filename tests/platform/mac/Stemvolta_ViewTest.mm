@@ -11,16 +11,7 @@ using namespace cocoatest;
 
 namespace {
 
-class ViewFactoryTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        mPool = [[NSAutoreleasePool alloc] init];
-        if (!Start())
-            GTEST_SKIP() << "no X server";
-    }
-    void TearDown() override { [mPool release]; }
-    NSAutoreleasePool* mPool = nil;
-};
+using ViewFactoryTest = AppKitTest;
 
 TEST_F(ViewFactoryTest, HostFindsTheClassByNameAndGetsTheEditorView)
 {
