@@ -20,6 +20,19 @@
 
 namespace cocoatest {
 
+namespace {
+
+// Ends the X server after the last test, so that no process outlives the
+// program.
+class StopXvfbAtEnd : public ::testing::Environment {
+public:
+    void TearDown() override { XvfbDisplay::Stop(); }
+};
+
+const auto* gStopXvfbAtEnd = ::testing::AddGlobalTestEnvironment(new StopXvfbAtEnd);
+
+} // namespace
+
 bool Start()
 {
     if (!XvfbDisplay::Ensure())

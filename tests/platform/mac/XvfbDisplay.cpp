@@ -1,7 +1,5 @@
 #include "tests/platform/mac/XvfbDisplay.h"
 
-#include <gtest/gtest.h>
-
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -49,15 +47,6 @@ bool WaitExit(pid_t pid, int milliseconds)
     }
     return false;
 }
-
-// Ends the server after the last test, so that no process outlives the
-// program.
-class StopAtEnd : public ::testing::Environment {
-public:
-    void TearDown() override { XvfbDisplay::Stop(); }
-};
-
-const auto* gStopAtEnd = ::testing::AddGlobalTestEnvironment(new StopAtEnd);
 
 } // namespace
 

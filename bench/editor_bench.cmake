@@ -1,0 +1,5 @@
+# AppKit (GNUstep) on an X server of its own: Objective-C++, the macOS host
+# layer and the test's Xvfb launcher.
+set_source_files_properties(${src} PROPERTIES LANGUAGE OBJCXX)
+target_sources(editor_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/mac/XvfbDisplay.cpp)
+target_link_libraries(editor_bench PRIVATE mac)
