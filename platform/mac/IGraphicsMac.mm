@@ -102,7 +102,9 @@ bool IGraphicsMac::DrawScreen(const IRECT* rect, bool useRect)
 
     // A display of two device pixels per point gets every pixel doubled.
     const NSSize device = [View(mView) convertSizeToBase:NSMakeSize(1, 1)];
-    if (!mScreen.Build(mDrawBitmap, device.width > 1.9))
+    // The view shows only the area it is redrawing: no more is converted
+    // (the whole bitmap when it goes into a rect of its own).
+    if (!mScreen.Build(mDrawBitmap, device.width > 1.9, useRect ? nullptr : rect))
         return false;
     unsigned char* planes[1] = {mScreen.Bytes()};
     NSBitmapImageRep* image =
