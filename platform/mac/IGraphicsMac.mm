@@ -1,11 +1,12 @@
 #include "platform/mac/IGraphicsMac.h"
 
 #include "framework/IControl.h"
-#include "platform/mac/CocoaEventMap.h"
 #include "platform/mac/CustomCocoaWindow.h"
 #include "platform/mac/IGraphicsCocoa.h"
 #include "platform/mac/NSApplicationLoad.h"
 #include "raster/RAS_LoadPNG.h"
+
+#include <GNUstepGUI/GSDisplayServer.h>
 
 #include <CoreFoundation/CoreFoundation.h>
 #include <CoreServices/CoreServices.h>
@@ -409,6 +410,12 @@ void IGraphicsMac::ShowMouseCursor()
 {
     if (!mCursorHidden)
         return;
+    // Back where it was hidden (a knob drag moved it meanwhile).
+    int screenW = 0, screenH = 0;
+    GetScreenSize(&screenW, &screenH);
+    [GSCurrentServer() setMouseLocation:NSMakePoint(mHiddenMousePointX,
+                                                    screenH - mHiddenMousePointY)
+                               onScreen:0];
     [NSCursor unhide];
     mCursorHidden = false;
 }

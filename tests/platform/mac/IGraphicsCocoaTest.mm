@@ -239,6 +239,24 @@ TEST_F(EditorViewTest, KeysAndWheelReachTheControlUnderTheMouse)
     EXPECT_TRUE(recorder->mWheelMod.S);
 }
 
+// The host takes the view away while the value prompt is open: the entry
+// goes with it, nothing is set, and the editor closes once.
+TEST_F(EditorViewTest, RemovalWithAnOpenPromptDropsIt)
+{
+    PostMouse(mWindow, NSRightMouseDown, KnobX(), KnobY(), kHeight);
+    PostMouse(mWindow, NSRightMouseUp, KnobX(), KnobY(), kHeight);
+    IGraphicsCocoa_vStemvolta_au* view = (IGraphicsCocoa_vStemvolta_au*)mView;
+    ASSERT_NE([view textField], nil);
+    const double before = Vocal()->Value();
+    PostKey(mWindow, @"3", 12);
+    [mView removeFromSuperview];
+    mView = nil;
+    Pump(0.05);
+    EXPECT_EQ(Vocal()->Value(), before);
+    EXPECT_EQ(mUnit->Graphics()->mCloses, 1);
+    EXPECT_FALSE(mUnit->Graphics()->WindowIsOpen());
+}
+
 TEST_F(EditorViewTest, ClosedViewIgnoresRedrawsResizesAndClicks)
 {
     IGraphicsCocoa_vStemvolta_au* view = (IGraphicsCocoa_vStemvolta_au*)[mView retain];

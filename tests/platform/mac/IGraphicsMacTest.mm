@@ -6,6 +6,8 @@
 #include "raster/RAS_IBitmap.h"
 #include "tests/platform/mac/CocoaTestSupport.h"
 
+#include <GNUstepGUI/GSDisplayServer.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -140,6 +142,24 @@ TEST_F(GraphicsMacTest, ScreenAndDrawingNeedTheirWindow)
     EXPECT_EQ(Graphics()->GetWindow(), nullptr);
     EXPECT_STREQ(Graphics()->GetGUIAPI(), "Cocoa GUI");
     EXPECT_GT(IGraphicsMac::GetUserOSVersion(), 0x1040);
+}
+
+TEST_F(GraphicsMacTest, ShownCursorReturnsWhereItWasHidden)
+{
+    GSDisplayServer* server = GSCurrentServer();
+    [server setMouseLocation:NSMakePoint(200, 500) onScreen:0];
+    Graphics()->HideMouseCursor();
+    [server setMouseLocation:NSMakePoint(600, 100) onScreen:0];
+    Graphics()->HideMouseCursor(); // already hidden: the first place stays
+    Graphics()->ShowMouseCursor();
+    NSPoint p = [NSEvent mouseLocation];
+    EXPECT_EQ(p.x, 200);
+    EXPECT_EQ(p.y, 500);
+    [server setMouseLocation:NSMakePoint(300, 300) onScreen:0];
+    Graphics()->ShowMouseCursor(); // not hidden: stays put
+    p = [NSEvent mouseLocation];
+    EXPECT_EQ(p.x, 300);
+    EXPECT_EQ(p.y, 300);
 }
 
 TEST(GraphicsMacMessageBox, ButtonsAndAnswers)
