@@ -22,8 +22,7 @@ constexpr int kW = 536, kH = 315;
 constexpr int kFrames = 180;
 constexpr int kKnobs = 9;
 
-// A caption: text through the context (which draws nothing while the
-// cached-glyph font is missing; the call's cost stays in the measure).
+// A caption: text in the default style through the context's cached font.
 class Caption : public IControl {
 public:
     Caption(const IRECT& rect, const char* text) : IControl(nullptr, rect), mString(text) {}

@@ -5,6 +5,8 @@
 
 #include <new>
 
+IBitmapCacheEntry::~IBitmapCacheEntry() { delete mBitmap; }
+
 IBitmapCache& IBitmapCache::Get() {
     FW_TRACE();
     // Never destroyed, so it outlives every static destructor that might
@@ -18,7 +20,7 @@ RAS_IBitmap* IBitmapCache::Find(int id, bool* found) {
     FW_TRACE();
     KIT_Mutex::ScopedLock lock(&mMutex);
     for (int i = 0; i < mEntries.GetSize(); ++i) {
-        const Entry* entry = mEntries.Get(i);
+        const IBitmapCacheEntry* entry = mEntries.Get(i);
         if (entry->mId != id) continue;
         if (found) *found = true;
         return entry->mBitmap;
@@ -29,12 +31,9 @@ RAS_IBitmap* IBitmapCache::Find(int id, bool* found) {
 
 bool IBitmapCache::Add(int id, RAS_IBitmap* bitmap) {
     FW_TRACE();
-    KIT_Mutex::ScopedLock lock(&mMutex);
-    Entry* entry = new (std::nothrow) Entry{id, bitmap};
-    if (entry && mEntries.Add(entry)) return true;
-    delete entry;
-    delete bitmap;
-    return false;
+    IBitmapCacheEntry* entry = new (std::nothrow) IBitmapCacheEntry{id, bitmap};
+    if (!entry) delete bitmap;
+    return AddEntry(entry);
 }
 
 void IBitmapCache::Remove(RAS_IBitmap* bitmap) {
@@ -42,27 +41,8 @@ void IBitmapCache::Remove(RAS_IBitmap* bitmap) {
     if (!bitmap) return;
     KIT_Mutex::ScopedLock lock(&mMutex);
     for (int i = 0; i < mEntries.GetSize(); ++i) {
-        Entry* entry = mEntries.Get(i);
-        if (entry->mBitmap != bitmap) continue;
-        mEntries.Delete(i, false);
-        delete entry->mBitmap;
-        delete entry;
+        if (mEntries.Get(i)->mBitmap != bitmap) continue;
+        mEntries.Delete(i, true);
         return;
     }
-}
-
-void IBitmapCache::EmptyAll() {
-    FW_TRACE();
-    KIT_Mutex::ScopedLock lock(&mMutex);
-    for (int i = mEntries.GetSize() - 1; i >= 0; --i) {
-        delete mEntries.Get(i)->mBitmap;
-        mEntries.Get(i)->mBitmap = nullptr;
-    }
-    mEntries.Empty(true);
-}
-
-int IBitmapCache::Size() {
-    FW_TRACE();
-    KIT_Mutex::ScopedLock lock(&mMutex);
-    return mEntries.GetSize();
 }

@@ -3,12 +3,6 @@
 #include "framework/IGraphics.h"
 #include "framework/Trace.h"
 
-namespace {
-
-IBitmap CopyOf(const IBitmap* bitmap) { return bitmap ? *bitmap : IBitmap(); }
-
-} // namespace
-
 IBitmapControl::IBitmapControl(IEffectBase* plug, int x, int y, int paramIdx,
                                const IBitmap* bitmap, int blendMethod)
     : IControl(plug,

@@ -5,6 +5,8 @@
 #include "framework/Trace.h"
 #include "toolkit/CurrentTimeMs.h"
 
+#include <cmath>
+
 IControl::IControl(IEffectBase* plug, const IRECT& rect, int paramIdx, const IChannelBlend& blend)
     : mPlug(plug), mRect(rect), mTargetRect(rect), mParamIdx(paramIdx), mBlend(blend) {
     FW_TRACE();
@@ -64,7 +66,7 @@ void IControl::TakePendingValues() {
         if (!__atomic_exchange_n(&aux.mPending, 0, __ATOMIC_ACQUIRE)) continue;
         double value;
         __atomic_load(&aux.mPendingValue, &value, __ATOMIC_RELAXED);
-        if (value == aux.mValue) continue;
+        if (!std::isfinite(value) || value == aux.mValue) continue;
         aux.mValue = value;
         SetDirty(false);
         mRedraw = true;
@@ -73,6 +75,9 @@ void IControl::TakePendingValues() {
 
 void IControl::ApplyValueFromPlug(double value) {
     FW_TRACE();
+    // A value that is no number would become the default or the value and
+    // stay there: it is not taken.
+    if (!std::isfinite(value)) return;
     if (mDefaultValue < 0.0) {
         // The first value is the default; the control is still dirty from
         // its construction, so no redraw is asked for.

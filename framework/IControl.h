@@ -105,7 +105,8 @@ public:
     // Applies the values handed over by SetValueFromPlug and
     // SetAuxParamValueFromPlug: the first value becomes the default too
     // (without a redraw) while there is none; a changed value is clamped and
-    // redrawn, never pushed back to the plug-in.
+    // redrawn, never pushed back to the plug-in. Values that are not finite
+    // are dropped.
     void TakePendingValues();
 
     const IRECT& GetRECT() const { return mRect; }

@@ -4,6 +4,7 @@
 // to the draw rect; coordinates move by the draw rect's top-left.
 #include "framework/IBitmapCache.h"
 #include "framework/IClipBitmap.h"
+#include "framework/IFontCache.h"
 #include "framework/IGraphics.h"
 #include "framework/Trace.h"
 #include "raster/RAS_Blit.h"
@@ -75,6 +76,7 @@ void IGraphics::ReleaseBitmap(const IBitmap* bitmap) {
 
 void IGraphics::EmptyCaches() {
     FW_TRACE();
+    IFontCache::Get().EmptyAll();
     IBitmapCache::Get().EmptyAll();
 }
 
@@ -307,21 +309,4 @@ bool IGraphics::FillIConvexPolygon(const IColor* color, int* x, int* y, int npoi
 IColor IGraphics::GetPoint(int x, int y) {
     FW_TRACE();
     return IColor::FromPixel(RAS_GetPixel(mDrawBitmap, x, y));
-}
-
-// ---- Text ----
-
-bool IGraphics::DrawIText(IText* text, const char* str, IRECT* rect, bool measure) {
-    FW_TRACE();
-    if (!str || !*str) return true;
-    // Without a font for the style nothing is drawn or measured.
-    return text && rect && CacheFont(text) && false;
-}
-
-bool IGraphics::CacheFont(IText* text) {
-    FW_TRACE();
-    // Text is drawn by the raster library's cached-glyph font, which this
-    // build does not have yet: no style gets a font, so text draws nothing
-    // and measures nothing (DrawIText and MeasureIText report false).
-    return false;
 }

@@ -4,6 +4,7 @@
 #include "framework/Trace.h"
 
 #include "raster/RAS_IBitmap.h"
+#include "raster/RAS_LoadPNG.h"
 
 #include <cstring>
 #include <new>
@@ -59,6 +60,11 @@ bool IGraphicsFolder::DrawScreen(const IRECT* rect, bool overlay) {
     return ok;
 }
 
+RAS_IBitmap* IGraphicsFolder::LoadPNG(const char* path) {
+    FW_TRACE();
+    return RAS_LoadPNG(path, nullptr);
+}
+
 bool IGraphicsFolder::WritePNG(RAS_IBitmap* bitmap, const char* path) {
     FW_TRACE();
     if (!bitmap || !bitmap->getBits() || !path || bitmap->isFlipped()) return false;
@@ -77,7 +83,7 @@ bool IGraphicsFolder::WritePNG(RAS_IBitmap* bitmap, const char* path) {
 
 RAS_IBitmap* IGraphicsFolder::OSLoadBitmap(int id, const char* name) {
     FW_TRACE();
-    if (!mLoader || !name) return nullptr;
+    if (!name) return nullptr;
     // Pictures are looked up by base name with the type "png", as in a bundle.
     KIT_String fileName(name);
     fileName.Append(".png");
@@ -112,12 +118,6 @@ void IGraphicsFolder::SetTextEntryAnswer(const char* text) {
     FW_TRACE();
     mHasTextAnswer = text != nullptr;
     mTextAnswer.Set(text ? text : "");
-}
-
-void IGraphicsFolder::PromptForFile(KIT_String* fileName, int action, KIT_String* dir,
-                                    const char* extensions) {
-    FW_TRACE();
-    if (fileName) fileName->Set("");
 }
 
 void* IGraphicsFolder::OpenWindow(void* parent) {

@@ -1,7 +1,8 @@
 #pragma once
 // A headless graphics context for tests and tools on platforms without
 // bundles or windows: resources are plain files in one folder given at
-// construction; pictures load through a picture loader from that folder;
+// construction; pictures load from that folder through RAS_LoadPNG (or a
+// picture loader the caller sets);
 // DrawScreen hands the finished bitmap to a callback or writes it to a PNG
 // file; menus and text entries are answered by a script the caller sets.
 #include "framework/IGraphics.h"
@@ -34,7 +35,7 @@ public:
     // for overlays). False when either fails. Counts the calls.
     bool DrawScreen(const IRECT* rect, bool overlay) override;
     // name: a picture's base name; "<folder>/<name>.png" goes to the picture
-    // loader. Null without a loader or when the file is missing or fails.
+    // loader. Null when the file is missing or does not load.
     RAS_IBitmap* OSLoadBitmap(int id, const char* name) override;
     // Answers with the scripted menu answer: the menu with that item chosen,
     // or null (cancelled) when the answer is -1 or not an item.
@@ -43,29 +44,16 @@ public:
     // committed at once through SetFromStringAfterPrompt; none: cancelled.
     void CreateTextEntry(IControl* control, IText* text, IRECT* rect, const char* str,
                          IParam* param) override;
-    void EndUserInput(bool commit) override {}
-    int ShowMessageBox(const char* text, const char* caption, int type) override { return 0; }
-    void HostPath(KIT_String& path) override {}
-    void PluginPath(KIT_String& path) override {}
-    void DesktopPath(KIT_String& path) override {}
-    void AppSupportPath(KIT_String& path) override {}
-    void MusicFolderPath(KIT_String& path) override {}
-    // Always cancelled: fileName becomes empty.
-    void PromptForFile(KIT_String* fileName, int action, KIT_String* dir,
-                       const char* extensions) override;
-    bool PlatformQuery() override { return false; }
-    bool OpenURL(const char* url, const char* errorMessage) override { return false; }
-    // A window without a screen: open until CloseWindow.
+    // A window without a screen: open until CloseWindow. The other platform
+    // slots keep the base's answers (no files, no clipboard, no screen).
     void* OpenWindow(void* parent) override;
     void CloseWindow() override { mWindowOpen = false; }
     void* GetWindow() override { return mWindowOpen ? this : nullptr; }
-    bool GetTextFromClipboard(KIT_String& out) override { return false; }
-    void UpdateTooltips() override {}
-    bool GetScreenSize(int* width, int* height) override { return false; }
 
     // ---- Script and records ----
 
-    void SetPictureLoader(PictureLoader loader) { mLoader = loader; }
+    // null: RAS_LoadPNG, the default.
+    void SetPictureLoader(PictureLoader loader) { mLoader = loader ? loader : LoadPNG; }
     void SetScreenSink(ScreenSink sink, void* user) {
         mSink = sink;
         mSinkUser = user;
@@ -89,8 +77,11 @@ public:
     int LastMenuChecked() const { return mLastMenuChecked; }
 
 private:
+    // RAS_LoadPNG into a new bitmap.
+    static RAS_IBitmap* LoadPNG(const char* path);
+
     KIT_String mFolder;
-    PictureLoader mLoader = nullptr;
+    PictureLoader mLoader = LoadPNG;
     ScreenSink mSink = nullptr;
     void* mSinkUser = nullptr;
     KIT_String mScreenFile;

@@ -33,6 +33,6 @@ void IKnobControl::OnMouseDrag(int x, int y, int dX, int dY, IMouseMod* mod) {
 
 void IKnobControl::OnMouseWheel(int x, int y, IMouseMod* mod, double delta) {
     FW_TRACE();
-    mValue += delta * (Fine(mod) ? kFineWheelStep : kWheelStep);
+    mValue += delta * WheelStep(mod);
     SetDirty(true);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Base of the knobs: a vertical or horizontal drag, or the wheel, moves the
 // value; the subclasses draw it.
+// [GUI thread], as every control (IControl.h).
 #include "framework/IControl.h"
 
 class IKnobControl : public IControl {
@@ -17,8 +18,7 @@ public:
     // direction: kVertical or kHorizontal. gearing: a drag of gearing x the
     // rect's extent spans the range once.
     IKnobControl(IEffectBase* plug, const IRECT& rect, int paramIdx, int direction = kVertical,
-                 double gearing = kDefaultGearing,
-                 const IChannelBlend& blend = IChannelBlend());
+                 double gearing = kDefaultGearing, const IChannelBlend& blend = IChannelBlend());
 
     // [GUI thread] Upward (or rightward) motion raises the value; the new
     // value is clamped and sent to the plug-in. Nothing for a rect without
@@ -31,6 +31,12 @@ public:
     int GetDirection() const { return mDirection; }
     double GetGearing() const { return mGearing; }
     void SetGearing(double gearing) { mGearing = gearing; }
+
+    // The value a wheel step of 1 adds: kFineWheelStep while shift or
+    // control is held, kWheelStep otherwise.
+    static double WheelStep(const IMouseMod* mod) {
+        return Fine(mod) ? kFineWheelStep : kWheelStep;
+    }
 
 protected:
     // True while shift or control asks for finer steps.

@@ -6,8 +6,6 @@
 
 namespace {
 
-IBitmap CopyOf(const IBitmap* bitmap) { return bitmap ? *bitmap : IBitmap(); }
-
 IRECT FrameRect(int x, int y, const IBitmap& bitmap) {
     return IRECT(x, y, x + bitmap.W, y + bitmap.H / bitmap.N);
 }
@@ -16,8 +14,9 @@ IRECT FrameRect(int x, int y, const IBitmap& bitmap) {
 
 IKnobMultiControl::IKnobMultiControl(IEffectBase* plug, int x, int y, int paramIdx,
                                      const IBitmap* bitmap, int direction, double gearing)
-    : IKnobControl(plug, FrameRect(x, y, CopyOf(bitmap)), paramIdx, direction, gearing),
-      mBitmap(CopyOf(bitmap)) {
+    : IKnobControl(plug, FrameRect(x, y, IBitmapControl::CopyOf(bitmap)), paramIdx, direction,
+                   gearing),
+      mBitmap(IBitmapControl::CopyOf(bitmap)) {
     FW_TRACE();
 }
 

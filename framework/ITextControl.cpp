@@ -5,8 +5,7 @@
 
 #include <cstring>
 
-ITextControl::ITextControl(IEffectBase* plug, const IRECT& rect, const IText* text,
-                           const char* str)
+ITextControl::ITextControl(IEffectBase* plug, const IRECT& rect, const IText* text, const char* str)
     : IControl(plug, rect, -1, IChannelBlend()) {
     FW_TRACE();
     if (text) mText = *text;

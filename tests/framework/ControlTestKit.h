@@ -7,7 +7,22 @@
 #include "framework/IGraphicsFolder.h"
 #include "raster/RAS_MemBitmap.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
+
+// A control that runs a drawing function: the reference a control's drawing
+// is compared with.
+class DrawingControl : public IControl {
+public:
+    DrawingControl(const IRECT& rect, std::function<bool(IGraphics*)> draw)
+        : IControl(nullptr, rect), mDraw(std::move(draw)) {}
+    bool Draw(IGraphics* graphics) override { return mDraw(graphics); }
+    RAS_IBitmap* GetOverlayBitmap() override { return nullptr; }
+
+private:
+    std::function<bool(IGraphics*)> mDraw;
+};
 
 // A strip of n frames of w x h, stacked vertically.
 inline std::unique_ptr<RAS_MemBitmap> MakeFrameStrip(int w, int h, int n) {
@@ -36,12 +51,25 @@ public:
     // Draws control alone over the whole context (after clearing it) and
     // returns the frame number found at (x, y); 0 where nothing was drawn.
     int FrameShown(IControl* control, int x, int y) {
+        DrawAlone(control);
+        return int(graphics.GetDrawBitmap()->rowAt(y)[x] & 0xffffffu);
+    }
+    // Draws control alone over the cleared context; returns every pixel.
+    std::vector<RAS_pixel> DrawAlone(IControl* control) {
         Clear();
         const IRECT all(0, 0, kW, kH);
         graphics.AttachControl(control);
         graphics.Draw(&all);
         graphics.DetachControl(control);
-        return int(graphics.GetDrawBitmap()->rowAt(y)[x] & 0xffffffu);
+        std::vector<RAS_pixel> pixels;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) pixels.push_back(graphics.GetDrawBitmap()->rowAt(y)[x]);
+        return pixels;
+    }
+    // What draw leaves on the cleared context.
+    std::vector<RAS_pixel> DrawnBy(std::function<bool(IGraphics*)> draw) {
+        DrawingControl reference(IRECT(0, 0, kW, kH), std::move(draw));
+        return DrawAlone(&reference);
     }
     void Clear() {
         RAS_IBitmap* bitmap = graphics.GetDrawBitmap();

@@ -23,9 +23,9 @@ TEST_F(IBitmapControlAnim2Test, PingPongCycleTakesTwoPeriods) {
         uint64_t ms;
         int frame;
     } cases[] = {
-        {0, 0}, {64, 0}, {65, 1}, {1000, 15}, {1999, 30}, // forward over 2000 ms
-        {2000, 30}, {2065, 29}, {3999, 0},                  // and back
-        {4000, 0}, {5000, 15},                              // the next cycle
+        {0, 0},     {64, 0},    {65, 1},   {1000, 15}, {1999, 30}, // forward over 2000 ms
+        {2000, 30}, {2065, 29}, {3999, 0},                         // and back
+        {4000, 0},  {5000, 15},                                    // the next cycle
     };
     for (const auto& c : cases) EXPECT_EQ(logo.FrameAt(c.ms), c.frame) << c.ms;
 }

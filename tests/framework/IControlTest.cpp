@@ -76,6 +76,15 @@ TEST_F(IControlTest, TheLastValueBeforeAPickUpWinsAndIsClamped) {
     EXPECT_EQ(control.GetValue(), 1.0);
     control.TakePendingValues(); // nothing pending any more
     EXPECT_EQ(control.GetValue(), 1.0);
+    for (double bad : {std::nan(""), double(INFINITY), -double(INFINITY)}) {
+        control.SetValueFromPlug(bad);
+        control.TakePendingValues();
+        EXPECT_EQ(control.GetValue(), 1.0) << bad;
+    }
+    RecordingControl fresh(&plug, IRECT(0, 0, 10, 10), 0);
+    fresh.SetValueFromPlug(std::nan(""));
+    fresh.TakePendingValues();
+    EXPECT_EQ(fresh.GetDefaultValue(), -1.0) << "no number is no default";
 }
 
 struct ClampCase {

@@ -537,6 +537,21 @@ TEST(IGraphicsFolderScreen, DrawScreenWritesThePictureToAPngFile) {
         for (int x = 0; x < 7; ++x)
             EXPECT_EQ(pixels[y * 7 + x], graphics.GetPoint(x, y).ToPixel()) << x << "," << y;
     EXPECT_EQ(pixels[2 * 7 + 3], COLOR_ORANGE.ToPixel());
+
+    // The file loads back as a picture through the default loader.
+    IGraphicsFolder reader(folder.path.c_str(), &plug, 7, 5);
+    const IBitmap screen = reader.LoadIBitmap(9001, "screen");
+    ASSERT_NE(screen.mData, nullptr);
+    EXPECT_EQ(screen.W, 7);
+    EXPECT_EQ(screen.H, 5);
+    EXPECT_EQ(screen.mData->rowAt(2)[3], COLOR_ORANGE.ToPixel());
+    // A file that is no PNG is a missing picture.
+    if (FILE* f = std::fopen(file.c_str(), "wb")) {
+        std::fputs("not a picture", f);
+        std::fclose(f);
+    }
+    EXPECT_EQ(reader.LoadIBitmap(9002, "screen").mData, nullptr);
+    IGraphics::EmptyCaches();
     std::remove(file.c_str());
 
     graphics.SetScreenFile((folder.path + "/missing-folder/screen.png").c_str());
