@@ -101,9 +101,11 @@ protected:
         AppKitTest::TearDown();
     }
     IParam* Vocal() { return mUnit->Plug()->GetParam(0); }
-    // The knob's centre in GUI coordinates.
-    static int KnobX() { return kKnobX + kKnobSize / 2; }
-    static int KnobY() { return kKnobY + kKnobSize / 2; }
+    // The knob's and the read-out's centres in GUI coordinates.
+    int KnobX() const { return (mUnit->Layout().knob.L + mUnit->Layout().knob.R) / 2; }
+    int KnobY() const { return (mUnit->Layout().knob.T + mUnit->Layout().knob.B) / 2; }
+    int ReadoutX() const { return (mUnit->Layout().readout.L + mUnit->Layout().readout.R) / 2; }
+    int ReadoutY() const { return (mUnit->Layout().readout.T + mUnit->Layout().readout.B) / 2; }
 
     std::unique_ptr<EditorUnit> mUnit;
     NSWindow* mWindow = nil;
@@ -177,8 +179,8 @@ TEST_F(EditorViewTest, DoubleClickResetsTheKnobToItsDefault)
 
 TEST_F(EditorViewTest, RightClickPromptTakesTypedValue)
 {
-    PostMouse(mWindow, NSRightMouseDown, KnobX(), KnobY(), kHeight);
-    PostMouse(mWindow, NSRightMouseUp, KnobX(), KnobY(), kHeight);
+    PostMouse(mWindow, NSRightMouseDown, ReadoutX(), ReadoutY(), kHeight);
+    PostMouse(mWindow, NSRightMouseUp, ReadoutX(), ReadoutY(), kHeight);
     IGraphicsCocoa_vStemvolta_au* view = (IGraphicsCocoa_vStemvolta_au*)mView;
     ASSERT_NE([view textField], nil);
     // A letter is refused by the double parameter's formatter.
@@ -243,8 +245,8 @@ TEST_F(EditorViewTest, KeysAndWheelReachTheControlUnderTheMouse)
 // goes with it, nothing is set, and the editor closes once.
 TEST_F(EditorViewTest, RemovalWithAnOpenPromptDropsIt)
 {
-    PostMouse(mWindow, NSRightMouseDown, KnobX(), KnobY(), kHeight);
-    PostMouse(mWindow, NSRightMouseUp, KnobX(), KnobY(), kHeight);
+    PostMouse(mWindow, NSRightMouseDown, ReadoutX(), ReadoutY(), kHeight);
+    PostMouse(mWindow, NSRightMouseUp, ReadoutX(), ReadoutY(), kHeight);
     IGraphicsCocoa_vStemvolta_au* view = (IGraphicsCocoa_vStemvolta_au*)mView;
     ASSERT_NE([view textField], nil);
     const double before = Vocal()->Value();
@@ -313,7 +315,7 @@ TEST_F(EditorViewTest, ScreenEqualsHeadlessRender)
         }
     // Exact but for rounding in the X server's colour path.
     EXPECT_LE(worst, 2);
-    EXPECT_GT(notPanel, kKnobSize * kKnobSize / 2);
+    EXPECT_GT(notPanel, mUnit->Layout().knob.W() * mUnit->Layout().knob.H() / 2);
 }
 
 } // namespace
