@@ -1,0 +1,16 @@
+// LeakSanitizer's suppressions for this test program: the Objective-C
+// runtime, GNUstep and the libraries under its drawing (cairo, fontconfig,
+// Xlib) keep their class tables, caches and singletons until the process
+// ends, and allocate them in frames the leak checker cannot unwind through.
+// Ignored by builds without the sanitizer.
+
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libobjc.so\n"
+           "leak:libgnustep-base.so\n"
+           "leak:libgnustep-gui.so\n"
+           "leak:libgnustep-cairo\n"
+           "leak:libfontconfig.so\n"
+           "leak:libcairo.so\n"
+           "leak:libX11.so\n";
+}
