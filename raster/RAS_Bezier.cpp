@@ -158,8 +158,10 @@ struct StripFiller {
         } else if ((startV - static_cast<double>(base)) * (v - static_cast<double>(base)) >= 0) {
             Polygon({{start, startV}, {u, v}, {u, base}, {start, base}});
         } else {
+            // In double: the clamped ends may lie 2^31 apart.
             const int cross = start + static_cast<int>((base - static_cast<double>(startV)) *
-                                                       (u - start) / (v - startV));
+                                                       (u - static_cast<double>(start)) /
+                                                       (v - static_cast<double>(startV)));
             Polygon({{start, startV}, {cross, base}, {start, base}});
             Polygon({{cross, base}, {u, v}, {u, base}});
         }

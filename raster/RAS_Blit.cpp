@@ -79,11 +79,14 @@ bool Clip(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, const RAS_Rec
 
 void RAS_Blit(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, const RAS_Rect* srcrect, float alpha,
               int mode) {
-    if (!dest || !src || !dest->getBits() || !src->getBits() || alpha == 0.0f) return;
+    if (!dest || !src || alpha == 0.0f) return;
     Area a;
     if (!Clip(dest, src, dstx, dsty, srcrect, &a)) return;
+    // Asked before the pixels are: a bitmap that draws by its hook may keep
+    // none in memory.
     RAS_ExtBlit request{src, a.dstx, a.dsty, a.srcx, a.srcy, a.width, a.height, alpha, mode};
     if (RAS_TryHook(dest, RAS_EXT_BLIT, &request)) return;
+    if (!dest->getBits() || !src->getBits()) return;
 
     if ((mode & RAS_MODE_CHANNELCOPY) == RAS_MODE_CHANNELCOPY) {
         const int from = (mode & 3) * 8, to = ((mode >> 2) & 3) * 8;

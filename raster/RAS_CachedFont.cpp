@@ -10,6 +10,8 @@
 #include "raster/RAS_UTF8Decode.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -336,8 +338,9 @@ int RAS_CachedFont::MeasureText(const char* text, int length, RAS_Rect* rect, in
             extentY = std::max(extentY, y + e.height);
         }
     });
-    rect->right = rect->left + extentX;
-    rect->bottom = rect->top + extentY;
+    // An edge past the int range stops at its end.
+    rect->right = int(std::min<int64_t>(INT_MAX, int64_t(rect->left) + extentX));
+    rect->bottom = int(std::min<int64_t>(INT_MAX, int64_t(rect->top) + extentY));
     return vertical ? extentX : extentY;
 }
 
@@ -345,23 +348,29 @@ int RAS_CachedFont::PaintText(RAS_IBitmap* bitmap, const char* text, int length,
                               int flags) {
     const bool vertical = (mFlags & RAS_FONT_VERTICAL) != 0;
     const bool bottomUp = vertical && (mFlags & RAS_FONT_BOTTOMUP);
-    int x0 = rect->left, y0 = rect->top;
+    // The start in 64 bits: the rect may span the whole int range.
+    int64_t start[2] = {rect->left, rect->top};
     const bool aligned =
         (flags & (RAS_TEXT_VCENTER | RAS_TEXT_CENTER | RAS_TEXT_BOTTOM | RAS_TEXT_RIGHT)) != 0;
     if (aligned || bottomUp) {
         RAS_Rect size{0, 0, 0, 0};
         MeasureText(text, length, &size, RAS_TEXT_MEASURE | (flags & RAS_TEXT_SINGLELINE));
-        const int w = size.right, h = size.bottom;
+        const int64_t w = size.right, h = size.bottom;
         if (flags & RAS_TEXT_CENTER)
-            x0 += (rect->right - rect->left - w) / 2;
+            start[0] += (int64_t(rect->right) - rect->left - w) / 2;
         else if (flags & RAS_TEXT_RIGHT)
-            x0 = rect->right - w;
+            start[0] = rect->right - w;
         if (flags & RAS_TEXT_VCENTER)
-            y0 += (rect->bottom - rect->top - h) / 2;
+            start[1] += (int64_t(rect->bottom) - rect->top - h) / 2;
         else if (flags & RAS_TEXT_BOTTOM)
-            y0 = rect->bottom - h;
-        if (bottomUp) y0 += h;
+            start[1] = rect->bottom - h;
+        if (bottomUp) start[1] += h;
     }
+    // Text starting this far out reaches no bitmap and draws nothing (the
+    // extent is then 0), and the pen's moves stay within int.
+    const int64_t kFarOff = int64_t(1) << 30;
+    if (std::max(std::llabs(start[0]), std::llabs(start[1])) > kFarOff) return 0;
+    const int x0 = int(start[0]), y0 = int(start[1]);
     RAS_Rect clip{0, 0, bitmap->getWidth(), bitmap->getHeight()};
     if (!(flags & RAS_TEXT_NOCLIP))
         clip = RAS_Rect{std::max(rect->left, 0), std::max(rect->top, 0),
@@ -404,19 +413,24 @@ bool RAS_CachedFont::DrawGlyph(RAS_IBitmap* bitmap, int character, int x, int y,
                                const RAS_Rect* clip) {
     const Entry* e = Find(character);
     if (!e || e->position <= 0 || !bitmap || !clip) return false;
+    // In 64 bits until the glyph is known to touch the clip: the pen may lie
+    // at the ends of the int range.
+    int64_t gx = x, gy = y;
     if (!(mFlags & RAS_FONT_VERTICAL))
-        x -= e->bearing;
+        gx -= e->bearing;
     else if (mFlags & RAS_FONT_BOTTOMUP)
-        y -= e->bearing;
+        gy -= e->bearing;
     else
-        y += e->bearing;
+        gy += e->bearing;
     // The caller's clip may reach beyond the bitmap.
     const RAS_Rect area{std::max(clip->left, 0), std::max(clip->top, 0),
                         std::min(clip->right, bitmap->getWidth()),
                         std::min(clip->bottom, bitmap->getHeight())};
-    if (x >= area.right || y >= area.bottom || x + e->width <= area.left ||
-        y + e->height <= area.top)
+    if (gx >= area.right || gy >= area.bottom || gx + e->width <= area.left ||
+        gy + e->height <= area.top)
         return false;
+    x = int(gx);
+    y = int(gy);
     const uint8_t* map = GlyphMap(*e);
     RAS_ExtDrawGlyph request{x, y, mTextColour, map, e->width, e->height, mAlpha, mMode};
     if (RAS_TryHook(bitmap, RAS_EXT_DRAWGLYPH, &request)) return true;

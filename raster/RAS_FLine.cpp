@@ -16,9 +16,8 @@ float Limited(float v) {
     return std::max(-kCoordinateLimit, std::min(kCoordinateLimit, v));
 }
 
-} // namespace
-
-bool RAS_ClipFLine(float* x1, float* y1, float* x2, float* y2, int width, int height) {
+// Sizes in 64 bits: a rectangle's may pass the int range.
+bool ClipFloats(float* x1, float* y1, float* x2, float* y2, int64_t width, int64_t height) {
     return RAS_ClipCohenSutherland(
         x1, y1, x2, y2, static_cast<float>(width - 1), static_cast<float>(height - 1),
         [](float base, double num, float b1, float b2, double den) {
@@ -26,12 +25,15 @@ bool RAS_ClipFLine(float* x1, float* y1, float* x2, float* y2, int width, int he
         });
 }
 
+} // namespace
+
+bool RAS_ClipFLine(float* x1, float* y1, float* x2, float* y2, int width, int height) {
+    return ClipFloats(x1, y1, x2, y2, width, height);
+}
+
 bool RAS_ClipFLine(float* x1, float* y1, float* x2, float* y2, int left, int top, int right,
                    int bottom) {
-    return RAS_ClipTranslated(x1, y1, x2, y2, left, top, right, bottom,
-                              [](float* a, float* b, float* c, float* d, int w, int h) {
-                                  return RAS_ClipFLine(a, b, c, d, w, h);
-                              });
+    return RAS_ClipTranslated(x1, y1, x2, y2, left, top, right, bottom, ClipFloats);
 }
 
 namespace {

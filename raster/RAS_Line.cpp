@@ -7,20 +7,35 @@
 #include <cstdint>
 #include <cstdlib>
 
-bool RAS_ClipLine(int* x1, int* y1, int* x2, int* y2, int width, int height) {
-    // Truncation toward zero, in 64 bits: the result lies between the end points.
+namespace {
+
+// Truncation toward zero. In 64 bits: a rectangle's translated end points and
+// size may pass the int range. Every point it writes lies between the end
+// points or on a border, so it fits an int again once translated back.
+bool ClipInt64(int64_t* x1, int64_t* y1, int64_t* x2, int64_t* y2, int64_t width,
+               int64_t height) {
     return RAS_ClipCohenSutherland(
-        x1, y1, x2, y2, width, height, [](int base, double num, int b1, int b2, double den) {
-            return static_cast<int>(
-                base + static_cast<int64_t>(num * (static_cast<double>(b2) - b1) / den));
+        x1, y1, x2, y2, width, height,
+        [](int64_t base, double num, int64_t b1, int64_t b2, double den) {
+            return base + static_cast<int64_t>(num * (static_cast<double>(b2) - b1) / den);
         });
 }
 
+} // namespace
+
+bool RAS_ClipLine(int* x1, int* y1, int* x2, int* y2, int width, int height) {
+    return RAS_ClipLine(x1, y1, x2, y2, 0, 0, width, height);
+}
+
 bool RAS_ClipLine(int* x1, int* y1, int* x2, int* y2, int left, int top, int right, int bottom) {
-    return RAS_ClipTranslated(x1, y1, x2, y2, left, top, right, bottom,
-                              [](int* a, int* b, int* c, int* d, int w, int h) {
-                                  return RAS_ClipLine(a, b, c, d, w, h);
-                              });
+    int64_t p[4] = {*x1, *y1, *x2, *y2};
+    const bool inside =
+        RAS_ClipTranslated(&p[0], &p[1], &p[2], &p[3], left, top, right, bottom, ClipInt64);
+    *x1 = static_cast<int>(p[0]);
+    *y1 = static_cast<int>(p[1]);
+    *x2 = static_cast<int>(p[2]);
+    *y2 = static_cast<int>(p[3]);
+    return inside;
 }
 
 namespace {

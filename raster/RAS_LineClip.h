@@ -41,7 +41,9 @@ bool RAS_ClipCohenSutherland(T* x1, T* y1, T* x2, T* y2, T farX, T farY, At at) 
     return false;
 }
 
-// The same in the rectangle left..right x top..bottom, by translation.
+// The same in the rectangle left..right x top..bottom, by translation. The
+// rectangle's size goes to clip(x1, y1, x2, y2, width, height) in 64 bits,
+// as it may pass the int range; T must hold the translated end points.
 template <class T, class Clip>
 bool RAS_ClipTranslated(T* x1, T* y1, T* x2, T* y2, int left, int top, int right, int bottom,
                         Clip clip) {
@@ -49,7 +51,8 @@ bool RAS_ClipTranslated(T* x1, T* y1, T* x2, T* y2, int left, int top, int right
     *x2 -= left;
     *y1 -= top;
     *y2 -= top;
-    const bool inside = clip(x1, y1, x2, y2, right - left, bottom - top);
+    const bool inside = clip(x1, y1, x2, y2, static_cast<int64_t>(right) - left,
+                             static_cast<int64_t>(bottom) - top);
     *x1 += left;
     *x2 += left;
     *y1 += top;

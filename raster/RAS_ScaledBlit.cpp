@@ -73,7 +73,7 @@ enum class Sampling { Nearest, Bilinear, Box };
 
 void RAS_ScaledBlit(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, int dstw, int dsth, float srcx,
                     float srcy, float srcw, float srch, float alpha, int mode) {
-    if (!dest || !src || !dest->getBits() || !src->getBits() || dstw == 0 || dsth == 0 || alpha == 0.0f) return;
+    if (!dest || !src || dstw == 0 || dsth == 0 || alpha == 0.0f) return;
     // A negative source size from the caller has no meaning: only the
     // destination size mirrors.
     if (!(srcw >= 0.0f) || !(srch >= 0.0f)) return;
@@ -90,6 +90,7 @@ void RAS_ScaledBlit(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, int
 
     RAS_ExtScaledBlit request{src, dstx, dsty, dstw, dsth, srcx, srcy, srcw, srch, alpha, mode};
     if (RAS_TryHook(dest, RAS_EXT_SCALEDBLIT, &request)) return;
+    if (!dest->getBits() || !src->getBits()) return;
 
     // Mirroring by a negative destination size.
     int64_t x0 = dstx, y0 = dsty, w = dstw, h = dsth;

@@ -203,6 +203,31 @@ TEST(Blit, HookGetsTheClippedArea) {
     EXPECT_EQ(At(declining, 0, 9), Coded(5, 0));
 }
 
+// A bitmap without pixels in memory is still asked by its hook, as the
+// destination and through the source it is handed; declined, nothing is
+// drawn and nothing is read.
+TEST(Blit, HookOfABitmapWithoutPixels) {
+    RAS_MemBitmap src(10, 8);
+    PaintCoded(src);
+    PixellessHookBitmap screen(20, 12, {RAS_EXT_BLIT}, 1);
+    RAS_Blit(&screen, &src, 2, 3, nullptr, 1.0f, 0);
+    EXPECT_EQ(screen.requests, std::vector<int>{RAS_EXT_BLIT});
+
+    PixellessHookBitmap offscreen(10, 8, {}, 0);
+    HookBitmap dst(20, 12, {RAS_EXT_BLIT}, 1);
+    RAS_Blit(&dst, &offscreen, 2, 3, nullptr, 1.0f, 0);
+    ASSERT_EQ(dst.requests, std::vector<int>{RAS_EXT_BLIT});
+    EXPECT_EQ(dst.lastBlit.src, &offscreen);
+
+    PixellessHookBitmap declining(20, 12, {RAS_EXT_BLIT}, 0);
+    RAS_Blit(&declining, &src, 2, 3, nullptr, 1.0f, 0);
+    EXPECT_EQ(declining.requests, std::vector<int>{RAS_EXT_BLIT});
+    HookBitmap plain(20, 12, {RAS_EXT_BLIT}, 0);
+    PaintUntouched(plain);
+    RAS_Blit(&plain, &offscreen, 2, 3, nullptr, 0.5f, 0);
+    EXPECT_EQ(At(plain, 2, 3), kUntouched);
+}
+
 TEST(Blit, CopyResizesAndNullsDoNothing) {
     RAS_MemBitmap src(7, 3), dst(2, 2);
     PaintCoded(src);

@@ -337,6 +337,62 @@ TEST(RAS_CachedFont, ClipLargerThanTheBitmapStaysInside) {
     }
 }
 
+// Rects and pens at the ends of the int range: the alignment, the measured
+// edges and the glyph position are worked out without overflowing. Text
+// centred in the widest rect starts where 64-bit arithmetic puts it; text
+// placed far off draws nothing; a measured edge past the range stops at it.
+TEST(RAS_CachedFont, RectsAtTheEndsOfTheIntRange) {
+    const int lo = -2147483647 - 1, hi = 2147483647;
+    FakeGlyphFont font(kLineHeight);
+    font.Attach(0);
+    font.SetTextColor(0xFFFFFFFFu);
+    RAS_Rect size{0, 0, 0, 0};
+    font.DrawText(nullptr, "A.", -1, &size, RAS_TEXT_MEASURE);
+    const int w = size.right;
+
+    RAS_MemBitmap centred(40, 30, 4), placed(40, 30, 4);
+    Clear(centred);
+    Clear(placed);
+    RAS_Rect widest{lo, 5, hi, 25};
+    font.DrawText(&centred, "A.", -1, &widest, RAS_TEXT_CENTER | RAS_TEXT_NOCLIP);
+    const int x0 = int(lo + (int64_t(hi) - lo - w) / 2);
+    RAS_Rect at{x0 + 20, 5, x0 + 20 + w, 25};
+    font.DrawText(&placed, "A.", -1, &at, RAS_TEXT_NOCLIP);
+    const Ink ink = InkBounds(placed);
+    ASSERT_LT(ink.left, ink.right); // the comparison sees some ink
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const int from = x + 20;
+            const RAS_pixel want = from < 40 ? placed.rowAt(y)[from] : 0u;
+            ASSERT_EQ(centred.rowAt(y)[x], want) << x << "," << y;
+        }
+
+    RAS_MemBitmap bitmap(40, 30, 4);
+    Clear(bitmap);
+    const struct {
+        RAS_Rect rect;
+        int flags;
+    } farOff[] = {
+        {{lo, lo, lo, lo}, RAS_TEXT_RIGHT | RAS_TEXT_BOTTOM | RAS_TEXT_NOCLIP},
+        {{hi, hi, hi, hi}, RAS_TEXT_CENTER | RAS_TEXT_VCENTER | RAS_TEXT_NOCLIP},
+        {{hi - 1, 0, hi, 20}, RAS_TEXT_NOCLIP},
+        {{lo, 0, lo + 1, 20}, RAS_TEXT_NOCLIP},
+    };
+    for (const auto& c : farOff) {
+        RAS_Rect rect = c.rect;
+        EXPECT_EQ(font.DrawText(&bitmap, "A.\nA", -1, &rect, c.flags), 0);
+    }
+    const RAS_Rect whole{0, 0, 40, 30};
+    EXPECT_FALSE(font.DrawGlyph(&bitmap, 'A', lo, 5, &whole)); // bearing 1 reaches before lo
+    EXPECT_FALSE(font.DrawGlyph(&bitmap, 'A', hi, 5, &whole));
+    EXPECT_EQ(InkBounds(bitmap).right, -1);
+
+    RAS_Rect measured{hi - 3, hi - 3, 0, 0};
+    font.DrawText(nullptr, "A.", -1, &measured, RAS_TEXT_MEASURE);
+    EXPECT_EQ(measured.right, hi);
+    EXPECT_EQ(measured.bottom, hi);
+}
+
 // Background mode 1 fills the glyph's visible cell first; a bitmap that
 // takes the glyph request draws it itself.
 TEST(RAS_CachedFont, BackgroundAndAcceleration) {

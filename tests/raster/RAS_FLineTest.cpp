@@ -56,6 +56,15 @@ TEST_P(ClipFLine, Clips) {
 INSTANTIATE_TEST_SUITE_P(Table, ClipFLine, ::testing::ValuesIn(kClipCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A rectangle from -10 to the end of the int range: its width passes an int.
+TEST(ClipFLineRect, SizeBeyondTheIntRange) {
+    float x1 = 0.0f, y1 = 5.0f, x2 = 40.0f, y2 = 5.0f;
+    ASSERT_TRUE(RAS_ClipFLine(&x1, &y1, &x2, &y2, -10, 0, 2147483647, 20));
+    EXPECT_FLOAT_EQ(x1, 0.0f);
+    EXPECT_FLOAT_EQ(x2, 40.0f);
+    EXPECT_FLOAT_EQ(y2, 5.0f);
+}
+
 // Blue 255 added at the walk's weights: (255 x weight) / 256 per pixel.
 struct WeightCase {
     const char* name;

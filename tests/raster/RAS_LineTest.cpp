@@ -68,6 +68,23 @@ TEST(ClipLine, ExtremeCoordinatesDoNotOverflow) {
     int x1 = -2147483647 - 1, y1 = 5, x2 = 2147483647, y2 = 5;
     ASSERT_TRUE(RAS_ClipLine(&x1, &y1, &x2, &y2, 10, 10));
     EXPECT_EQ((std::vector<int>{x1, y1, x2, y2}), (std::vector<int>{0, 5, 9, 5}));
+
+    // The rectangle form: end points and rectangles at the ends of the int
+    // range, whose translation or size an int cannot hold.
+    const int lo = -2147483647 - 1, hi = 2147483647;
+    const struct {
+        int x1, y1, x2, y2, left, top, right, bottom;
+        int cx1, cy1, cx2, cy2;
+    } cases[] = {
+        {lo, 5, 100, 5, 10, 0, 50, 20, 10, 5, 49, 5},
+        {0, 5, 40, 5, lo, 0, hi, 20, 0, 5, 40, 5},
+        {3, lo, 3, hi, 0, -10, 8, hi, 3, -10, 3, hi - 1},
+    };
+    for (const auto& c : cases) {
+        int a = c.x1, b = c.y1, d = c.x2, e = c.y2;
+        ASSERT_TRUE(RAS_ClipLine(&a, &b, &d, &e, c.left, c.top, c.right, c.bottom)) << c.x1;
+        EXPECT_EQ((std::vector<int>{a, b, d, e}), (std::vector<int>{c.cx1, c.cy1, c.cx2, c.cy2}));
+    }
 }
 
 // Aliased lines in add mode with colour 1: each digit counts the hits.

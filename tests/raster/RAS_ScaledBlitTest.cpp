@@ -269,4 +269,25 @@ TEST(ScaledBlit, HookSeesTheCallersArguments) {
     EXPECT_EQ(At(dst, 5, 5), kUntouched);
 }
 
+// A bitmap without pixels in memory is still asked by its hook, as the
+// destination and through the source it is handed; declined, nothing is
+// drawn and nothing is read.
+TEST(ScaledBlit, HookOfABitmapWithoutPixels) {
+    RAS_MemBitmap src(10, 8);
+    PixellessHookBitmap screen(20, 12, {RAS_EXT_SCALEDBLIT}, 1);
+    RAS_ScaledBlit(&screen, &src, 0, 0, 20, 16, 0, 0, 10, 8, 1.0f, 0x100);
+    EXPECT_EQ(screen.requests, std::vector<int>{RAS_EXT_SCALEDBLIT});
+
+    PixellessHookBitmap offscreen(10, 8, {}, 0);
+    HookBitmap dst(20, 12, {RAS_EXT_SCALEDBLIT}, 1);
+    RAS_ScaledBlit(&dst, &offscreen, 0, 0, 20, 16, 0, 0, 10, 8, 1.0f, 0x100);
+    ASSERT_EQ(dst.requests, std::vector<int>{RAS_EXT_SCALEDBLIT});
+    EXPECT_EQ(dst.lastScaledBlit.src, &offscreen);
+
+    HookBitmap plain(20, 12, {RAS_EXT_SCALEDBLIT}, 0);
+    PaintUntouched(plain);
+    RAS_ScaledBlit(&plain, &offscreen, 0, 0, 20, 16, 0, 0, 10, 8, 1.0f, 0x100);
+    EXPECT_EQ(At(plain, 0, 0), kUntouched);
+}
+
 } // namespace

@@ -50,6 +50,14 @@ private:
     intptr_t mAnswer;
 };
 
+// A bitmap of some size that keeps no pixels in memory (getBits is null), as
+// one that draws only through its hook would.
+class PixellessHookBitmap : public HookBitmap {
+public:
+    using HookBitmap::HookBitmap;
+    RAS_pixel* getBits() override { return nullptr; }
+};
+
 // Fills every pixel of a w x h display area with f(x, y).
 template <class F>
 void Paint(RAS_IBitmap& bm, F f) {
