@@ -148,7 +148,7 @@ int GdiDrawText(GdiContext* context, const char* text, int length, GdiRect* rect
         CGContextSaveGState(cg);
         CGContextSetTextMatrix(cg, CGAffineTransformMake(1, 0, 0, -1, 0, 0));
         if ((flags & GDI_DT_NOCLIP) == 0)
-            CGContextClipToRect(cg, CGRectMake(left, top, right - left, bottom - top));
+            CGContextClipToRect(cg, GdiEdgesRect(left, top, right, bottom));
         CGColorRef background = c->bkMode == GDI_BK_OPAQUE ? GdiMakeColor(c->bkColour, 1) : nullptr;
         if (background != nullptr)
             CGContextSetFillColorWithColor(cg, background);
