@@ -165,6 +165,8 @@ TEST_F(GdiDrawTest, WholeIntRangeCoversTheContext)
 
     Brush(0x00FF00);
     GdiRectangle(context_, lo, lo, hi, hi);
+    EXPECT_EQ(Green(0, 0), 255);
+    EXPECT_EQ(Green(19, 19), 255);
     GdiRoundRect(context_, lo, lo, hi, hi, 4, 4);
     GdiEllipse(context_, lo, lo, hi, hi);
 
