@@ -229,6 +229,15 @@ TEST_F(GdiDrawTextTest, RectsAtTheEndsOfTheIntRange)
     EXPECT_EQ(Byte(0, 0, 3), 255);
     EXPECT_EQ(Byte(0, height / 2 + 2, 3), 0);
 
+    // Unclipped glyphs whose pixels lie past the int range are skipped.
+    Clear();
+    GdiSetBkMode(context_, GDI_BK_TRANSPARENT);
+    GdiRect far{hi - 5, 0, hi, 20};
+    EXPECT_EQ(GdiDrawText(context_, "WWW", -1, &far, kLine | GDI_DT_NOCLIP), height);
+    GdiRect before{lo, 0, lo + 5, 20};
+    EXPECT_EQ(GdiDrawText(context_, "WWW", -1, &before, kLine | GDI_DT_NOCLIP | GDI_DT_RIGHT), height);
+    EXPECT_EQ(Ink()[0], kW);
+
     GdiRect edge{hi - 2, hi - 2, hi - 2, hi - 2};
     EXPECT_EQ(GdiDrawText(context_, "I", -1, &edge, kLine | GDI_DT_CALCRECT), height);
     EXPECT_EQ(edge.right, hi);
