@@ -172,7 +172,7 @@ CGContextRef CGContextRetain(CGContextRef context)
 
 void CGContextRelease(CGContextRef context)
 {
-    CFRelease(context);
+    compat::ReleaseIfAny(context);
 }
 
 CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent,

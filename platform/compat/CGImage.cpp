@@ -112,7 +112,7 @@ CGImageRef CGImageRetain(CGImageRef image)
 
 void CGImageRelease(CGImageRef image)
 {
-    CFRelease(image);
+    compat::ReleaseIfAny(image);
 }
 
 void CGContextSetInterpolationQuality(CGContextRef context, CGInterpolationQuality quality)

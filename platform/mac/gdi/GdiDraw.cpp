@@ -235,7 +235,8 @@ int GdiGetTextFace(GdiContext* context, char* buffer, int size)
     size_t n = std::min(std::strlen(text != nullptr ? text : ""), static_cast<size_t>(size - 1));
     std::memcpy(buffer, text, n);
     buffer[n] = '\0';
-    CFRelease(name);
+    if (name != nullptr)
+        CFRelease(name);
     return static_cast<int>(n);
 }
 

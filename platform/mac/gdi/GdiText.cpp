@@ -178,9 +178,9 @@ int GdiDrawText(GdiContext* context, const char* text, int length, GdiRect* rect
         CGContextRestoreGState(cg);
         CGColorRelease(background);
     }
-    CFRelease(single);
-    CFRelease(frame);
-    CFRelease(framesetter);
-    CFRelease(attributed);
+    // Only one of the line and the frame was made.
+    for (CFTypeRef made : {CFTypeRef(single), CFTypeRef(frame), CFTypeRef(framesetter), CFTypeRef(attributed)})
+        if (made != nullptr)
+            CFRelease(made);
     return height;
 }
