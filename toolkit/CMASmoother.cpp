@@ -41,7 +41,7 @@ bool CMASmoother::Run(const double* in, double* out, int n) {
         const double* acc = mInput.Get();
         int i = 0;
         for (; h + i < size - h; ++i) {
-            mAverage += (acc[2 * h + i] - acc[i]) / mWindow;
+            mAverage += (acc[2 * h + i] - acc[i]) / (2 * h);
             mOutput.Add(&mAverage, 1);
         }
         fftbuf::ConsumeFront(mInput, i);
@@ -62,7 +62,7 @@ bool CMASmoother::ProcessOne(double* data, int n, int w) {
     const int h = w / 2, size = static_cast<int>(ext.size());
     double average = 0.0;
     for (int i = 0; 2 * h + i < size; ++i) {
-        average += (ext[2 * h + i] - ext[i]) / w;
+        average += (ext[2 * h + i] - ext[i]) / (2 * h);
         const int k = i - (h + w);
         if (k >= 0 && k < n) data[k] = average;
     }

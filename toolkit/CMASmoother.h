@@ -19,9 +19,10 @@ public:
     // ready, writes the oldest n to out and returns true; false otherwise
     // (out untouched), and for n <= 0, a null pointer or a window below 2.
     // The first call runs zeros through first and drops what they gave, so
-    // every call delivers. With a window w, output k is the sum of the
-    // 2 (w / 2) input samples up to k (zeros before the stream) divided by w:
-    // centred on sample k - w / 2 + 1/2. The sum is carried from sample to
+    // every call delivers. With a window w, output k is the mean of the
+    // 2 (w / 2) input samples up to k (zeros before the stream; an odd window
+    // averages w - 1 samples, so a steady level keeps its value): centred on
+    // sample k - w / 2 + 1/2. The sum is carried from sample to
     // sample, so every block is treated alike: a constant block moves it
     // like any other. out may be in.
     bool Process(const double* in, double* out, int n);
@@ -43,7 +44,7 @@ private:
     int mBlockSize;
     int mWindow;
     bool mFirstCall = true;
-    double mAverage = 0.0; // the running sum, divided by the window
+    double mAverage = 0.0; // the running sum, divided by the samples it holds
     KIT_TypedBuf<double> mInput;
     KIT_TypedBuf<double> mOutput;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -72,9 +73,10 @@ bool HRTF::GetImpulseResponse(KIT_TypedBuf<double>* out, int elevation, int azim
 bool HRTF::FindImpulseResponse(KIT_TypedBuf<double>* out, int ear, int elevation, int azimuth,
                                int step, int* found) const {
     if (step == 0 || !ValidIndex(elevation, 0, ear)) return false;
-    for (int a = azimuth; a >= 0 && a < kNumAzimuths; a += step) {
-        if (GetImpulseResponse(out, elevation, a, ear)) {
-            if (found) *found = a;
+    // In 64 bits: a large step would overflow an int after the last azimuth.
+    for (int64_t a = azimuth; a >= 0 && a < kNumAzimuths; a += step) {
+        if (GetImpulseResponse(out, elevation, static_cast<int>(a), ear)) {
+            if (found) *found = static_cast<int>(a);
             return true;
         }
     }

@@ -3,6 +3,7 @@
 #include "toolkit/HRTF.h"
 #include "toolkit/KIT_TypedBuf.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 
@@ -67,6 +68,9 @@ bool LoadKemarHRTF(const char* folder, std::unique_ptr<HRTF>* out) {
 
 bool WriteKemarResourceScript(const char* path, int firstId, const char* folder) {
     if (!path || !folder) return false;
+    constexpr int kRows = (kLastElevation - kFirstElevation) / 10 + 1;
+    constexpr int kLastOffset = (kRows - 1) * (kLastAzimuth + 1) + kLastAzimuth;
+    if (firstId > INT_MAX - kLastOffset) return false; // the last id would not fit an int
     FILE* script = std::fopen(path, "wb");
     if (!script) return false;
     char file[1024];
@@ -78,7 +82,7 @@ bool WriteKemarResourceScript(const char* path, int firstId, const char* folder)
             std::fclose(f);
             std::fprintf(script, "%d RCDATA \"%s\"\n", firstId + azimuth, file);
         }
-        firstId += kLastAzimuth + 1;
+        if (elevation < kLastElevation) firstId += kLastAzimuth + 1;
     }
     std::fclose(script);
     return true;

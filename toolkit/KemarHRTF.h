@@ -23,6 +23,7 @@ bool LoadKemarHRTF(const char* folder, std::unique_ptr<HRTF>* out);
 
 // Writes (mode "wb") one resource-script line "<id> RCDATA \"<file path>\"" per
 // KEMAR file that exists under folder, id = firstId + azimuth, with firstId
-// advancing by 181 per elevation. False when path cannot be opened.
+// advancing by 181 per elevation. False when path cannot be opened or the
+// last id (firstId + 2533) would not fit an int.
 bool WriteKemarResourceScript(const char* path, int firstId,
                               const char* folder = kKemarResourceFolder);

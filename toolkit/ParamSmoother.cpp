@@ -8,7 +8,7 @@ ParamSmoother::ParamSmoother() : ParamSmoother(0.0, 0.9, 10) {
 
 ParamSmoother::ParamSmoother(double initialValue, double coefficient, int precision)
     : mHasValue(true), mCoeff(coefficient), mCurrent(initialValue), mTarget(initialValue),
-      mThreshold(std::pow(10.0, -precision)) {}
+      mThreshold(std::pow(10.0, -static_cast<double>(precision))) {}
 
 void ParamSmoother::ResetToValue(double value) {
     mCurrent = mTarget = value;

@@ -7,6 +7,15 @@
 
 namespace compat {
 
+namespace {
+std::atomic<long> gNullReleases{0};
+} // namespace
+
+long NullReleaseCount()
+{
+    return gNullReleases.load(std::memory_order_relaxed);
+}
+
 void CFObject::Retain() const
 {
     if (!immortal_)
@@ -93,8 +102,11 @@ CFTypeRef CFRetain(CFTypeRef object)
 
 void CFRelease(CFTypeRef object)
 {
-    if (object != nullptr)
-        compat::ObjectOf(object)->Release();
+    if (object == nullptr) {
+        compat::gNullReleases.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    compat::ObjectOf(object)->Release();
 }
 
 CFIndex CFGetRetainCount(CFTypeRef object)

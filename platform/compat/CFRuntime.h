@@ -58,6 +58,21 @@ private:
     mutable std::atomic<CFIndex> refs_;
 };
 
+// [any thread] How many times CFRelease was given null so far. The stand-in
+// ignores it, the platform raises: tests of code built for both check that
+// this count stays put.
+long NullReleaseCount();
+
+// CFRelease of ref unless it is null: for the stand-in's own releases of
+// optional objects, and for the calls that accept null on the platform
+// (CGColorRelease and its kind), so that NullReleaseCount counts only
+// callers' CFRelease(null).
+inline void ReleaseIfAny(CFTypeRef ref)
+{
+    if (ref != nullptr)
+        CFRelease(ref);
+}
+
 // The object behind ref when it is of type id, else null.
 inline const CFObject* ObjectOf(CFTypeRef ref)
 {

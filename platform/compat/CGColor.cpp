@@ -66,7 +66,7 @@ CGColorRef CGColorRetain(CGColorRef color)
 
 void CGColorRelease(CGColorRef color)
 {
-    CFRelease(color);
+    compat::ReleaseIfAny(color);
 }
 
 } // extern "C"

@@ -40,7 +40,7 @@ CGColorSpaceRef CGColorSpaceRetain(CGColorSpaceRef space)
 
 void CGColorSpaceRelease(CGColorSpaceRef space)
 {
-    CFRelease(space);
+    compat::ReleaseIfAny(space);
 }
 
 } // extern "C"

@@ -69,4 +69,11 @@ namespace compat {
 
 CGCompatContext* ContextOf(CGContextRef context);
 
+// v held to [lo, hi] (NaN gives lo), so that device coordinates far beyond
+// the int range can be rounded to pixel indexes.
+inline CGFloat Bound(CGFloat v, CGFloat lo, CGFloat hi)
+{
+    return v >= lo ? (v <= hi ? v : hi) : lo;
+}
+
 } // namespace compat

@@ -35,10 +35,10 @@ CGCompatContext::PixelBox CGCompatContext::ClipBox() const
 {
     auto first = [](CGFloat edge) { return static_cast<int>(std::ceil(edge - 0.5)); };
     PixelBox box;
-    box.x0 = std::max(0, first(std::max<CGFloat>(state.clipX0, -1)));
-    box.y0 = std::max(0, first(std::max<CGFloat>(state.clipY0, -1)));
-    box.x1 = std::min(width, first(std::min<CGFloat>(state.clipX1, width + 1)));
-    box.y1 = std::min(height, first(std::min<CGFloat>(state.clipY1, height + 1)));
+    box.x0 = std::max(0, first(compat::Bound(state.clipX0, -1, width + 1)));
+    box.y0 = std::max(0, first(compat::Bound(state.clipY0, -1, height + 1)));
+    box.x1 = std::min(width, first(compat::Bound(state.clipX1, -1, width + 1)));
+    box.y1 = std::min(height, first(compat::Bound(state.clipY1, -1, height + 1)));
     return box;
 }
 
@@ -172,7 +172,7 @@ CGContextRef CGContextRetain(CGContextRef context)
 
 void CGContextRelease(CGContextRef context)
 {
-    CFRelease(context);
+    compat::ReleaseIfAny(context);
 }
 
 CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size_t bitsPerComponent,
@@ -308,10 +308,10 @@ void CGContextFillRect(CGContextRef context, CGRect rect)
     CGFloat x0, y0, x1, y1;
     DeviceBox(*c, rect, x0, y0, x1, y1);
     CGCompatContext::PixelBox box = c->ClipBox();
-    int px0 = std::max(box.x0, static_cast<int>(std::floor(std::max<CGFloat>(x0, -1))));
-    int px1 = std::min(box.x1, static_cast<int>(std::ceil(std::min<CGFloat>(x1, c->width + 1))));
-    int py0 = std::max(box.y0, static_cast<int>(std::floor(std::max<CGFloat>(y0, -1))));
-    int py1 = std::min(box.y1, static_cast<int>(std::ceil(std::min<CGFloat>(y1, c->height + 1))));
+    int px0 = std::max(box.x0, static_cast<int>(std::floor(compat::Bound(x0, -1, c->width + 1))));
+    int px1 = std::min(box.x1, static_cast<int>(std::ceil(compat::Bound(x1, -1, c->width + 1))));
+    int py0 = std::max(box.y0, static_cast<int>(std::floor(compat::Bound(y0, -1, c->height + 1))));
+    int py1 = std::min(box.y1, static_cast<int>(std::ceil(compat::Bound(y1, -1, c->height + 1))));
     uint8_t rgb[3];
     CGCompatContext::Bytes(c->state.fill, rgb);
     CGFloat alpha = c->state.fill[3];

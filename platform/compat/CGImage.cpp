@@ -79,11 +79,11 @@ CGImageRef CGImageCreateWithImageInRect(CGImageRef image, CGRect rect)
     const CGCompatImage* i = AsImage(image);
     if (i == nullptr)
         return nullptr;
-    int x0 = std::max(0, static_cast<int>(std::floor(std::max<CGFloat>(rect.origin.x, -1))));
-    int y0 = std::max(0, static_cast<int>(std::floor(std::max<CGFloat>(rect.origin.y, -1))));
-    int x1 = std::min(i->width, static_cast<int>(std::ceil(std::min<CGFloat>(rect.origin.x + rect.size.width, i->width))));
+    int x0 = std::max(0, static_cast<int>(std::floor(compat::Bound(rect.origin.x, -1, i->width))));
+    int y0 = std::max(0, static_cast<int>(std::floor(compat::Bound(rect.origin.y, -1, i->height))));
+    int x1 = std::min(i->width, static_cast<int>(std::ceil(compat::Bound(rect.origin.x + rect.size.width, -1, i->width))));
     int y1 = std::min(i->height,
-                      static_cast<int>(std::ceil(std::min<CGFloat>(rect.origin.y + rect.size.height, i->height))));
+                      static_cast<int>(std::ceil(compat::Bound(rect.origin.y + rect.size.height, -1, i->height))));
     if (x0 >= x1 || y0 >= y1)
         return nullptr;
     CGCompatImage* part = new CGCompatImage(x1 - x0, y1 - y0);
@@ -112,7 +112,7 @@ CGImageRef CGImageRetain(CGImageRef image)
 
 void CGImageRelease(CGImageRef image)
 {
-    CFRelease(image);
+    compat::ReleaseIfAny(image);
 }
 
 void CGContextSetInterpolationQuality(CGContextRef context, CGInterpolationQuality quality)
@@ -144,10 +144,10 @@ void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image)
         by1 = std::max(by1, p.y);
     }
     CGCompatContext::PixelBox box = c->ClipBox();
-    int x0 = std::max(box.x0, static_cast<int>(std::floor(std::max<CGFloat>(bx0, -1))));
-    int y0 = std::max(box.y0, static_cast<int>(std::floor(std::max<CGFloat>(by0, -1))));
-    int x1 = std::min(box.x1, static_cast<int>(std::ceil(std::min<CGFloat>(bx1, c->width + 1))));
-    int y1 = std::min(box.y1, static_cast<int>(std::ceil(std::min<CGFloat>(by1, c->height + 1))));
+    int x0 = std::max(box.x0, static_cast<int>(std::floor(compat::Bound(bx0, -1, c->width + 1))));
+    int y0 = std::max(box.y0, static_cast<int>(std::floor(compat::Bound(by0, -1, c->height + 1))));
+    int x1 = std::min(box.x1, static_cast<int>(std::ceil(compat::Bound(bx1, -1, c->width + 1))));
+    int y1 = std::min(box.y1, static_cast<int>(std::ceil(compat::Bound(by1, -1, c->height + 1))));
     bool nearest = c->state.interpolation == kCGInterpolationNone;
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {

@@ -67,7 +67,7 @@ CGRect CGPathGetBoundingBox(CGPathRef path)
 
 void CGPathRelease(CGPathRef path)
 {
-    CFRelease(path);
+    compat::ReleaseIfAny(path);
 }
 
 } // extern "C"

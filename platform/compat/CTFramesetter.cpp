@@ -8,13 +8,13 @@ struct CTCompatFramesetter : compat::CFObject {
     {
         CFRetain(string);
     }
-    ~CTCompatFramesetter() override { CFRelease(string); }
+    ~CTCompatFramesetter() override { compat::ReleaseIfAny(string); }
     const CFAttributedStringRef string;
 };
 
 struct CTCompatFrame : compat::CFObject {
     CTCompatFrame() : CFObject(compat::kTypeFrame, false), lines(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks)) {}
-    ~CTCompatFrame() override { CFRelease(lines); }
+    ~CTCompatFrame() override { compat::ReleaseIfAny(lines); }
     const CFMutableArrayRef lines;
 };
 

@@ -21,8 +21,8 @@ CTCompatLine::CTCompatLine(CTFontRef font, CGColorRef colour, CFRange range)
 
 CTCompatLine::~CTCompatLine()
 {
-    CFRelease(font);
-    CFRelease(colour);
+    compat::ReleaseIfAny(font);
+    compat::ReleaseIfAny(colour);
 }
 
 namespace compat {
@@ -41,7 +41,7 @@ CTCompatLine* CreateLine(CFAttributedStringRef string, CFRange range)
     if (CFGetTypeID(colour) != CGColorGetTypeID())
         colour = nullptr;
     CTCompatLine* line = new CTCompatLine(font, colour, range);
-    CFRelease(made);
+    compat::ReleaseIfAny(made);
 
     std::vector<UniChar> units(static_cast<size_t>(range.length));
     CFStringGetCharacters(CFAttributedStringGetString(string), range, units.data());

@@ -19,7 +19,7 @@ OSErr CMGetSystemProfile(CMProfileRef* prof)
 
 OSErr CMCloseProfile(CMProfileRef prof)
 {
-    CFRelease(prof);
+    compat::ReleaseIfAny(prof);
     return 0;
 }
 

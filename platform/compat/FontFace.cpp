@@ -5,6 +5,7 @@
 #include FT_ADVANCES_H
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace compat {
@@ -146,6 +147,11 @@ void FontFace::Draw(CGCompatContext& context, const CGGlyph* glyphs, const CGPoi
         return;
     FT_Int32 loadFlags = FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | (antialias ? 0 : FT_LOAD_TARGET_MONO);
     for (size_t i = 0; i < count; ++i) {
+        // Pixel positions are taken in 64 bits from origins within this bound;
+        // a glyph farther out cannot reach the clip.
+        constexpr CGFloat kFarthest = 1e15;
+        if (!(std::fabs(origins[i].x) < kFarthest && std::fabs(origins[i].y) < kFarthest))
+            continue;
         if (FT_Load_Glyph(face_, glyphs[i], loadFlags) != 0)
             continue;
         FT_GlyphSlot slot = face_->glyph;
@@ -165,21 +171,21 @@ void FontFace::Draw(CGCompatContext& context, const CGGlyph* glyphs, const CGPoi
         if (!mono && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)
             continue;
         // Row r of the bitmap covers device y = top - 1 - r.
-        int left = static_cast<int>(fx) + slot->bitmap_left;
-        int top = static_cast<int>(fy) + slot->bitmap_top;
+        int64_t left = static_cast<int64_t>(fx) + slot->bitmap_left;
+        int64_t top = static_cast<int64_t>(fy) + slot->bitmap_top;
         for (unsigned r = 0; r < bitmap.rows; ++r) {
-            int y = top - 1 - static_cast<int>(r);
+            int64_t y = top - 1 - static_cast<int64_t>(r);
             if (y < clip.y0 || y >= clip.y1)
                 continue;
             const unsigned char* row = bitmap.buffer + static_cast<ptrdiff_t>(r) * bitmap.pitch;
             for (unsigned c = 0; c < bitmap.width; ++c) {
-                int x = left + static_cast<int>(c);
+                int64_t x = left + static_cast<int64_t>(c);
                 if (x < clip.x0 || x >= clip.x1)
                     continue;
                 unsigned coverage = mono ? ((row[c >> 3] >> (7 - (c & 7))) & 1) * 255 : row[c];
                 unsigned weight = (coverage * alpha + 127) / 255;
                 if (weight != 0)
-                    context.Blend(x, y, rgb, weight);
+                    context.Blend(static_cast<int>(x), static_cast<int>(y), rgb, weight);
             }
         }
     }

@@ -57,6 +57,8 @@ void PolygonRasterizer::Sample(CGFloat y, CGFloat weight, bool exact, std::vecto
             continue;
         CGFloat lo = std::max<CGFloat>(0, crossings[i].x);
         CGFloat hi = std::min(width, crossings[i + 1].x);
+        if (!(lo < hi))
+            continue; // also keeps lo below the width before it becomes an int
         if (!exact) {
             // Pixels whose centres lie in [lo, hi).
             for (int x = static_cast<int>(std::ceil(lo - 0.5)); x + 0.5 < hi; ++x)
@@ -83,8 +85,10 @@ void PolygonRasterizer::Fill(CGCompatContext& context, const uint8_t rgb[3], CGF
         top = std::max(top, e.y1);
         bottom = std::min(bottom, e.y0);
     }
-    int y0 = std::max(clip.y0, static_cast<int>(std::floor(bottom)));
-    int y1 = std::min(clip.y1, static_cast<int>(std::ceil(top)));
+    // Rows are bounded by the clip before they become ints: a path may reach
+    // far beyond the int range.
+    int y0 = static_cast<int>(Bound(std::floor(bottom), clip.y0, clip.y1));
+    int y1 = static_cast<int>(Bound(std::ceil(top), clip.y0, clip.y1));
     std::vector<CGFloat> cover(static_cast<size_t>(context.width));
     for (int y = y0; y < y1; ++y) {
         std::fill(cover.begin(), cover.end(), 0);

@@ -9,11 +9,11 @@
 
 namespace {
 
-// Output k of the stream: the 2 (w / 2) samples up to k, divided by w.
+// Output k of the stream: the mean of the 2 (w / 2) samples up to k.
 double TrailingSum(const KIT_TypedBuf<double>& x, int k, int w) {
     double s = 0;
     for (int j = k - 2 * (w / 2) + 1; j <= k; ++j) s += j >= 0 ? x[j] : 0.0;
-    return s / w;
+    return s / (2 * (w / 2));
 }
 
 struct StreamCase {
@@ -51,7 +51,29 @@ TEST(CMASmoother, SilenceAfterASignalComesBackToZero) {
     for (int b = 0; b < 3; ++b) ASSERT_TRUE(s.Process(silence.data(), out.data(), n));
     for (double v : out) EXPECT_NEAR(v, 0.0, 1e-12);
     for (int b = 0; b < 3; ++b) ASSERT_TRUE(s.Process(level.data(), out.data(), n));
-    for (double v : out) EXPECT_NEAR(v, 0.75, 1e-12); // 2 (w / 2) = w samples of 0.75, over w
+    for (double v : out) EXPECT_NEAR(v, 0.75, 1e-12);
+}
+
+// A steady level comes out unchanged whatever the window: an odd window sums
+// w - 1 samples and must divide by as many (over w it lost 1 dB at w = 9).
+TEST(CMASmoother, SteadyLevelKeepsItsValue) {
+    for (int w : {3, 8, 9}) {
+        const int n = 16;
+        std::vector<double> level(n, 0.75), out(n), again(n);
+        CMASmoother s(n, w);
+        CMA2Smoother s2(n, w);
+        for (int b = 0; b < 3; ++b) {
+            ASSERT_TRUE(s.Process(level.data(), out.data(), n));
+            ASSERT_TRUE(s2.Process(level.data(), again.data(), n));
+        }
+        for (int i = 0; i < n; ++i) {
+            EXPECT_NEAR(out[i], 0.75, 1e-12) << "w " << w;
+            EXPECT_NEAR(again[i], 0.75, 1e-12) << "w " << w;
+        }
+        std::vector<double> whole(40, 0.75);
+        ASSERT_TRUE(CMA2Smoother::ProcessOne(whole.data(), 40, w));
+        for (double v : whole) EXPECT_NEAR(v, 0.75, 1e-12) << "w " << w;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, CMAStream,
@@ -88,7 +110,7 @@ TEST(CMASmoother, OneShotMatchesTheMirroredDirectSum) {
         for (int k = 0; k < n; ++k) {
             double sum = 0;
             for (int j = h + w + k + 1; j <= h + w + k + 2 * h; ++j) sum += ext[j];
-            want[k] = sum / w;
+            want[k] = sum / (2 * h);
         }
         ASSERT_TRUE(CMASmoother::ProcessOne(x.Get(), n, w));
         for (int k = 0; k < n; ++k) ASSERT_NEAR(x[k], want[k], 1e-12) << "w " << w << " k " << k;

@@ -49,6 +49,13 @@ TEST(HRTF, FindSearchesTheRowFromTheAzimuthInItsDirection) {
     EXPECT_EQ(found, 30);
     EXPECT_FALSE(h.FindImpulseResponse(&out, 0, 5, 91, 1, &found)) << "the search stops at 359";
     EXPECT_FALSE(h.FindImpulseResponse(&out, 0, 5, 29, -1, &found)) << "and at 0";
+    // A step past the end of the row ends the search after the first azimuth
+    // (the next one is not computed in int).
+    found = -1;
+    EXPECT_TRUE(h.FindImpulseResponse(&out, 0, 5, 90, std::numeric_limits<int>::max(), &found));
+    EXPECT_EQ(found, 90);
+    EXPECT_FALSE(h.FindImpulseResponse(&out, 0, 5, 300, std::numeric_limits<int>::max(), &found));
+    EXPECT_FALSE(h.FindImpulseResponse(&out, 0, 5, 29, std::numeric_limits<int>::min(), &found));
 
     // Degrees: elevation 14 is row trunc(round(54) / 10) = 5 (10 degrees).
     ASSERT_TRUE(h.FindImpulseResponse(&out, 0, 14.0, 40.7));

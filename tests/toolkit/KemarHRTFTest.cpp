@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -112,6 +113,17 @@ TEST_F(KemarFolder, ResourceScriptListsTheFilesThatExist) {
                               FileName(-40, 45) + "\"\n" + "1183 RCDATA \"" + FileName(-30, 2) +
                               "\"\n");
     EXPECT_FALSE(WriteKemarResourceScript((mPath + "/no/such/dir.rc").c_str(), 0, mPath.c_str()));
+
+    // Every id of the script must fit an int: the last is firstId + 13 * 181 + 180.
+    const int highest = std::numeric_limits<int>::max() - 13 * 181 - 180;
+    ASSERT_TRUE(WriteKemarResourceScript(script.c_str(), highest, mPath.c_str()));
+    std::ifstream last(script);
+    std::string first;
+    std::getline(last, first);
+    EXPECT_EQ(first, std::to_string(highest) + " RCDATA \"" + FileName(-40, 0) + "\"");
+    const std::string other = mPath + "/other.rc";
+    EXPECT_FALSE(WriteKemarResourceScript(other.c_str(), highest + 1, mPath.c_str()));
+    EXPECT_FALSE(std::ifstream(other).good()) << "refused before the file is made";
 }
 
 } // namespace

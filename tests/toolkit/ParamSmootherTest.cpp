@@ -45,6 +45,24 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParamSmootherSettle,
                                            SettleCase{0.9, 10, -60, -20, 233},
                                            SettleCase{0.0, 10, 5, -5, 2}));
 
+// The threshold 10^-precision at the ends of the int range: every step is
+// within 10^2147483648 (it snaps at once), none is within 10^-2147483647.
+TEST(ParamSmoother, ExtremePrecisionsSnapAlwaysOrNever) {
+    ParamSmoother coarse(0.0, 0.9, std::numeric_limits<int>::min());
+    coarse.Update();
+    coarse.SetTargetValue(1.0);
+    coarse.Update();
+    EXPECT_TRUE(coarse.IsStable());
+    EXPECT_EQ(coarse.GetCurrentValue(), 1.0);
+
+    ParamSmoother fine(0.0, 0.9, std::numeric_limits<int>::max());
+    fine.Update();
+    fine.SetTargetValue(1.0);
+    fine.Update();
+    EXPECT_FALSE(fine.IsStable());
+    EXPECT_NEAR(fine.GetCurrentValue(), 0.1, 1e-15);
+}
+
 TEST(ParamSmoother, FirstStepFromZeroToOneGivesOneTenth) {
     ParamSmoother s(0.0, 0.9, 10);
     s.Update(); // ends the first-pending phase

@@ -51,7 +51,8 @@ void FontNameCache::Insert(const char* key, CFStringRef value)
             }
         }
     }
-    CFRelease(old);
+    if (old != nullptr)
+        CFRelease(old);
 }
 
 void FontNameCache::Clear()

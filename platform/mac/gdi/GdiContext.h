@@ -27,3 +27,11 @@ inline GdiContext* GdiValidContext(GdiContext* context)
 {
     return context != nullptr && !context->pooled ? context : nullptr;
 }
+
+// The CoreGraphics rect between the edges left..right and top..bottom; the
+// width and height are taken in floating point, where any difference of two
+// ints fits.
+inline CGRect GdiEdgesRect(CGFloat left, CGFloat top, CGFloat right, CGFloat bottom)
+{
+    return CGRectMake(left, top, right - left, bottom - top);
+}

@@ -101,21 +101,21 @@ void GdiFillRect(GdiContext* context, const GdiRect* rect, GdiObject* brush)
         return;
     CGContextSaveGState(c->cg);
     CGContextSetFillColorWithColor(c->cg, b->colour);
-    CGContextFillRect(c->cg, CGRectMake(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top));
+    CGContextFillRect(c->cg, GdiEdgesRect(rect->left, rect->top, rect->right, rect->bottom));
     CGContextRestoreGState(c->cg);
 }
 
 void GdiRectangle(GdiContext* context, int left, int top, int right, int bottom)
 {
     FillAndStroke(context, [&](CGContextRef cg, CGFloat o) {
-        CGContextAddRect(cg, CGRectMake(left + o, top + o, right - left - 2 * o, bottom - top - 2 * o));
+        CGContextAddRect(cg, GdiEdgesRect(left + o, top + o, right - o, bottom - o));
     });
 }
 
 void GdiEllipse(GdiContext* context, int left, int top, int right, int bottom)
 {
     FillAndStroke(context, [&](CGContextRef cg, CGFloat o) {
-        CGContextAddEllipseInRect(cg, CGRectMake(left + o, top + o, right - left - 2 * o, bottom - top - 2 * o));
+        CGContextAddEllipseInRect(cg, GdiEdgesRect(left + o, top + o, right - o, bottom - o));
     });
 }
 
@@ -235,7 +235,8 @@ int GdiGetTextFace(GdiContext* context, char* buffer, int size)
     size_t n = std::min(std::strlen(text != nullptr ? text : ""), static_cast<size_t>(size - 1));
     std::memcpy(buffer, text, n);
     buffer[n] = '\0';
-    CFRelease(name);
+    if (name != nullptr)
+        CFRelease(name);
     return static_cast<int>(n);
 }
 
@@ -262,7 +263,7 @@ void GdiClipRect(GdiContext* context, const GdiRect* rect)
 {
     GdiContext* c = GdiValidContext(context);
     if (c != nullptr && rect != nullptr)
-        CGContextClipToRect(c->cg, CGRectMake(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top));
+        CGContextClipToRect(c->cg, GdiEdgesRect(rect->left, rect->top, rect->right, rect->bottom));
 }
 
 void GdiRestoreState(GdiContext* context)

@@ -63,12 +63,14 @@ GdiObject* GdiCreateFont(int height, int width, int escapement, int, int weight,
 
     CFStringRef name = face.empty() ? nullptr : ResolveFace(face);
     CTFontRef font = CTFontCreateWithName(name != nullptr ? name : CFSTR(""), static_cast<CGFloat>(size), nullptr);
-    CFRelease(name);
+    if (name != nullptr)
+        CFRelease(name);
     if (font == nullptr)
         font = AppKitBridgeCreateLabelFont(static_cast<CGFloat>(size));
     GdiObject* object = font == nullptr ? nullptr : GdiPools::TakeObject();
     if (object == nullptr) {
-        CFRelease(font);
+        if (font != nullptr)
+            CFRelease(font);
         return nullptr;
     }
     object->type = GDI_OBJ_FONT;

@@ -69,7 +69,8 @@ void GdiDrawBitmap(GdiContext* context, GdiObject* bitmap, const GdiRect* rect)
     GdiObject* o = bitmap == nullptr ? nullptr : GdiValidObject(bitmap);
     if (c == nullptr || o == nullptr || o->type != GDI_OBJ_BITMAP || rect == nullptr)
         return;
-    DrawFlipped(c->cg, o->image, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, true);
+    CGRect r = GdiEdgesRect(rect->left, rect->top, rect->right, rect->bottom);
+    DrawFlipped(c->cg, o->image, r.origin.x, r.origin.y, r.size.width, r.size.height, true);
 }
 
 void GdiStretchCopy(GdiContext* destination, int dx, int dy, int dw, int dh, GdiContext* source, int sx, int sy,

@@ -12,7 +12,8 @@ void Destroy(GdiObject* o)
     if (o->type < GDI_OBJ_PEN || o->type > GDI_OBJ_BITMAP)
         return;
     CGColorRelease(o->colour);
-    CFRelease(o->font);
+    if (o->font != nullptr)
+        CFRelease(o->font);
     if (o->type == GDI_OBJ_BITMAP && o->width != 0)
         CGImageRelease(o->image);
     GdiPools::GiveObject(o);

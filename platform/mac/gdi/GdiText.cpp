@@ -3,8 +3,11 @@
 
 #include <CoreText/CoreText.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 namespace {
 
@@ -124,27 +127,28 @@ int GdiDrawText(GdiContext* context, const char* text, int length, GdiRect* rect
     if (height != 0)
         ++height;
 
+    // Edges and positions in 64 bits: a rect may span the whole int range.
+    const int64_t left = rect->left, top = rect->top, right = rect->right, bottom = rect->bottom;
     if (flags & GDI_DT_CALCRECT) {
-        rect->right = rect->left + width;
-        rect->bottom = rect->top + height;
+        rect->right = static_cast<int>(std::min<int64_t>(left + width, INT_MAX));
+        rect->bottom = static_cast<int>(std::min<int64_t>(top + height, INT_MAX));
     } else {
-        int x = rect->left;
+        int64_t x = left;
         if (flags & GDI_DT_RIGHT)
-            x += rect->right - rect->left - width;
+            x += right - left - width;
         else if (flags & GDI_DT_CENTER)
-            x += (rect->right - rect->left) / 2 - width / 2;
-        int y = rect->top;
+            x += (right - left) / 2 - width / 2;
+        int64_t y = top;
         if (flags & GDI_DT_BOTTOM)
-            y += rect->bottom - rect->top - height;
+            y += bottom - top - height;
         else if (flags & GDI_DT_VCENTER)
-            y += (rect->bottom - rect->top) / 2 - height / 2;
+            y += (bottom - top) / 2 - height / 2;
 
         CGContextRef cg = c->cg;
         CGContextSaveGState(cg);
         CGContextSetTextMatrix(cg, CGAffineTransformMake(1, 0, 0, -1, 0, 0));
         if ((flags & GDI_DT_NOCLIP) == 0)
-            CGContextClipToRect(cg, CGRectMake(rect->left, rect->top, rect->right - rect->left,
-                                               rect->bottom - rect->top));
+            CGContextClipToRect(cg, GdiEdgesRect(left, top, right, bottom));
         CGColorRef background = c->bkMode == GDI_BK_OPAQUE ? GdiMakeColor(c->bkColour, 1) : nullptr;
         if (background != nullptr)
             CGContextSetFillColorWithColor(cg, background);
@@ -174,9 +178,9 @@ int GdiDrawText(GdiContext* context, const char* text, int length, GdiRect* rect
         CGContextRestoreGState(cg);
         CGColorRelease(background);
     }
-    CFRelease(single);
-    CFRelease(frame);
-    CFRelease(framesetter);
-    CFRelease(attributed);
+    // Only one of the line and the frame was made.
+    for (CFTypeRef made : {CFTypeRef(single), CFTypeRef(frame), CFTypeRef(framesetter), CFTypeRef(attributed)})
+        if (made != nullptr)
+            CFRelease(made);
     return height;
 }

@@ -209,6 +209,45 @@ TEST(CGContext, FilledPathsCoverTheirArea)
     EXPECT_NEAR(Coverage(disc, 20, 20), 3.14159265 * 64, 1.5);
 }
 
+// Coordinates far beyond the int range: a path around the bitmap covers it
+// all, one far away covers nothing.
+TEST(CGContext, FarPathsAreClippedNotLost)
+{
+    for (bool antialias : {true, false}) {
+        Bitmap around(10, 10, kCGImageAlphaNoneSkipLast);
+        CGContextSetShouldAntialias(around.context(), antialias);
+        CGContextSetRGBFillColor(around.context(), 1, 0, 0, 1);
+        CGContextAddRect(around.context(), CGRectMake(-3e9, -3e9, 6e9, 6e9));
+        CGContextFillPath(around.context());
+        EXPECT_NEAR(Coverage(around, 10, 10), 100, 1e-9) << antialias;
+
+        Bitmap away(10, 10, kCGImageAlphaNoneSkipLast);
+        CGContextSetShouldAntialias(away.context(), antialias);
+        CGContextSetRGBFillColor(away.context(), 1, 0, 0, 1);
+        CGContextAddRect(away.context(), CGRectMake(1e12, -1e12, 5, 5));
+        CGContextFillPath(away.context());
+        EXPECT_EQ(Coverage(away, 10, 10), 0) << antialias;
+    }
+
+    // Rect fills, clips and images far to the right draw nothing.
+    Bitmap b(10, 10, kCGImageAlphaNoneSkipLast);
+    CGContextSetRGBFillColor(b.context(), 1, 0, 0, 1);
+    CGContextFillRect(b.context(), CGRectMake(1e12, 0, 5, 5));
+    EXPECT_EQ(Coverage(b, 10, 10), 0);
+    CGContextSaveGState(b.context());
+    CGContextClipToRect(b.context(), CGRectMake(1e12, 0, 5, 5));
+    CGContextFillRect(b.context(), CGRectMake(0, 0, 10, 10));
+    CGContextRestoreGState(b.context());
+    EXPECT_EQ(Coverage(b, 10, 10), 0);
+    CGContextFillRect(b.context(), CGRectMake(0, 0, 10, 10));
+    CGImageRef image = CGBitmapContextCreateImage(b.context());
+    EXPECT_EQ(CGImageCreateWithImageInRect(image, CGRectMake(1e12, 0, 5, 5)), nullptr);
+    Bitmap target(10, 10, kCGImageAlphaNoneSkipLast);
+    CGContextDrawImage(target.context(), CGRectMake(1e12, 0, 5, 5), image);
+    EXPECT_EQ(Coverage(target, 10, 10), 0);
+    CGImageRelease(image);
+}
+
 TEST(CGContext, StrokesCoverWidthTimesLength)
 {
     Bitmap b(20, 5, kCGImageAlphaNoneSkipLast);

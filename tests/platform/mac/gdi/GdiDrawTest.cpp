@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -147,6 +148,32 @@ TEST_F(GdiDrawTest, FillRectAndClipState)
     GdiFillRect(context_, &all, brush);
     EXPECT_EQ(Red(5, 4), 255);
     GdiFillRect(context_, &all, nullptr); // no brush: nothing
+}
+
+// Shapes, fills and clips spanning the whole int range cover the context
+// (their widths do not fit an int).
+TEST_F(GdiDrawTest, WholeIntRangeCoversTheContext)
+{
+    const int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    const GdiRect whole{lo, lo, hi, hi};
+    GdiObject* brush = Keep(GdiCreateSolidBrush(0xFF0000));
+    GdiSaveState(context_);
+    GdiClipRect(context_, &whole);
+    GdiFillRect(context_, &whole, brush);
+    GdiRestoreState(context_);
+    EXPECT_EQ(Inked(), 400);
+
+    Brush(0x00FF00);
+    GdiRectangle(context_, lo, lo, hi, hi);
+    EXPECT_EQ(Green(0, 0), 255);
+    EXPECT_EQ(Green(19, 19), 255);
+    GdiRoundRect(context_, lo, lo, hi, hi, 4, 4);
+    GdiEllipse(context_, lo, lo, hi, hi);
+
+    const uint32_t blue = 0xFF0000FF;
+    GdiObject* bitmap = Keep(GdiCreateBitmap(&blue, 1, 1));
+    GdiDrawBitmap(context_, bitmap, &whole);
+    EXPECT_EQ(static_cast<const uint8_t*>(GdiGetContextBits(context_))[(10 * 20 + 10) * 4 + 3], 255);
 }
 
 TEST_F(GdiDrawTest, QueriesAndFontRecord)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,41 @@ TEST_F(GdiDrawTextTest, AlignmentMovesTheText)
         EXPECT_EQ(ink[0], plain[0] + c.dx) << c.flags;
         EXPECT_EQ(ink[1], plain[1] + c.dy) << c.flags;
     }
+}
+
+// Rects reaching the ends of the int range place and measure the text
+// without overflowing: the far edge of a measurement stops at INT_MAX.
+TEST_F(GdiDrawTextTest, RectsAtTheEndsOfTheIntRange)
+{
+    const int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    const int height = Measure("I", -1, kLine)[0];
+    for (unsigned flags : {GDI_DT_CENTER | GDI_DT_VCENTER, GDI_DT_RIGHT | GDI_DT_BOTTOM, 0u}) {
+        GdiRect whole{lo, lo, hi, hi};
+        EXPECT_EQ(GdiDrawText(context_, "I", -1, &whole, kLine | flags), height) << flags;
+    }
+    // Centred in the whole range, the cell lies across the origin: its right
+    // and lower halves show at the top left.
+    Clear();
+    GdiRect whole{lo, lo, hi, hi};
+    GdiSetBkMode(context_, GDI_BK_OPAQUE);
+    GdiSetBkColor(context_, 0x0000FF);
+    GdiDrawText(context_, "I", -1, &whole, kLine | GDI_DT_CENTER | GDI_DT_VCENTER);
+    EXPECT_EQ(Byte(0, 0, 3), 255);
+    EXPECT_EQ(Byte(0, height / 2 + 2, 3), 0);
+
+    // Unclipped glyphs whose pixels lie past the int range are skipped.
+    Clear();
+    GdiSetBkMode(context_, GDI_BK_TRANSPARENT);
+    GdiRect far{hi - 5, 0, hi, 20};
+    EXPECT_EQ(GdiDrawText(context_, "WWW", -1, &far, kLine | GDI_DT_NOCLIP), height);
+    GdiRect before{lo, 0, lo + 5, 20};
+    EXPECT_EQ(GdiDrawText(context_, "WWW", -1, &before, kLine | GDI_DT_NOCLIP | GDI_DT_RIGHT), height);
+    EXPECT_EQ(Ink()[0], kW);
+
+    GdiRect edge{hi - 2, hi - 2, hi - 2, hi - 2};
+    EXPECT_EQ(GdiDrawText(context_, "I", -1, &edge, kLine | GDI_DT_CALCRECT), height);
+    EXPECT_EQ(edge.right, hi);
+    EXPECT_EQ(edge.bottom, hi);
 }
 
 TEST_F(GdiDrawTextTest, OpaqueBackgroundFillsTheCell)

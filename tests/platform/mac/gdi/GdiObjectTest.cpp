@@ -1,5 +1,7 @@
 #include "platform/mac/gdi/Gdi.h"
 
+#include "platform/compat/CFRuntime.h"
+
 #include "platform/mac/gdi/GdiContext.h"
 #include "platform/mac/gdi/GdiObject.h"
 #include "platform/mac/gdi/GdiPools.h"
@@ -69,6 +71,35 @@ TEST(GdiDeleteObject, ExtraReferencesAndPooling)
     for (GdiObject* f : fonts)
         GdiDeleteObject(f);
     EXPECT_EQ(GdiPools::PooledObjects(), GdiPools::kMaxObjects);
+}
+
+// CFRelease of null raises on the platform: no call of the layer may make
+// one, whichever of its optional results is missing (no face name, no line
+// or no frame, no font on a pen, no cached name yet).
+TEST(GdiObjects, NoCallReleasesNull)
+{
+    const long before = compat::NullReleaseCount();
+    GdiContext* context = GdiCreateMemoryContext(40, 40);
+    GdiObject* named = GdiCreateFont(12, 0, 0, 0, 700, 1, 0, 0, 0, 0, 0, 0, 0, "NoSuchFace");
+    GdiObject* unnamed = GdiCreateFont(12, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "");
+    GdiObject* pen = GdiCreatePen(1, 0xFF0000);
+    GdiObject* brush = GdiCreateSolidBrush(0x00FF00);
+    const uint32_t pixel = 0xFFFFFFFF;
+    GdiObject* bitmap = GdiCreateBitmap(&pixel, 1, 1);
+    for (GdiObject* font : {named, unnamed}) {
+        GdiSelectObject(context, font);
+        for (const char* text : {"one line", "two\nlines"}) {
+            GdiRect r{0, 0, 40, 40};
+            GdiDrawText(context, text, -1, &r, 0);
+        }
+        char face[32];
+        GdiGetTextFace(context, face, sizeof face);
+    }
+    GdiSelectObject(context, GdiTypeCode(GDI_OBJ_FONT));
+    for (GdiObject* o : {named, unnamed, pen, brush, bitmap})
+        GdiDeleteObject(o);
+    GdiDeleteContext(context);
+    EXPECT_EQ(compat::NullReleaseCount(), before);
 }
 
 } // namespace
