@@ -4,6 +4,8 @@
 // repeated, else the single run's time.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
@@ -51,5 +53,20 @@ private:
     std::map<std::string, double> mTimes;
     std::set<std::string> mAggregated;
 };
+
+// One printed line "time ratio <what>: ours / theirs" for benchmark functions
+// that both ran.
+struct RatioPair {
+    const char* what;
+    const char* ours;
+    const char* theirs;
+};
+
+inline void PrintRatios(const TimesReporter& reporter, std::initializer_list<RatioPair> pairs) {
+    for (const RatioPair& p : pairs) {
+        const double ours = reporter.Ns(p.ours), theirs = reporter.Ns(p.theirs);
+        if (ours > 0 && theirs > 0) std::printf("time ratio %s: %.3f\n", p.what, ours / theirs);
+    }
+}
 
 } // namespace benchsupport

@@ -3,6 +3,7 @@
 // logo, name and help button) drawn whole into the context's draw bitmap,
 // and the dirty redraw after one knob moves; each beside a plain memory copy
 // of a 536 x 315 picture in the same run. Prints the ratios.
+#include "bench/BenchEditorParts.h"
 #include "bench/BenchTimes.h"
 #include "framework/IBitmapControl.h"
 #include "framework/IGraphicsFolder.h"
@@ -18,46 +19,13 @@
 
 namespace {
 
+using benchsupport::Caption;
+using benchsupport::KnobStrip;
+using benchsupport::Solid;
+
 constexpr int kW = 536, kH = 315;
 constexpr int kFrames = 180;
 constexpr int kKnobs = 9;
-
-// A caption: text in the default style through the context's cached font.
-class Caption : public IControl {
-public:
-    Caption(const IRECT& rect, const char* text) : IControl(nullptr, rect), mString(text) {}
-    bool Draw(IGraphics* graphics) override {
-        graphics->DrawIText(&mText, mString, &mRect);
-        return true;
-    }
-    RAS_IBitmap* GetOverlayBitmap() override { return nullptr; }
-
-private:
-    const char* mString;
-};
-
-// w x h frames stacked, each an opaque disc edge fading out, as a knob strip.
-RAS_MemBitmap* KnobStrip(int size) {
-    auto* strip = new RAS_MemBitmap(size, size * kFrames);
-    for (int y = 0; y < size * kFrames; ++y) {
-        RAS_pixel* row = strip->rowAt(y);
-        const int fy = y % size - size / 2;
-        for (int x = 0; x < size; ++x) {
-            const int fx = x - size / 2;
-            const int d2 = fx * fx + fy * fy, r2 = size * size / 4;
-            const RAS_pixel alpha = d2 >= r2 ? 0 : (d2 > r2 * 3 / 4 ? 128 : 255);
-            row[x] = alpha << 24 | RAS_pixel((y / size) & 0xff) << 16 | 0x3080u;
-        }
-    }
-    return strip;
-}
-
-RAS_MemBitmap* Solid(int w, int h, RAS_pixel pixel) {
-    auto* bitmap = new RAS_MemBitmap(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) bitmap->rowAt(y)[x] = pixel;
-    return bitmap;
-}
 
 // The editor: the pictures are retained by the process-wide cache.
 class Editor {
@@ -65,12 +33,12 @@ public:
     Editor() : mGraphics(nullptr, nullptr, kW, kH) {
         mGraphics.PrepDraw();
         IBitmap background = Retain(Solid(kW, kH, 0xff202830u), 1);
-        IBitmap big = Retain(KnobStrip(80), kFrames);
-        IBitmap small = Retain(KnobStrip(50), kFrames);
+        IBitmap big = Retain(KnobStrip(80, kFrames), kFrames);
+        IBitmap small = Retain(KnobStrip(50, kFrames), kFrames);
         IBitmap field = Retain(Solid(70, 20, 0xc0101010u), 1);
         IBitmap logo = Retain(Solid(60, 30, 0x80ffffffu), 1);
-        mGraphics.AttachBackground(new IBitmapControl(nullptr, IRECT(0, 0, kW, kH), -1,
-                                                      &background, IChannelBlend(1)));
+        mGraphics.AttachBackground(
+            new IBitmapControl(nullptr, IRECT(0, 0, kW, kH), -1, &background, IChannelBlend(1)));
         for (int k = 0; k < kKnobs; ++k) {
             const bool large = k < 4;
             const int x = 20 + (k % 5) * 100, y = large ? 40 : 180;

@@ -25,8 +25,8 @@ constexpr int kKnob = 100, kKnobFrames = 8;
 void PaintBackground(RAS_MemBitmap& bm) {
     for (int y = 0; y < bm.getHeight(); ++y)
         for (int x = 0; x < bm.getWidth(); ++x)
-            bm.rowAt(y)[x] = 0xff000000u | RAS_pixel((x * 3) & 0xff) << 16 | RAS_pixel((y * 5) & 0xff) << 8 |
-                             RAS_pixel((x ^ y) & 0xff);
+            bm.rowAt(y)[x] = 0xff000000u | RAS_pixel((x * 3) & 0xff) << 16 |
+                             RAS_pixel((y * 5) & 0xff) << 8 | RAS_pixel((x ^ y) & 0xff);
 }
 
 // A strip of knob frames: an opaque disc with an antialiased rim on a
@@ -72,8 +72,7 @@ struct Scene {
 };
 
 // Runs draw(iteration) once per benchmark iteration.
-template <class Draw>
-void Loop(benchmark::State& state, int pixels, Draw draw) {
+template <class Draw> void Loop(benchmark::State& state, int pixels, Draw draw) {
     int iteration = 0;
     for (auto _ : state) {
         draw(iteration++);
@@ -84,10 +83,11 @@ void Loop(benchmark::State& state, int pixels, Draw draw) {
 
 // pixman's composite of src over (or into) dst, the frame chosen per iteration
 // as in the knob benchmarks.
-void PixmanLoop(benchmark::State& state, pixman_op_t op, pixman_image_t* src, pixman_image_t* dst, int frameWidth,
-                int dstx, int dsty, int w, int h) {
+void PixmanLoop(benchmark::State& state, pixman_op_t op, pixman_image_t* src, pixman_image_t* dst,
+                int frameWidth, int dstx, int dsty, int w, int h) {
     Loop(state, w * h, [&](int i) {
-        pixman_image_composite32(op, src, nullptr, dst, (i % kKnobFrames) * frameWidth, 0, 0, 0, dstx, dsty, w, h);
+        pixman_image_composite32(op, src, nullptr, dst, (i % kKnobFrames) * frameWidth, 0, 0, 0,
+                                 dstx, dsty, w, h);
     });
     pixman_image_unref(src);
     pixman_image_unref(dst);
@@ -111,8 +111,8 @@ BENCHMARK(BM_PixmanBackgroundSrc);
 void BM_OursKnobSourceAlpha(benchmark::State& state) {
     Scene s;
     Loop(state, kKnob * kKnob, [&s](int i) {
-        RAS_BlitArea(&s.screen, &s.knobs, 120, 100, (i % kKnobFrames) * kKnob, 0, kKnob, kKnob, 1.0f,
-                     RAS_MODE_COPY | RAS_MODE_USE_SOURCE_ALPHA);
+        RAS_BlitArea(&s.screen, &s.knobs, 120, 100, (i % kKnobFrames) * kKnob, 0, kKnob, kKnob,
+                     1.0f, RAS_MODE_COPY | RAS_MODE_USE_SOURCE_ALPHA);
     });
 }
 BENCHMARK(BM_OursKnobSourceAlpha);
@@ -127,8 +127,8 @@ BENCHMARK(BM_PixmanKnobOver);
 void BM_OursScale2xBilinear(benchmark::State& state) {
     Scene s;
     Loop(state, kWidth * kHeight, [&s](int) {
-        RAS_ScaledBlit(&s.screen, &s.small, 0, 0, kWidth, kHeight, 0, 0, kWidth / 2.0f, kHeight / 2.0f, 1.0f,
-                       RAS_MODE_COPY | RAS_MODE_FILTER_BILINEAR);
+        RAS_ScaledBlit(&s.screen, &s.small, 0, 0, kWidth, kHeight, 0, 0, kWidth / 2.0f,
+                       kHeight / 2.0f, 1.0f, RAS_MODE_COPY | RAS_MODE_FILTER_BILINEAR);
     });
 }
 BENCHMARK(BM_OursScale2xBilinear);
@@ -150,19 +150,14 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchsupport::TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const struct {
-        const char* what;
-        const char* ours;
-        const char* theirs;
-    } pairs[] = {
-        {"background copy, ours / pixman SRC", "BM_OursBackgroundCopy", "BM_PixmanBackgroundSrc"},
-        {"knob frame with source alpha, ours / pixman OVER", "BM_OursKnobSourceAlpha", "BM_PixmanKnobOver"},
-        {"2x bilinear scale, ours / pixman bilinear SRC", "BM_OursScale2xBilinear", "BM_PixmanScale2xBilinear"},
-    };
-    for (const auto& p : pairs) {
-        const double ours = reporter.Ns(p.ours), theirs = reporter.Ns(p.theirs);
-        if (ours > 0 && theirs > 0) std::printf("time ratio %s: %.3f\n", p.what, ours / theirs);
-    }
+    benchsupport::PrintRatios(reporter, {
+                                            {"background copy, ours / pixman SRC",
+                                             "BM_OursBackgroundCopy", "BM_PixmanBackgroundSrc"},
+                                            {"knob frame with source alpha, ours / pixman OVER",
+                                             "BM_OursKnobSourceAlpha", "BM_PixmanKnobOver"},
+                                            {"2x bilinear scale, ours / pixman bilinear SRC",
+                                             "BM_OursScale2xBilinear", "BM_PixmanScale2xBilinear"},
+                                        });
     benchmark::Shutdown();
     return 0;
 }

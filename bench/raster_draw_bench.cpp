@@ -159,24 +159,18 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchsupport::TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const struct {
-        const char* what;
-        const char* ours;
-        const char* theirs;
-    } pairs[] = {
-        {"fill at alpha 0.5, ours / pixman OVER", "BM_OursFillHalf", "BM_PixmanFillHalfOver"},
-        {"fill at alpha 0.3, ours / pixman OVER", "BM_OursFillWeighted",
-         "BM_PixmanFillWeightedOver"},
-        {"opaque fill, ours / pixman_fill", "BM_OursFillOpaque", "BM_PixmanFillOpaque"},
-        {"64-point polygon, ours / pixman a1 triangle fan", "BM_OursPolygon",
-         "BM_PixmanTriangleFan"},
-        {"filled circle r 140, ours / pixman a1 64-triangle fan", "BM_OursFillCircle",
-         "BM_PixmanTriangleFan"},
-    };
-    for (const auto& p : pairs) {
-        const double ours = reporter.Ns(p.ours), theirs = reporter.Ns(p.theirs);
-        if (ours > 0 && theirs > 0) std::printf("time ratio %s: %.3f\n", p.what, ours / theirs);
-    }
+    benchsupport::PrintRatios(
+        reporter,
+        {
+            {"fill at alpha 0.5, ours / pixman OVER", "BM_OursFillHalf", "BM_PixmanFillHalfOver"},
+            {"fill at alpha 0.3, ours / pixman OVER", "BM_OursFillWeighted",
+             "BM_PixmanFillWeightedOver"},
+            {"opaque fill, ours / pixman_fill", "BM_OursFillOpaque", "BM_PixmanFillOpaque"},
+            {"64-point polygon, ours / pixman a1 triangle fan", "BM_OursPolygon",
+             "BM_PixmanTriangleFan"},
+            {"filled circle r 140, ours / pixman a1 64-triangle fan", "BM_OursFillCircle",
+             "BM_PixmanTriangleFan"},
+        });
     benchmark::Shutdown();
     return 0;
 }
