@@ -143,7 +143,8 @@ public:
     // buffers (null ones are pointed at the unit's own storage). -10851, with
     // nothing done and no notification, for a time stamp without a sample
     // time, an output bus out of range, more frames than the maximum frames
-    // per slice or an input bus of more than kMaxBusChannels host channels;
+    // per slice, a host buffer of the bus's channels shorter than nFrames
+    // floats or an input bus of more than kMaxBusChannels host channels;
     // an upstream failure returns its status with the output untouched.
     static OSStatus RenderProc(void* plug, AudioUnitRenderActionFlags* flags,
                                const AudioTimeStamp* timeStamp, UInt32 outputBusIdx, UInt32 nFrames,

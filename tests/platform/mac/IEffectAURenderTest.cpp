@@ -142,6 +142,11 @@ TEST_F(RenderTest, BadCallsAreRefusedWithoutNotifications) {
     EXPECT_EQ(AudioUnitRender(unit, &flags, &stamp, 1, kFrames, out.List()), kBadValue);
     EXPECT_EQ(AudioUnitRender(unit, &flags, &stamp, 0, kFrames + 1, out.List()), kBadValue);
     EXPECT_EQ(AudioUnitRender(unit, &flags, &stamp, 0, kFrames, nullptr), kBadValue);
+    // A host buffer one frame short would be written past its end.
+    HostOutput shortOut(2);
+    shortOut.list.mBuffers[1].mDataByteSize = (kFrames - 1) * 4;
+    EXPECT_EQ(AudioUnitRender(unit, &flags, &stamp, 0, kFrames, shortOut.List()), kBadValue);
+    EXPECT_EQ(shortOut.samples[0], std::vector<float>(kFrames, 7.0f));
     EXPECT_TRUE(gEvents.empty());
     EXPECT_EQ(input.calls, 0);
     EXPECT_EQ(out.samples[0][0], 7.0f);
