@@ -145,7 +145,9 @@ public:
     // time, an output bus out of range, more frames than the maximum frames
     // per slice, a host buffer of the bus's channels shorter than nFrames
     // floats or an input bus of more than kMaxBusChannels host channels;
-    // an upstream failure returns its status with the output untouched.
+    // an upstream failure returns its status with the output untouched, and
+    // an upstream buffer missing from its list or short of nFrames feeds
+    // silence.
     static OSStatus RenderProc(void* plug, AudioUnitRenderActionFlags* flags,
                                const AudioTimeStamp* timeStamp, UInt32 outputBusIdx, UInt32 nFrames,
                                AudioBufferList* bufferList);

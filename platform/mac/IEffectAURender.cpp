@@ -136,7 +136,13 @@ OSStatus IEffectAU::PullInputs(const AudioTimeStamp* timeStamp, UInt32 nFrames) 
         mPulling = false;
         if (status != noErr) return status;
         for (int c = 0; c < nOwn; ++c) {
-            float* samples = static_cast<float*>(list.mBuffers[c].mData);
+            // A buffer the source took back from the list or handed back
+            // short would be read past its end: it feeds silence.
+            const AudioBuffer& buffer = list.mBuffers[c];
+            float* samples = static_cast<UInt32>(c) < list.mNumberBuffers &&
+                                     buffer.mDataByteSize / sizeof(float) >= frames
+                                 ? static_cast<float*>(buffer.mData)
+                                 : nullptr;
             AttachInputBuffers(bus->mPlugChannelStartIdx + c, 1, &samples,
                                static_cast<int>(nFrames));
         }

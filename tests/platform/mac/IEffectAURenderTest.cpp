@@ -296,6 +296,8 @@ struct FakeUpstream {
     bool refuseFormat = false;
     int entryRenders = 0;
     int fastRenders = 0;
+    int shortChannel = -1;      // this buffer is handed back one frame short
+    UInt32 reportedBuffers = 0; // non-zero: the list is handed back with this count
     std::vector<float> storage[2] = {std::vector<float>(kFrames), std::vector<float>(kFrames)};
 };
 FakeUpstream gFake;
@@ -308,6 +310,8 @@ OSStatus FakeRender(void* storage, AudioUnitRenderActionFlags*, const AudioTimeS
         float* data = static_cast<float*>(list->mBuffers[c].mData);
         for (UInt32 i = 0; i < frames; ++i) data[i] = Source(c, stamp->mSampleTime + i);
     }
+    if (fake->shortChannel >= 0) list->mBuffers[fake->shortChannel].mDataByteSize -= 4;
+    if (fake->reportedBuffers > 0) list->mNumberBuffers = fake->reportedBuffers;
     return noErr;
 }
 
@@ -398,6 +402,23 @@ TEST_F(ConnectionTest, EveryKindPullsItsOwnWay) {
     // A null source disconnects; the render callback set before is gone too.
     ASSERT_EQ(Connect(nullptr), noErr);
     EXPECT_EQ(plug->GetInputConnection(0)->mConnType, IEffectAU::kNotConnected);
+}
+
+TEST_F(ConnectionTest, ShortOrMissingUpstreamBuffersFeedSilence) {
+    struct Case {
+        int shortChannel;
+        UInt32 reportedBuffers;
+        int silentChannel;
+    };
+    for (const Case& c : {Case{0, 0, 0}, Case{-1, 1, 1}}) {
+        gFake.shortChannel = c.shortChannel;
+        gFake.reportedBuffers = c.reportedBuffers;
+        ASSERT_EQ(Connect(upstream), noErr);
+        HostOutput out(2);
+        ASSERT_EQ(Render(c.silentChannel * kFrames, out), noErr);
+        EXPECT_EQ(out.samples[c.silentChannel], std::vector<float>(kFrames, 0.0f));
+        ExpectSource(out, 1 - c.silentChannel, c.silentChannel * kFrames);
+    }
 }
 
 TEST_F(ConnectionTest, RefusedConnectionsLeaveTheInputCleared) {
