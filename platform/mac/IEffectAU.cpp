@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -36,6 +37,11 @@ ComponentResult IEffectAUEntry(ComponentParameters* params, void* storage,
     if (!params) return paramErr;
     const SInt16 select = params->what;
     if (select == kComponentOpenSelect) {
+        // Instances opened from several host threads are built one after
+        // the other: construction reaches state the plug-in's libraries
+        // share between instances.
+        static std::mutex openMutex;
+        std::lock_guard<std::mutex> lock(openMutex);
         IEffectAU* plug = create ? create() : nullptr;
         if (!plug) return memFullErr;
         plug->HostSpecificInit();

@@ -24,8 +24,9 @@ using IEffectAUCreateFn = IEffectAU* (*)();
 
 // [host thread] The component entry: selector and arguments in params,
 // storage the instance's plug-in (null for open). create builds the plug-in
-// on open. Unsupported selectors give badComponentSelector, any selector but
-// open without a plug-in badComponentInstance.
+// on open, one instance at a time. Unsupported selectors give
+// badComponentSelector, any selector but open without a plug-in
+// badComponentInstance.
 ComponentResult IEffectAUEntry(ComponentParameters* params, void* storage,
                                IEffectAUCreateFn create);
 
