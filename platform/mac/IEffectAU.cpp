@@ -144,6 +144,9 @@ ComponentResult IEffectAU::DispatchAudioUnit(ComponentParameters* params) {
     case kAudioUnitInitializeSelect:
         if (!CheckLegalIO()) return badComponentSelector;
         mActive = true;
+        // A host may start its time line again at any sample time: the
+        // first render after this pulls its inputs whatever its time stamp.
+        mLastRenderSampleTime = -1.0;
         OnParamReset();
         OnActivate(true);
         return noErr;
@@ -183,6 +186,7 @@ ComponentResult IEffectAU::DispatchAudioUnit(ComponentParameters* params) {
                             ComponentParam<UInt32>(params, 1), ComponentParam<UInt32>(params, 2),
                             ComponentParam<Float32>(params, 3));
     case kAudioUnitResetSelect:
+        mLastRenderSampleTime = -1.0; // as for initialise
         Reset();
         return noErr;
     case kAudioUnitAddPropertyListenerSelect:

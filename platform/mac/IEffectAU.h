@@ -139,7 +139,8 @@ public:
                                 AudioUnitElement element, UInt32 dataSize, const void* data);
     // [audio thread] no allocation; takes only the plug-in mutex. The
     // AURenderCallback-shaped render function, also handed out through the
-    // FastDispatch property. Pulls the inputs once per time stamp, processes
+    // FastDispatch property. Pulls the inputs once per time stamp (the
+    // first render after a reset or initialise always pulls), processes
     // when the last connected output bus is rendered and fills the host's
     // buffers (null ones are pointed at the unit's own storage). -10851, with
     // nothing done and no notification, for a time stamp without a sample

@@ -130,6 +130,20 @@ TEST_F(RenderTest, OneTimeStampPullsOnce) {
     ExpectSource(first, 1, kFrames);
 }
 
+TEST_F(RenderTest, ResetOrInitializeStartsTheTimeLineAgain) {
+    // A host that stops, resets and plays again from sample 0 hands a new
+    // block under the time stamp of the first one.
+    HostOutput out(2);
+    ASSERT_EQ(Render(0, out), noErr);
+    ASSERT_EQ(AudioUnitReset(unit, kAudioUnitScope_Global, 0), noErr);
+    ASSERT_EQ(Render(0, out), noErr);
+    EXPECT_EQ(input.calls, 2);
+    ASSERT_EQ(AudioUnitUninitialize(unit), noErr);
+    ASSERT_EQ(AudioUnitInitialize(unit), noErr);
+    ASSERT_EQ(Render(0, out), noErr);
+    EXPECT_EQ(input.calls, 3);
+}
+
 TEST_F(RenderTest, BadCallsAreRefusedWithoutNotifications) {
     AudioUnitAddRenderNotify(unit, NotifyProc, nullptr);
     HostOutput out(2);
