@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -36,6 +37,11 @@ ComponentResult IEffectAUEntry(ComponentParameters* params, void* storage,
     if (!params) return paramErr;
     const SInt16 select = params->what;
     if (select == kComponentOpenSelect) {
+        // Instances opened from several host threads are built one after
+        // the other: construction reaches state the plug-in's libraries
+        // share between instances.
+        static std::mutex openMutex;
+        std::lock_guard<std::mutex> lock(openMutex);
         IEffectAU* plug = create ? create() : nullptr;
         if (!plug) return memFullErr;
         plug->HostSpecificInit();
@@ -138,6 +144,9 @@ ComponentResult IEffectAU::DispatchAudioUnit(ComponentParameters* params) {
     case kAudioUnitInitializeSelect:
         if (!CheckLegalIO()) return badComponentSelector;
         mActive = true;
+        // A host may start its time line again at any sample time: the
+        // first render after this pulls its inputs whatever its time stamp.
+        mLastRenderSampleTime = -1.0;
         OnParamReset();
         OnActivate(true);
         return noErr;
@@ -177,6 +186,7 @@ ComponentResult IEffectAU::DispatchAudioUnit(ComponentParameters* params) {
                             ComponentParam<UInt32>(params, 1), ComponentParam<UInt32>(params, 2),
                             ComponentParam<Float32>(params, 3));
     case kAudioUnitResetSelect:
+        mLastRenderSampleTime = -1.0; // as for initialise
         Reset();
         return noErr;
     case kAudioUnitAddPropertyListenerSelect:

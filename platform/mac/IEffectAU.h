@@ -24,8 +24,9 @@ using IEffectAUCreateFn = IEffectAU* (*)();
 
 // [host thread] The component entry: selector and arguments in params,
 // storage the instance's plug-in (null for open). create builds the plug-in
-// on open. Unsupported selectors give badComponentSelector, any selector but
-// open without a plug-in badComponentInstance.
+// on open, one instance at a time. Unsupported selectors give
+// badComponentSelector, any selector but open without a plug-in
+// badComponentInstance.
 ComponentResult IEffectAUEntry(ComponentParameters* params, void* storage,
                                IEffectAUCreateFn create);
 
@@ -138,13 +139,17 @@ public:
                                 AudioUnitElement element, UInt32 dataSize, const void* data);
     // [audio thread] no allocation; takes only the plug-in mutex. The
     // AURenderCallback-shaped render function, also handed out through the
-    // FastDispatch property. Pulls the inputs once per time stamp, processes
+    // FastDispatch property. Pulls the inputs once per time stamp (the
+    // first render after a reset or initialise always pulls), processes
     // when the last connected output bus is rendered and fills the host's
     // buffers (null ones are pointed at the unit's own storage). -10851, with
     // nothing done and no notification, for a time stamp without a sample
     // time, an output bus out of range, more frames than the maximum frames
-    // per slice or an input bus of more than kMaxBusChannels host channels;
-    // an upstream failure returns its status with the output untouched.
+    // per slice, a host buffer of the bus's channels shorter than nFrames
+    // floats or an input bus of more than kMaxBusChannels host channels;
+    // an upstream failure returns its status with the output untouched, and
+    // an upstream buffer missing from its list or short of nFrames feeds
+    // silence.
     static OSStatus RenderProc(void* plug, AudioUnitRenderActionFlags* flags,
                                const AudioTimeStamp* timeStamp, UInt32 outputBusIdx, UInt32 nFrames,
                                AudioBufferList* bufferList);

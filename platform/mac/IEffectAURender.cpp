@@ -22,6 +22,17 @@ AudioBufferList* AsList(BusBufferList* list) {
     return reinterpret_cast<AudioBufferList*>(list);
 }
 
+// Does every host buffer that the render writes in place (the first
+// nChannels, those with data) hold nFrames floats?
+bool HostBuffersHold(const AudioBufferList& list, int nChannels, UInt32 nFrames) {
+    const UInt32 n = std::min<UInt32>(list.mNumberBuffers, static_cast<UInt32>(nChannels));
+    for (UInt32 c = 0; c < n; ++c) {
+        const AudioBuffer& buffer = list.mBuffers[c];
+        if (buffer.mData && buffer.mDataByteSize / sizeof(float) < nFrames) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 OSStatus IEffectAU::RenderProc(void* plug, AudioUnitRenderActionFlags* flags,
@@ -34,7 +45,10 @@ OSStatus IEffectAU::RenderProc(void* plug, AudioUnitRenderActionFlags* flags,
     const int maxFrames = std::min(self->GetBlockSize(), self->mScratchFrames);
     if (!timeStamp || !(timeStamp->mFlags & kAudioTimeStampSampleTimeValid) || !bufferList ||
         outputBusIdx >= static_cast<UInt32>(self->NOutBuses()) ||
-        nFrames > static_cast<UInt32>(maxFrames) || self->mPulling)
+        nFrames > static_cast<UInt32>(maxFrames) || self->mPulling ||
+        !HostBuffersHold(*bufferList,
+                         self->mOutBuses.Get(static_cast<int>(outputBusIdx))->mNPlugChannels,
+                         nFrames))
         return kAudioUnitErr_InvalidPropertyValue;
     for (int i = 0; i < self->NInBuses(); ++i) {
         const BusChannels* bus = self->mInBuses.Get(i);
@@ -122,7 +136,13 @@ OSStatus IEffectAU::PullInputs(const AudioTimeStamp* timeStamp, UInt32 nFrames) 
         mPulling = false;
         if (status != noErr) return status;
         for (int c = 0; c < nOwn; ++c) {
-            float* samples = static_cast<float*>(list.mBuffers[c].mData);
+            // A buffer the source took back from the list or handed back
+            // short would be read past its end: it feeds silence.
+            const AudioBuffer& buffer = list.mBuffers[c];
+            float* samples = static_cast<UInt32>(c) < list.mNumberBuffers &&
+                                     buffer.mDataByteSize / sizeof(float) >= frames
+                                 ? static_cast<float*>(buffer.mData)
+                                 : nullptr;
             AttachInputBuffers(bus->mPlugChannelStartIdx + c, 1, &samples,
                                static_cast<int>(nFrames));
         }

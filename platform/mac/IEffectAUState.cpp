@@ -105,7 +105,9 @@ ComponentResult IEffectAU::SetState(CFDictionaryRef state) {
     if (CFStringGetCString(static_cast<CFStringRef>(name), presetName, sizeof presetName,
                            kCFStringEncodingUTF8))
         RestorePresetByName(presetName);
-    if (UnserializeState(&chunk, 0) == 0) return kAudioUnitErr_InvalidPropertyValue;
+    // The framework reports an unreadable state as -1, and reading nothing
+    // restores nothing.
+    if (UnserializeState(&chunk, 0) <= 0) return kAudioUnitErr_InvalidPropertyValue;
     RedrawParamControls();
     return noErr;
 }

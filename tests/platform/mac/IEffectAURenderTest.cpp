@@ -130,6 +130,20 @@ TEST_F(RenderTest, OneTimeStampPullsOnce) {
     ExpectSource(first, 1, kFrames);
 }
 
+TEST_F(RenderTest, ResetOrInitializeStartsTheTimeLineAgain) {
+    // A host that stops, resets and plays again from sample 0 hands a new
+    // block under the time stamp of the first one.
+    HostOutput out(2);
+    ASSERT_EQ(Render(0, out), noErr);
+    ASSERT_EQ(AudioUnitReset(unit, kAudioUnitScope_Global, 0), noErr);
+    ASSERT_EQ(Render(0, out), noErr);
+    EXPECT_EQ(input.calls, 2);
+    ASSERT_EQ(AudioUnitUninitialize(unit), noErr);
+    ASSERT_EQ(AudioUnitInitialize(unit), noErr);
+    ASSERT_EQ(Render(0, out), noErr);
+    EXPECT_EQ(input.calls, 3);
+}
+
 TEST_F(RenderTest, BadCallsAreRefusedWithoutNotifications) {
     AudioUnitAddRenderNotify(unit, NotifyProc, nullptr);
     HostOutput out(2);
@@ -142,6 +156,11 @@ TEST_F(RenderTest, BadCallsAreRefusedWithoutNotifications) {
     EXPECT_EQ(AudioUnitRender(unit, &flags, &stamp, 1, kFrames, out.List()), kBadValue);
     EXPECT_EQ(AudioUnitRender(unit, &flags, &stamp, 0, kFrames + 1, out.List()), kBadValue);
     EXPECT_EQ(AudioUnitRender(unit, &flags, &stamp, 0, kFrames, nullptr), kBadValue);
+    // A host buffer one frame short would be written past its end.
+    HostOutput shortOut(2);
+    shortOut.list.mBuffers[1].mDataByteSize = (kFrames - 1) * 4;
+    EXPECT_EQ(AudioUnitRender(unit, &flags, &stamp, 0, kFrames, shortOut.List()), kBadValue);
+    EXPECT_EQ(shortOut.samples[0], std::vector<float>(kFrames, 7.0f));
     EXPECT_TRUE(gEvents.empty());
     EXPECT_EQ(input.calls, 0);
     EXPECT_EQ(out.samples[0][0], 7.0f);
@@ -291,6 +310,8 @@ struct FakeUpstream {
     bool refuseFormat = false;
     int entryRenders = 0;
     int fastRenders = 0;
+    int shortChannel = -1;      // this buffer is handed back one frame short
+    UInt32 reportedBuffers = 0; // non-zero: the list is handed back with this count
     std::vector<float> storage[2] = {std::vector<float>(kFrames), std::vector<float>(kFrames)};
 };
 FakeUpstream gFake;
@@ -303,6 +324,8 @@ OSStatus FakeRender(void* storage, AudioUnitRenderActionFlags*, const AudioTimeS
         float* data = static_cast<float*>(list->mBuffers[c].mData);
         for (UInt32 i = 0; i < frames; ++i) data[i] = Source(c, stamp->mSampleTime + i);
     }
+    if (fake->shortChannel >= 0) list->mBuffers[fake->shortChannel].mDataByteSize -= 4;
+    if (fake->reportedBuffers > 0) list->mNumberBuffers = fake->reportedBuffers;
     return noErr;
 }
 
@@ -393,6 +416,23 @@ TEST_F(ConnectionTest, EveryKindPullsItsOwnWay) {
     // A null source disconnects; the render callback set before is gone too.
     ASSERT_EQ(Connect(nullptr), noErr);
     EXPECT_EQ(plug->GetInputConnection(0)->mConnType, IEffectAU::kNotConnected);
+}
+
+TEST_F(ConnectionTest, ShortOrMissingUpstreamBuffersFeedSilence) {
+    struct Case {
+        int shortChannel;
+        UInt32 reportedBuffers;
+        int silentChannel;
+    };
+    for (const Case& c : {Case{0, 0, 0}, Case{-1, 1, 1}}) {
+        gFake.shortChannel = c.shortChannel;
+        gFake.reportedBuffers = c.reportedBuffers;
+        ASSERT_EQ(Connect(upstream), noErr);
+        HostOutput out(2);
+        ASSERT_EQ(Render(c.silentChannel * kFrames, out), noErr);
+        EXPECT_EQ(out.samples[c.silentChannel], std::vector<float>(kFrames, 0.0f));
+        ExpectSource(out, 1 - c.silentChannel, c.silentChannel * kFrames);
+    }
 }
 
 TEST_F(ConnectionTest, RefusedConnectionsLeaveTheInputCleared) {

@@ -137,6 +137,59 @@ TEST_F(ClassInfo, RefusedDictionariesChangeNothing) {
     CFRelease(good);
 }
 
+// A plug-in that keeps its state as a chunk of its own, one byte long; it
+// cannot read a chunk that starts with 0xFF.
+class ChunkAU : public IEffectAU {
+public:
+    ChunkAU()
+        : IEffectAU(IEffectInstanceInfo(), 1, "2-2-0", 1, "Chunk", "Product", "Maker", 0x00050505,
+                    TestAU::kSubtype, TestAU::kManufacturer, 0, false, true, false) {}
+    bool SerializeState(ByteChunk* chunk) override {
+        const uint8_t byte = 1;
+        return chunk->PutBytes(&byte, 1) > 0;
+    }
+    int UnserializeState(ByteChunk* chunk, int startPos) override {
+        return chunk->GetBytes()[startPos] == 0xFF ? -1 : startPos + 1;
+    }
+};
+
+IEffectAU* CreateChunkAU() {
+    return new ChunkAU();
+}
+
+ComponentResult ChunkEntry(ComponentParameters* params, void* storage) {
+    return IEffectAUEntry(params, storage, &CreateChunkAU);
+}
+
+TEST(ClassInfoOfAChunk, AChunkThePlugInCannotReadIsRefused) {
+    const ComponentDescription description = {0x61756678, TestAU::kSubtype, TestAU::kManufacturer,
+                                              0, 0};
+    static Component component =
+        RegisterComponentEntry(&ChunkEntry, &description, "Test: chunk", 1);
+    AudioUnit unit = nullptr;
+    ASSERT_EQ(OpenAComponent(component, &unit), noErr);
+    IEffectAU* plug = static_cast<IEffectAU*>(GetComponentInstanceStorage(unit));
+    CFDictionaryRef good = nullptr;
+    ASSERT_EQ(plug->GetState(&good), noErr);
+    EXPECT_EQ(plug->SetState(good), noErr);
+
+    CFMutableDictionaryRef bad = CFDictionaryCreateMutable(
+        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    for (const char* key : {"version", "type", "subtype", "manufacturer", "name"}) {
+        CFStringRef k = CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8);
+        CFDictionarySetValue(bad, k, CFDictionaryGetValue(good, k));
+        CFRelease(k);
+    }
+    const uint8_t unreadable = 0xFF;
+    CFDataRef data = CFDataCreate(nullptr, &unreadable, 1);
+    CFDictionarySetValue(bad, CFSTR("data"), data);
+    EXPECT_EQ(plug->SetState(bad), kAudioUnitErr_InvalidPropertyValue);
+    CFRelease(data);
+    CFRelease(bad);
+    CFRelease(good);
+    EXPECT_EQ(CloseComponent(unit), noErr);
+}
+
 TEST(ClassInfoWithoutInstance, ReportsTheComponentInfoStatus) {
     TestAU plug;
     CFDictionaryRef state = reinterpret_cast<CFDictionaryRef>(1);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -446,6 +447,45 @@ TEST(IEffectAUOpen, InstancesOpenAndCloseFromTwoThreads) {
     a.join();
     b.join();
     EXPECT_EQ(failures.load(), 0);
+}
+
+// Counts how many plug-ins are being built at once; each build takes a while.
+std::atomic<int> gBuilding{0};
+std::atomic<int> gMostBuiltAtOnce{0};
+
+IEffectAU* SlowCreate() {
+    const int now = ++gBuilding;
+    int most = gMostBuiltAtOnce.load();
+    while (now > most && !gMostBuiltAtOnce.compare_exchange_weak(most, now)) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    IEffectAU* plug = new TestAU();
+    --gBuilding;
+    return plug;
+}
+
+ComponentResult SlowEntry(ComponentParameters* params, void* storage) {
+    return IEffectAUEntry(params, storage, &SlowCreate);
+}
+
+TEST(IEffectAUOpen, InstancesOpenedAtOnceAreBuiltOneAfterTheOther) {
+    const ComponentDescription description = {0x61756678, 0x736C6F77, TestAU::kManufacturer, 0, 0};
+    Component component = RegisterComponentEntry(&SlowEntry, &description, "Test: slow", 1);
+    ASSERT_NE(component, nullptr);
+    std::atomic<int> failures{0};
+    auto work = [&failures, component] {
+        for (int i = 0; i < 10; ++i) {
+            AudioUnit unit = nullptr;
+            if (OpenAComponent(component, &unit) != noErr || CloseComponent(unit) != noErr)
+                ++failures;
+        }
+    };
+    std::thread a(work), b(work);
+    a.join();
+    b.join();
+    UnregisterComponent(component);
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(gMostBuiltAtOnce.load(), 1);
 }
 
 } // namespace
