@@ -1,6 +1,7 @@
 #include "framework/IEffectBase.h"
 
 #include "framework/IGraphics.h"
+#include "framework/IMidiMsg.h"
 #include "framework/Trace.h"
 
 #include <algorithm>
@@ -122,6 +123,13 @@ void IEffectBase::ProcessMidiMsg(IMidiMsg* msg) {
     SendMidiMsg(msg);
 }
 
+bool IEffectBase::SendMidiMsgs(IMidiMsg* msgs, int count) {
+    FW_TRACE();
+    bool allSent = true;
+    for (int i = 0; msgs && i < count; ++i) allSent = SendMidiMsg(&msgs[i]) && allSent;
+    return allSent;
+}
+
 bool IEffectBase::MidiNoteName(int noteNumber, char* name, int nameSize) {
     FW_TRACE();
     if (name && nameSize > 0) name[0] = '\0';
@@ -181,6 +189,12 @@ void IEffectBase::SetBlockSize(int blockSize) {
 }
 
 // ---- Identity ----
+
+void IEffectBase::SetHost(const char* hostName, int32_t version) {
+    FW_TRACE();
+    mHost = LookUpHost(hostName);
+    mHostVersion = version;
+}
 
 int32_t IEffectBase::GetEffectVersion(bool decimal) const {
     FW_TRACE();

@@ -15,6 +15,7 @@
 #include "framework/ITimeInfo.h"
 #include "framework/KIT_Mutex.h"
 #include "framework/KIT_PtrList.h"
+#include "framework/LookUpHost.h"
 #include "toolkit/KIT_String.h"
 #include "toolkit/KIT_TypedBuf.h"
 
@@ -27,8 +28,9 @@ struct ISysEx;
 class IEffectBase {
 public:
     enum EAPI { kAPIVST2 = 0, kAPIVST3 = 1, kAPIAU = 2, kAPIRTAS = 3, kAPIAAX = 4, kAPISA = 5 };
-    static constexpr int kHostUnknown = -1;
-    static constexpr int kHostLogic = 21;
+    // mHost before the adapter has identified the host (LookUpHost gives the
+    // EHost ids, 0 for a host it does not know).
+    static constexpr int kHostUninit = -1;
     static constexpr int kNameSize = 128; // effect, product and maker names with the NUL
 
     // One accepted channel configuration.
@@ -125,7 +127,7 @@ public:
     // [audio thread] no allocation. Fills what the host reports; the caller
     // has set the defaults.
     virtual void GetTime(ITimeInfo* timeInfo) = 0;
-    // [any thread] kHostUnknown until the adapter has identified the host.
+    // [any thread] kHostUninit until the adapter has identified the host.
     virtual int GetHost() { return mHost; }
     virtual int GetAPI() { return mAPI; }
     // [main thread] host adapter operation: editor size in pixels.
@@ -142,6 +144,9 @@ public:
     // sent (the SysEx default sends nothing).
     virtual bool SendMidiMsg(IMidiMsg* msg) = 0;
     virtual bool SendSysEx(ISysEx* msg) { return false; }
+    // [audio thread] SendMidiMsg for each of the count messages in order;
+    // true only when every call was (true for none).
+    bool SendMidiMsgs(IMidiMsg* msgs, int count);
     // [host thread] pushes every parameter's value into the attached context.
     virtual void RedrawParamControls();
     // [host thread] after the host replaced the presets; the default does nothing.
@@ -162,6 +167,9 @@ public:
     // "vMAJOR.MINOR.PATCH" into out (outSize bytes with the NUL).
     void GetEffectVersionStr(char* out, int outSize) const;
     int GetHostVersion() const { return mHostVersion; }
+    // [host thread] Identifies the host by its name (LookUpHost; null or
+    // unknown gives 0) and stores its packed version.
+    void SetHost(const char* hostName, int32_t version);
     bool DoesStateChunks() const { return mStateChunks; }
     bool IsInstrument() const { return mIsInstrument; }
     bool DoesMidi() const { return mDoesMidi; }
@@ -277,9 +285,66 @@ public:
     bool SerializePresets(ByteChunk* chunk);
     int UnserializePresets(ByteChunk* chunk, int startPos);
 
+    // ---- Program (.fxp) and bank (.fxb) files [main thread] ----
+    // Chunk form when DoesStateChunks(): the state (program) or every preset
+    // (bank) as an opaque chunk; else parameter form: each parameter's
+    // normalised value as a big-endian float, a bank holding one program
+    // record per preset.
+
+    // The whole file written in one call; false for a null or empty path or
+    // when the file cannot be written.
+    bool SaveProgramAsFXP(const char* path);
+    bool SaveBankAsFXB(const char* path);
+    // False, with nothing changed, for a file that cannot be read, belongs to
+    // another plug-in or form, or is malformed (truncated, counts outside
+    // 0 .. NParams() or NPresets(), a chunk size beyond the file, a chunk the
+    // state cannot be restored from, a value that is not a number). Files
+    // above kMaxFxFileBytes are refused unread.
+    bool LoadProgramFromFXP(const char* path);
+    bool LoadBankFromFXB(const char* path);
+    static constexpr int kMaxFxFileBytes = 64 << 20;
+
+    // The same for files in memory: Write* append the file's bytes to out
+    // (false, out as it was, when it cannot grow); Read* apply size bytes at
+    // data.
+    bool WriteProgram(ByteChunk* out);
+    bool WriteBank(ByteChunk* out);
+    bool ReadProgram(const uint8_t* data, int size);
+    bool ReadBank(const uint8_t* data, int size);
+
+    // ---- Factory presets as source text [main thread, development aid] ----
+
+    // Writes one MakePresetFromNamedParams call with the current values;
+    // paramNames: the source name of each parameter (null entries give the
+    // index). False when path or paramNames is null or the file cannot be
+    // written.
+    bool DumpPresetSrcCode(const char* path, const char** paramNames);
+    // One MakePresetFromBlob call with the current preset's chunk; false when
+    // its text is longer than kMaxBlobText characters.
+    bool DumpPresetBlob(const char* path);
+    // One MakePresetFromBlob call per initialised preset, under its name.
+    bool DumpBankBlob(const char* path);
+    static constexpr int kMaxBlobText = 2055;
+
+    // Each fills the next uninitialised preset slot, named name, and marks it
+    // initialised; false (nothing changed) when there is no free slot or the
+    // input is bad. The current parameter values are left as they were.
+    // Values for MakePreset (one per parameter, in index order) and
+    // MakePresetFromNamedParams (nParamsNamed pairs of an int index and a
+    // value; the other parameters take their current values) are passed as
+    // int for bool, int and enum parameters and as double for double
+    // parameters, as DumpPresetSrcCode writes them; each is clamped into the
+    // parameter's range.
+    bool MakePreset(const char* name, ...);
+    bool MakePresetFromNamedParams(const char* name, int nParamsNamed, ...);
+    // A copy of the state chunk as the preset's chunk.
+    bool MakePresetFromChunk(const char* name, const ByteChunk* chunk);
+    // blob: Base64 text of exactly sizeOfChunk bytes.
+    bool MakePresetFromBlob(const char* name, const char* blob, int sizeOfChunk);
+
 protected:
     // The host's identity; the host adapter sets it once it knows the host.
-    int mHost = kHostUnknown;
+    int mHost = kHostUninit;
     int mHostVersion = 0;
 
 private:
@@ -295,6 +360,21 @@ private:
     void MakeDefaultUserPresetName(char* out, int outSize) const;
     // Appends the current state to the preset's (cleared) chunk.
     bool CaptureState(IPreset* preset);
+    // The first uninitialised preset slot, null when there is none.
+    IPreset* FreePresetSlot() const;
+    // Fills the next free slot from values (one per parameter, plain units),
+    // leaving the current values as they were.
+    bool MakePresetFromValues(const char* name, const double* values);
+    // values: count big-endian normalised floats of a file, already checked
+    // to be numbers. Sets parameter i < count from them; the others take
+    // baseline's value (plain units), or keep theirs when baseline is null.
+    void ApplyParamValues(const uint8_t* values, int count, const double* baseline);
+    // The count parameter-form program records at records (size bytes).
+    bool ReadBankParams(const uint8_t* records, int size, int count);
+    // Copies of every preset slot (false when they cannot all be made), and
+    // the way back to them.
+    bool CopyPresets(KIT_PtrList<IPreset>* copies) const;
+    void RestorePresetCopies(const KIT_PtrList<IPreset>& copies);
 
     KIT_PtrList<ChannelIO> mChannelIO;
     KIT_Mutex mMutex;

@@ -27,9 +27,9 @@ const char* const kSensitivityNames[Stemvolta::kNumStems] = {
 
 } // namespace
 
-Stemvolta::Stemvolta(IGraphics* graphics)
-    : IEffectBase(kNumParams, "1-1-0 2-2-0", 1, "QX Stemvolta", "", "Corvena", kVersion,
-                  FourCharCode("pqe9"), FourCharCode("CrVn"), 2048, false, false, false, kAPIAU) {
+Stemvolta::Stemvolta(const IEffectInstanceInfo& info, IGraphics* graphics)
+    : IEffectAU(info, kNumParams, "1-1-0 2-2-0", 1, "QX Stemvolta", "", "Corvena", kVersion,
+                FourCharCode("pqe9"), FourCharCode("CrVn"), 2048, false, false, false) {
     FftProcessObj16::Init();
     mGains.fill(0.0);
     mThresholds.fill(1.0);

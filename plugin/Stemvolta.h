@@ -9,8 +9,10 @@
 // (threshold = 1 - sensitivity / 100); 8: soft/hard blend in %; 9-12 exist for
 // the host and do nothing.
 //
-// The host layer (the pure virtuals of IEffectBase) is supplied by a subclass.
+// The host layer is the Audio Unit adapter IEffectAU; StemvoltaOfflineHost
+// answers for an idle host instead, for tools and tests.
 #include "framework/IEffectBase.h"
+#include "platform/mac/IEffectAU.h"
 #include "plugin/MaskPredictor.h"
 #include "plugin/StemvoltaDumpFftObj.h"
 #include "plugin/StemvoltaProcessFftObj.h"
@@ -25,7 +27,7 @@
 #include <string>
 #include <vector>
 
-class Stemvolta : public IEffectBase {
+class Stemvolta : public IEffectAU {
 public:
     enum EParams {
         kVocal = 0,
@@ -50,7 +52,8 @@ public:
     // [main thread] graphics: the plug-in's graphics context, owned from here
     // on; the models are read from its resources folder (null: no models, so
     // the output stays silent). Builds the whole separation chain.
-    explicit Stemvolta(IGraphics* graphics);
+    // info: the bundle and view factory the factory names (empty off-host).
+    Stemvolta(const IEffectInstanceInfo& info, IGraphics* graphics);
     ~Stemvolta() override;
 
     // [host thread, or audio thread on transport start] under the plug-in

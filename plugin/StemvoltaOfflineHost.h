@@ -7,7 +7,12 @@
 class StemvoltaOfflineHost : public Stemvolta {
 public:
     // graphics: owned by the plug-in; null runs without a resources folder.
-    explicit StemvoltaOfflineHost(IGraphics* graphics = nullptr) : Stemvolta(graphics) {}
+    explicit StemvoltaOfflineHost(IGraphics* graphics = nullptr)
+        : Stemvolta(IEffectInstanceInfo(), graphics) {}
+
+    // No host to identify: the id stays unidentified, and the audio thread
+    // never looks one up.
+    int GetHost() override { return mHost; }
 
     void BeginInformHostOfParamChange(int) override {}
     void InformHostOfParamChange(int, double) override {}

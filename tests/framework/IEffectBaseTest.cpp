@@ -61,7 +61,7 @@ TEST(IEffectBase, IdentityAndVersion) {
     EXPECT_STREQ(text, "v5.5.5");
     EXPECT_STREQ(plug.GetEffectName(), "Effect");
     EXPECT_STREQ(plug.GetMfrName(), "Maker");
-    EXPECT_EQ(plug.GetHost(), IEffectBase::kHostUnknown);
+    EXPECT_EQ(plug.GetHost(), IEffectBase::kHostUninit);
     EXPECT_EQ(plug.GetAPI(), IEffectBase::kAPIAU);
     EXPECT_EQ(plug.GetLatency(), 2048);
     plug.SetLatency(100);
@@ -422,7 +422,7 @@ TEST(IEffectBase, DuplicatedSideChainOnlyForLogic) {
     plug.DetectDuplicatedSideChain(kFrames);
     EXPECT_TRUE(plug.IsInputChannelConnected(2)) << "only host 21 is checked";
 
-    plug.SetHostId(IEffectBase::kHostLogic);
+    plug.SetHostId(kHostLogic);
     plug.DetectDuplicatedSideChain(kFrames);
     EXPECT_FALSE(plug.IsInputChannelConnected(2));
     EXPECT_TRUE(plug.IsInputChannelConnected(3));

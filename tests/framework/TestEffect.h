@@ -9,9 +9,10 @@
 
 class TestEffect : public IEffectBase {
 public:
-    explicit TestEffect(const char* channelIO, int nParams = 0, int nPresets = 0)
+    explicit TestEffect(const char* channelIO, int nParams = 0, int nPresets = 0,
+                        bool doesChunks = false)
         : IEffectBase(nParams, channelIO, nPresets, "Effect", "Product", "Maker", 0x00050505,
-                      0x70716539, 0x4372566E, 2048, false, false, false, kAPIAU) {}
+                      0x70716539, 0x4372566E, 2048, false, doesChunks, false, kAPIAU) {}
 
     void Reset() override { mLog.push_back("Reset"); }
     void OnParamChange(int idx) override {

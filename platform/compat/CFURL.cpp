@@ -1,0 +1,51 @@
+// File URLs of the CoreFoundation stand-in.
+#include "platform/compat/CFRuntime.h"
+
+#include <CoreFoundation/CFString.h>
+#include <CoreFoundation/CFURL.h>
+
+#include <cstring>
+#include <new>
+
+namespace {
+// Type ids of the bundle and URL types, clear of the core's list.
+constexpr CFTypeID kTypeURL = 0x100;
+} // namespace
+
+struct CFCompatURL : compat::CFObject {
+    CFCompatURL(std::string p, bool isDirectory)
+        : CFObject(kTypeURL, false), path(std::move(p)), directory(isDirectory) {}
+    bool Equal(const CFObject& other) const override {
+        const auto& url = static_cast<const CFCompatURL&>(other);
+        return path == url.path && directory == url.directory;
+    }
+    CFHashCode Hash() const override { return compat::HashBytes(path.data(), path.size()); }
+    std::string Describe() const override { return "file://" + path + (directory ? "/" : ""); }
+
+    std::string path; // without a trailing "/" but for the root
+    bool directory;
+};
+
+CFTypeID CFURLGetTypeID(void) {
+    return kTypeURL;
+}
+
+CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef, CFStringRef path, CFURLPathStyle,
+                                       Boolean isDirectory) {
+    std::string text = compat::Utf8Of(path);
+    while (text.size() > 1 && text.back() == '/') text.pop_back();
+    if (text.empty()) return nullptr;
+    return new (std::nothrow) CFCompatURL(std::move(text), isDirectory != 0);
+}
+
+CFStringRef CFURLCopyFileSystemPath(CFURLRef url, CFURLPathStyle) {
+    const CFCompatURL* object = compat::Checked<CFCompatURL>(url, kTypeURL);
+    return object ? compat::MakeString(object->path) : nullptr;
+}
+
+Boolean CFURLGetFileSystemRepresentation(CFURLRef url, Boolean, UInt8* buffer, CFIndex maxBufLen) {
+    const CFCompatURL* object = compat::Checked<CFCompatURL>(url, kTypeURL);
+    if (!object || !buffer || maxBufLen <= static_cast<CFIndex>(object->path.size())) return false;
+    std::memcpy(buffer, object->path.c_str(), object->path.size() + 1);
+    return true;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Reads the top-level dictionary of an XML property list file, as bundles
+// keep their info dictionary: <key> entries with <string>, <integer>,
+// <real>, <true/> and <false/> values. Nested dictionaries and arrays are
+// skipped.
+#include <CoreFoundation/CFDictionary.h>
+
+#include <string>
+
+namespace compat {
+
+// [any thread] A new dictionary (CF type callbacks) of what the file at path
+// holds; empty when the file is missing or holds no dictionary. Null only
+// when out of memory.
+CFMutableDictionaryRef ReadPropertyList(const std::string& path);
+
+} // namespace compat

@@ -1,0 +1,185 @@
+#pragma once
+// Audio Unit version 2 over the Component Manager: selectors, status codes,
+// scopes, the callback and event records, and the host-side calls, each of
+// which sends its selector to the unit's entry (Components.h).
+#include <CoreAudio/CoreAudioTypes.h>
+#include <CoreServices/Components.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef ComponentInstance AudioUnit;
+typedef UInt32 AudioUnitPropertyID;
+typedef UInt32 AudioUnitScope;
+typedef UInt32 AudioUnitElement;
+typedef UInt32 AudioUnitParameterID;
+typedef Float32 AudioUnitParameterValue;
+typedef UInt32 AudioUnitRenderActionFlags;
+typedef UInt32 MusicDeviceInstrumentID;
+typedef UInt32 MusicDeviceGroupID;
+typedef UInt32 NoteInstanceID;
+
+enum { kAudioUnitType_Effect = 0x61756678 /* 'aufx' */ };
+
+enum {
+    kAudioUnitScope_Global = 0,
+    kAudioUnitScope_Input = 1,
+    kAudioUnitScope_Output = 2,
+};
+
+enum {
+    kAudioUnitRenderAction_PreRender = 4,
+    kAudioUnitRenderAction_PostRender = 8,
+};
+
+enum {
+    kAudioUnitInitializeSelect = 1,
+    kAudioUnitUninitializeSelect = 2,
+    kAudioUnitGetPropertyInfoSelect = 3,
+    kAudioUnitGetPropertySelect = 4,
+    kAudioUnitSetPropertySelect = 5,
+    kAudioUnitGetParameterSelect = 6,
+    kAudioUnitSetParameterSelect = 7,
+    kAudioUnitResetSelect = 9,
+    kAudioUnitAddPropertyListenerSelect = 10,
+    kAudioUnitRemovePropertyListenerSelect = 11,
+    kAudioUnitRenderSelect = 14,
+    kAudioUnitAddRenderNotifySelect = 15,
+    kAudioUnitRemoveRenderNotifySelect = 16,
+    kAudioUnitScheduleParametersSelect = 17,
+    kAudioUnitRemovePropertyListenerWithUserDataSelect = 18,
+    kMusicDeviceMIDIEventSelect = 0x101,
+    kMusicDeviceSysExSelect = 0x102,
+    kMusicDevicePrepareInstrumentSelect = 0x103,
+    kMusicDeviceReleaseInstrumentSelect = 0x104,
+    kMusicDeviceStartNoteSelect = 0x105,
+    kMusicDeviceStopNoteSelect = 0x106,
+};
+
+enum {
+    kAudioUnitErr_InvalidProperty = -10879,
+    kAudioUnitErr_InvalidParameter = -10878,
+    kAudioUnitErr_InvalidElement = -10877,
+    kAudioUnitErr_InvalidScope = -10866,
+    kAudioUnitErr_InvalidPropertyValue = -10851,
+    kAudioUnitErr_PropertyNotInUse = -10850,
+    coreFoundationUnknownErr = -4960,
+};
+
+// Properties the adapter's own calls name.
+enum {
+    kAudioUnitProperty_ClassInfo = 0,
+    kAudioUnitProperty_Latency = 12,
+    kAudioUnitProperty_FactoryPresets = 24,
+    kAudioUnitProperty_PresentPreset = 36,
+};
+
+typedef OSStatus (*AURenderCallback)(void* inRefCon, AudioUnitRenderActionFlags* ioActionFlags,
+                                     const AudioTimeStamp* inTimeStamp, UInt32 inBusNumber,
+                                     UInt32 inNumberFrames, AudioBufferList* ioData);
+
+typedef void (*AudioUnitPropertyListenerProc)(void* inRefCon, AudioUnit inUnit,
+                                              AudioUnitPropertyID inID, AudioUnitScope inScope,
+                                              AudioUnitElement inElement);
+
+typedef UInt32 AUParameterEventType;
+enum { kParameterEvent_Immediate = 1, kParameterEvent_Ramped = 2 };
+
+typedef struct AudioUnitParameterEvent {
+    AudioUnitScope scope;
+    AudioUnitElement element;
+    AudioUnitParameterID parameter;
+    AUParameterEventType eventType;
+    union {
+        struct {
+            SInt32 startBufferOffset;
+            UInt32 durationInFrames;
+            AudioUnitParameterValue startValue;
+            AudioUnitParameterValue endValue;
+        } ramp;
+        struct {
+            UInt32 bufferOffset;
+            AudioUnitParameterValue value;
+        } immediate;
+    } eventValues;
+} AudioUnitParameterEvent;
+
+// A factory preset as a host reads it from the FactoryPresets array.
+typedef struct AUPreset {
+    SInt32 presetNumber;
+    CFStringRef presetName;
+} AUPreset;
+
+// The host's transport callbacks (HostCallbacks property); any may be null.
+// Every output is written by the host; the unit zeroes them first.
+typedef OSStatus (*HostCallback_GetBeatAndTempo)(void* inHostUserData, Float64* outCurrentBeat,
+                                                 Float64* outCurrentTempo);
+typedef OSStatus (*HostCallback_GetMusicalTimeLocation)(void* inHostUserData,
+                                                        UInt32* outDeltaSampleOffsetToNextBeat,
+                                                        Float32* outTimeSig_Numerator,
+                                                        UInt32* outTimeSig_Denominator,
+                                                        Float64* outCurrentMeasureDownBeat);
+typedef OSStatus (*HostCallback_GetTransportState)(void* inHostUserData, Boolean* outIsPlaying,
+                                                   Boolean* outTransportStateChanged,
+                                                   Float64* outCurrentSampleInTimeLine,
+                                                   Boolean* outIsCycling,
+                                                   Float64* outCycleStartBeat,
+                                                   Float64* outCycleEndBeat);
+
+typedef struct HostCallbackInfo {
+    void* hostUserData;
+    HostCallback_GetBeatAndTempo beatAndTempoProc;
+    HostCallback_GetMusicalTimeLocation musicalTimeLocationProc;
+    HostCallback_GetTransportState transportStateProc;
+} HostCallbackInfo;
+
+// The note a host starts with MusicDeviceStartNote.
+typedef struct MusicDeviceNoteParams {
+    UInt32 argCount; // 2: pitch and velocity
+    Float32 mPitch;
+    Float32 mVelocity;
+} MusicDeviceNoteParams;
+
+// Host-side calls: each sends its selector with its arguments to the unit.
+OSStatus AudioUnitInitialize(AudioUnit unit);
+OSStatus AudioUnitUninitialize(AudioUnit unit);
+OSStatus AudioUnitGetPropertyInfo(AudioUnit unit, AudioUnitPropertyID id, AudioUnitScope scope,
+                                  AudioUnitElement element, UInt32* outDataSize,
+                                  Boolean* outWritable);
+OSStatus AudioUnitGetProperty(AudioUnit unit, AudioUnitPropertyID id, AudioUnitScope scope,
+                              AudioUnitElement element, void* outData, UInt32* ioDataSize);
+OSStatus AudioUnitSetProperty(AudioUnit unit, AudioUnitPropertyID id, AudioUnitScope scope,
+                              AudioUnitElement element, const void* inData, UInt32 inDataSize);
+OSStatus AudioUnitGetParameter(AudioUnit unit, AudioUnitParameterID id, AudioUnitScope scope,
+                               AudioUnitElement element, AudioUnitParameterValue* outValue);
+OSStatus AudioUnitSetParameter(AudioUnit unit, AudioUnitParameterID id, AudioUnitScope scope,
+                               AudioUnitElement element, AudioUnitParameterValue value,
+                               UInt32 bufferOffsetInFrames);
+OSStatus AudioUnitReset(AudioUnit unit, AudioUnitScope scope, AudioUnitElement element);
+OSStatus AudioUnitAddPropertyListener(AudioUnit unit, AudioUnitPropertyID id,
+                                      AudioUnitPropertyListenerProc proc, void* userData);
+OSStatus AudioUnitRemovePropertyListener(AudioUnit unit, AudioUnitPropertyID id,
+                                         AudioUnitPropertyListenerProc proc);
+OSStatus AudioUnitRemovePropertyListenerWithUserData(AudioUnit unit, AudioUnitPropertyID id,
+                                                     AudioUnitPropertyListenerProc proc,
+                                                     void* userData);
+OSStatus AudioUnitAddRenderNotify(AudioUnit unit, AURenderCallback proc, void* refCon);
+OSStatus AudioUnitRemoveRenderNotify(AudioUnit unit, AURenderCallback proc, void* refCon);
+OSStatus AudioUnitRender(AudioUnit unit, AudioUnitRenderActionFlags* ioActionFlags,
+                         const AudioTimeStamp* inTimeStamp, UInt32 inOutputBusNumber,
+                         UInt32 inNumberFrames, AudioBufferList* ioData);
+OSStatus AudioUnitScheduleParameters(AudioUnit unit, const AudioUnitParameterEvent* events,
+                                     UInt32 numEvents);
+OSStatus MusicDeviceMIDIEvent(AudioUnit unit, UInt32 status, UInt32 data1, UInt32 data2,
+                              UInt32 offsetSampleFrame);
+OSStatus MusicDeviceSysEx(AudioUnit unit, const UInt8* data, UInt32 length);
+OSStatus MusicDeviceStartNote(AudioUnit unit, MusicDeviceInstrumentID instrument,
+                              MusicDeviceGroupID group, NoteInstanceID* outNoteInstanceID,
+                              UInt32 offsetSampleFrame, const MusicDeviceNoteParams* params);
+OSStatus MusicDeviceStopNote(AudioUnit unit, MusicDeviceGroupID group,
+                             NoteInstanceID noteInstanceID, UInt32 offsetSampleFrame);
+
+#ifdef __cplusplus
+}
+#endif

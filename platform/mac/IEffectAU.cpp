@@ -1,0 +1,575 @@
+// IEffectAU: construction, the component entry and selector dispatch,
+// parameters, listeners, notifications, host time and buses.
+#include "platform/mac/IEffectAU.h"
+
+#include "framework/IMidiMsg.h"
+#include "framework/ISysEx.h"
+#include "framework/Trace.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// CanDo answers for Audio Unit selectors 1 to 17.
+constexpr bool kCanDo[17] = {true, true, true,  true,  true, true, true, false, true,
+                             true, true, false, false, true, true, true, true};
+
+IEffectAU* Plug(void* storage) {
+    return static_cast<IEffectAU*>(storage);
+}
+
+// The status as the 32-bit result of the entry.
+ComponentResult Status(OSStatus status) {
+    return static_cast<ComponentResult>(status);
+}
+
+} // namespace
+
+ComponentResult IEffectAUEntry(ComponentParameters* params, void* storage,
+                               IEffectAUCreateFn create) {
+    FW_TRACE();
+    if (!params) return paramErr;
+    const SInt16 select = params->what;
+    if (select == kComponentOpenSelect) {
+        IEffectAU* plug = create ? create() : nullptr;
+        if (!plug) return memFullErr;
+        plug->HostSpecificInit();
+        plug->PruneUninitializedPresets();
+        ComponentInstance instance = ComponentParam<ComponentInstance>(params, 0);
+        plug->SetComponentInstance(instance);
+        SetComponentInstanceStorage(instance, plug);
+        return noErr;
+    }
+    IEffectAU* plug = Plug(storage);
+    if (select == kComponentCloseSelect) {
+        if (plug) {
+            plug->ResetBusConnections();
+            delete plug;
+        }
+        return noErr;
+    }
+    if (!plug) return badComponentInstance;
+    return plug->Dispatch(params);
+}
+
+IEffectAU::IEffectAU(const IEffectInstanceInfo& instanceInfo, int nParams, const char* channelIOStr,
+                     int nPresets, const char* effectName, const char* productName,
+                     const char* mfrName, int32_t version, int32_t uniqueID, int32_t mfrID,
+                     int latency, bool plugDoesMidi, bool plugDoesChunks, bool plugIsInstrument)
+    : IEffectBase(nParams, channelIOStr, nPresets, effectName, productName, mfrName, version,
+                  uniqueID, mfrID, latency, plugDoesMidi, plugDoesChunks, plugIsInstrument,
+                  kAPIAU) {
+    FW_TRACE();
+    mBundleID.Set(instanceInfo.mBundleID.Get());
+    mCocoaViewClass.Set(instanceInfo.mCocoaViewFactoryClassName.Get());
+
+    const int nIn = NInChannels();
+    const int nOut = NOutChannels();
+    const int sc = NSideChainChannels();
+    auto addBus = [](KIT_PtrList<BusChannels>& list, int start, int count) {
+        BusChannels* bus = new BusChannels;
+        bus->mPlugChannelStartIdx = start;
+        bus->mNPlugChannels = count;
+        list.Add(bus);
+    };
+    if (nIn > 0) {
+        const int nMain = sc > 0 ? nIn - sc : nIn;
+        addBus(mInBuses, 0, nMain);
+        mInputConnections.Add(new InputConnection);
+        if (sc > 0) {
+            addBus(mInBuses, nMain, sc);
+            mInputConnections.Add(new InputConnection);
+        }
+        SetInputBusLabel(0, sc > 0 ? "main input" : "input");
+        SetInputBusLabel(1, "aux input");
+    }
+    if (plugIsInstrument) {
+        const int nBuses = static_cast<int>(std::ceil(nOut * 0.5));
+        for (int i = 0; i < nBuses; ++i) {
+            addBus(mOutBuses, 2 * i, std::min(nOut - 2 * i, 2));
+            char label[32];
+            std::snprintf(label, sizeof label, "output %i", i + 1);
+            SetOutputBusLabel(i, label);
+        }
+    } else if (nOut > 0) {
+        addBus(mOutBuses, 0, nOut);
+        SetOutputBusLabel(0, "output");
+    }
+    AssessInputConnections();
+    SetBlockSize(1024);
+}
+
+IEffectAU::~IEffectAU() {
+    FW_TRACE();
+    mRenderNotify.Empty(true);
+    mInBuses.Empty(true);
+    mOutBuses.Empty(true);
+    mInputConnections.Empty(true);
+    mPropertyListeners.Empty(true);
+}
+
+ComponentResult IEffectAU::Dispatch(ComponentParameters* params) {
+    FW_TRACE();
+    KIT_Mutex::ScopedLock lock(GetMutex());
+    switch (params->what) {
+    case kComponentCanDoSelect: {
+        const SInt16 asked = ComponentParam<SInt16>(params, 0);
+        return asked >= 1 && asked <= 17 && kCanDo[asked - 1] ? 1 : 0;
+    }
+    case kComponentVersionSelect:
+        return GetEffectVersion(false);
+    default:
+        break;
+    }
+    if (params->what < 0) return badComponentSelector;
+    return DispatchAudioUnit(params);
+}
+
+ComponentResult IEffectAU::DispatchAudioUnit(ComponentParameters* params) {
+    FW_TRACE();
+    auto arg = [params](int i) { return params->params[i]; };
+    switch (params->what) {
+    case kAudioUnitInitializeSelect:
+        if (!CheckLegalIO()) return badComponentSelector;
+        mActive = true;
+        OnParamReset();
+        OnActivate(true);
+        return noErr;
+    case kAudioUnitUninitializeSelect:
+        mActive = false;
+        OnActivate(false);
+        return noErr;
+    case kAudioUnitGetPropertyInfoSelect: {
+        UInt32 localSize = 0;
+        Boolean localWritable = false;
+        UInt32* size = ComponentParam<UInt32*>(params, 3);
+        Boolean* writable = ComponentParam<Boolean*>(params, 4);
+        if (!size) size = &localSize;
+        if (!writable) writable = &localWritable;
+        *writable = false;
+        return GetProperty(ComponentParam<UInt32>(params, 0), ComponentParam<UInt32>(params, 1),
+                           ComponentParam<UInt32>(params, 2), size, writable, nullptr);
+    }
+    case kAudioUnitGetPropertySelect: {
+        UInt32 localSize = 0;
+        Boolean writable = false;
+        UInt32* size = ComponentParam<UInt32*>(params, 4);
+        return GetProperty(ComponentParam<UInt32>(params, 0), ComponentParam<UInt32>(params, 1),
+                           ComponentParam<UInt32>(params, 2), size ? size : &localSize, &writable,
+                           ComponentParam<void*>(params, 3));
+    }
+    case kAudioUnitSetPropertySelect:
+        return SetProperty(ComponentParam<UInt32>(params, 0), ComponentParam<UInt32>(params, 1),
+                           ComponentParam<UInt32>(params, 2), ComponentParam<UInt32>(params, 4),
+                           ComponentParam<const void*>(params, 3));
+    case kAudioUnitGetParameterSelect:
+        return GetParamProc(this, ComponentParam<UInt32>(params, 0),
+                            ComponentParam<UInt32>(params, 1), ComponentParam<UInt32>(params, 2),
+                            ComponentParam<AudioUnitParameterValue*>(params, 3));
+    case kAudioUnitSetParameterSelect:
+        return SetParamProc(this, ComponentParam<UInt32>(params, 0),
+                            ComponentParam<UInt32>(params, 1), ComponentParam<UInt32>(params, 2),
+                            ComponentParam<Float32>(params, 3));
+    case kAudioUnitResetSelect:
+        Reset();
+        return noErr;
+    case kAudioUnitAddPropertyListenerSelect:
+        AddPropertyListener(ComponentParam<UInt32>(params, 0),
+                            ComponentParam<AudioUnitPropertyListenerProc>(params, 1),
+                            ComponentParam<void*>(params, 2));
+        return noErr;
+    case kAudioUnitRemovePropertyListenerSelect:
+        RemovePropertyListener(ComponentParam<UInt32>(params, 0),
+                               ComponentParam<AudioUnitPropertyListenerProc>(params, 1), false,
+                               nullptr);
+        return noErr;
+    case kAudioUnitRemovePropertyListenerWithUserDataSelect:
+        RemovePropertyListener(ComponentParam<UInt32>(params, 0),
+                               ComponentParam<AudioUnitPropertyListenerProc>(params, 1), true,
+                               ComponentParam<void*>(params, 2));
+        return noErr;
+    case kAudioUnitRenderSelect:
+        return Status(RenderProc(
+            this, ComponentParam<AudioUnitRenderActionFlags*>(params, 0),
+            ComponentParam<const AudioTimeStamp*>(params, 1), ComponentParam<UInt32>(params, 2),
+            ComponentParam<UInt32>(params, 3), ComponentParam<AudioBufferList*>(params, 4)));
+    case kAudioUnitAddRenderNotifySelect: {
+        RenderNotify* notify = new RenderNotify{ComponentParam<AURenderCallback>(params, 0),
+                                                ComponentParam<void*>(params, 1)};
+        if (!mRenderNotify.Add(notify)) delete notify;
+        return noErr;
+    }
+    case kAudioUnitRemoveRenderNotifySelect: {
+        const AURenderCallback proc = ComponentParam<AURenderCallback>(params, 0);
+        void* refCon = ComponentParam<void*>(params, 1);
+        for (int i = 0; i < mRenderNotify.GetSize(); ++i) {
+            const RenderNotify* notify = mRenderNotify.Get(i);
+            if (notify->mFunc == proc && notify->mUserData == refCon) {
+                mRenderNotify.Delete(i, true);
+                break;
+            }
+        }
+        return noErr;
+    }
+    case kAudioUnitScheduleParametersSelect:
+        return ScheduleParameters(ComponentParam<const AudioUnitParameterEvent*>(params, 0),
+                                  ComponentParam<UInt32>(params, 1));
+    case kMusicDeviceMIDIEventSelect: {
+        IMidiMsg msg;
+        msg.mOffset = static_cast<int32_t>(arg(3));
+        msg.mStatus = static_cast<uint8_t>(arg(0));
+        msg.mData1 = static_cast<uint8_t>(arg(1));
+        msg.mData2 = static_cast<uint8_t>(arg(2));
+        ProcessMidiMsg(&msg);
+        return noErr;
+    }
+    case kMusicDeviceSysExSelect: {
+        ISysEx msg;
+        msg.mData = ComponentParam<const uint8_t*>(params, 0);
+        msg.mSize = static_cast<int32_t>(ComponentParam<UInt32>(params, 1));
+        ProcessSysEx(&msg);
+        return noErr;
+    }
+    case kMusicDevicePrepareInstrumentSelect:
+    case kMusicDeviceReleaseInstrumentSelect:
+    case kMusicDeviceStopNoteSelect:
+        return noErr;
+    case kMusicDeviceStartNoteSelect: {
+        NoteInstanceID* note = ComponentParam<NoteInstanceID*>(params, 2);
+        const MusicDeviceNoteParams* noteParams =
+            ComponentParam<const MusicDeviceNoteParams*>(params, 4);
+        if (note && noteParams)
+            *note = static_cast<NoteInstanceID>(static_cast<int>(noteParams->mPitch));
+        return noErr;
+    }
+    default:
+        return badComponentSelector;
+    }
+}
+
+bool IEffectAU::CheckLegalIO() const {
+    const int nIn = SumHostChannels(mInBuses);
+    const int nOut = SumHostChannels(mOutBuses);
+    return (nIn == 0 && nOut == 0) || LegalIO(nIn, nOut);
+}
+
+int IEffectAU::SumHostChannels(const KIT_PtrList<BusChannels>& buses, int skip) {
+    int sum = 0;
+    bool any = false;
+    for (int i = 0; i < buses.GetSize(); ++i) {
+        const int n = buses.Get(i)->mNHostChannels;
+        if (i == skip || n < 0) continue;
+        sum += n;
+        any = true;
+    }
+    return any ? sum : -1;
+}
+
+// ---- Parameters ----
+
+ComponentResult IEffectAU::GetParamProc(void* plug, AudioUnitParameterID idx, AudioUnitScope scope,
+                                        AudioUnitElement element, AudioUnitParameterValue* value) {
+    FW_TRACE();
+    IEffectAU* self = Plug(plug);
+    if (scope != kAudioUnitScope_Global) return kAudioUnitErr_InvalidProperty;
+    KIT_Mutex::ScopedLock lock(self->GetMutex());
+    const IParam* param = self->GetParam(static_cast<int>(std::min<UInt32>(idx, INT32_MAX)));
+    if (!param) return kAudioUnitErr_InvalidParameter;
+    if (!value) return paramErr;
+    *value = static_cast<AudioUnitParameterValue>(param->Value());
+    return noErr;
+}
+
+ComponentResult IEffectAU::SetParamProc(void* plug, AudioUnitParameterID idx, AudioUnitScope scope,
+                                        AudioUnitElement element, AudioUnitParameterValue value) {
+    FW_TRACE();
+    IEffectAU* self = Plug(plug);
+    if (scope != kAudioUnitScope_Global) return kAudioUnitErr_InvalidProperty;
+    KIT_Mutex::ScopedLock lock(self->GetMutex());
+    const int index = static_cast<int>(std::min<UInt32>(idx, INT32_MAX));
+    IParam* param = self->GetParam(index);
+    if (!param) return kAudioUnitErr_InvalidParameter;
+    if (std::isnan(value)) return kAudioUnitErr_InvalidPropertyValue;
+    const double v = value;
+    param->Set(v < param->GetMin() ? param->GetMin() : std::min(v, param->GetMax()));
+    // The editor follows before the plug-in hears of the change.
+    if (self->GetGUI()) self->RedrawParamControls();
+    self->OnParamChange(index);
+    return noErr;
+}
+
+ComponentResult IEffectAU::ScheduleParameters(const AudioUnitParameterEvent* events, UInt32 count) {
+    FW_TRACE();
+    if (!events && count > 0) return paramErr;
+    for (UInt32 i = 0; i < count; ++i) {
+        const AudioUnitParameterEvent& event = events[i];
+        if (event.eventType != kParameterEvent_Immediate) continue;
+        const ComponentResult status = SetParamProc(
+            this, event.parameter, event.scope, event.element, event.eventValues.immediate.value);
+        if (status != noErr) return status;
+    }
+    return noErr;
+}
+
+// ---- Listeners and notifications ----
+
+void IEffectAU::AddPropertyListener(AudioUnitPropertyID propID, AudioUnitPropertyListenerProc proc,
+                                    void* userData) {
+    FW_TRACE();
+    for (int i = 0; i < mPropertyListeners.GetSize(); ++i) {
+        const PropertyListener* listener = mPropertyListeners.Get(i);
+        if (listener->mPropID == propID && listener->mListenerProc == proc) return;
+    }
+    PropertyListener* listener = new PropertyListener{propID, proc, userData};
+    if (!mPropertyListeners.Add(listener)) delete listener;
+}
+
+void IEffectAU::RemovePropertyListener(AudioUnitPropertyID propID,
+                                       AudioUnitPropertyListenerProc proc, bool matchUserData,
+                                       void* userData) {
+    FW_TRACE();
+    for (int i = 0; i < mPropertyListeners.GetSize(); ++i) {
+        const PropertyListener* listener = mPropertyListeners.Get(i);
+        if (listener->mPropID == propID && listener->mListenerProc == proc &&
+            (!matchUserData || listener->mProcArgs == userData)) {
+            mPropertyListeners.Delete(i, true);
+            return;
+        }
+    }
+}
+
+void IEffectAU::NotifyPropertyListeners(AudioUnitPropertyID propID, AudioUnitScope scope) {
+    FW_TRACE();
+    for (int i = 0; i < mPropertyListeners.GetSize(); ++i) {
+        const PropertyListener* listener = mPropertyListeners.Get(i);
+        if (listener->mPropID == propID && listener->mListenerProc)
+            listener->mListenerProc(listener->mProcArgs, mCI, propID, scope, 0);
+    }
+}
+
+void IEffectAU::SendAUEvent(AudioUnitEventType type, int idx) {
+    AudioUnitEvent event = {};
+    event.mEventType = type;
+    event.mArgument.mParameter.mAudioUnit = mCI;
+    event.mArgument.mParameter.mParameterID = static_cast<AudioUnitParameterID>(idx);
+    event.mArgument.mParameter.mScope = kAudioUnitScope_Global;
+    event.mArgument.mParameter.mElement = 0;
+    AUEventListenerNotify(nullptr, nullptr, &event);
+}
+
+void IEffectAU::BeginInformHostOfParamChange(int idx) {
+    FW_TRACE();
+    SendAUEvent(kAudioUnitEvent_BeginParameterChangeGesture, idx);
+}
+
+void IEffectAU::InformHostOfParamChange(int idx, double normalizedValue) {
+    FW_TRACE();
+    SendAUEvent(kAudioUnitEvent_ParameterValueChange, idx);
+}
+
+void IEffectAU::EndInformHostOfParamChange(int idx) {
+    FW_TRACE();
+    SendAUEvent(kAudioUnitEvent_EndParameterChangeGesture, idx);
+}
+
+void IEffectAU::InformHostOfProgramChange() {
+    FW_TRACE();
+    NotifyPropertyListeners(kAudioUnitProperty_PresentPreset, kAudioUnitScope_Global);
+}
+
+void IEffectAU::SetLatency(int samples) {
+    FW_TRACE();
+    // Listeners read the latency back, so it is stored before they are told.
+    IEffectBase::SetLatency(samples);
+    NotifyPropertyListeners(kAudioUnitProperty_Latency, kAudioUnitScope_Global);
+}
+
+void IEffectAU::ResizeGraphics(int w, int h) {
+    FW_TRACE();
+    if (GetGUI()) OnWindowResize();
+}
+
+// ---- Host identity and time ----
+
+void IEffectAU::HostSpecificInit() {
+    FW_TRACE();
+    GetHost();
+    OnHostIdentified();
+}
+
+int IEffectAU::GetHost() {
+    FW_TRACE();
+    if (mHost == kHostUninit) {
+        char name[256] = "";
+        CFBundleRef main = CFBundleGetMainBundle();
+        CFStringRef identifier = main ? CFBundleGetIdentifier(main) : nullptr;
+        if (!identifier ||
+            !CFStringGetCString(identifier, name, sizeof name, kCFStringEncodingUTF8))
+            name[0] = '\0';
+        SetHost(name, 0);
+    }
+    return mHost;
+}
+
+// The host's transport callbacks, each asked with its outputs zeroed; false
+// when the host gave no such callback.
+struct IEffectAU::HostTime {
+    static bool BeatAndTempo(const HostCallbackInfo& host, Float64* beat, Float64* tempo) {
+        *beat = *tempo = 0.0;
+        if (!host.beatAndTempoProc) return false;
+        host.beatAndTempoProc(host.hostUserData, beat, tempo);
+        return true;
+    }
+    static bool Transport(const HostCallbackInfo& host, Boolean* playing, Float64* sample,
+                          Boolean* cycling, Float64* cycleStart, Float64* cycleEnd) {
+        Boolean changed = false;
+        *playing = *cycling = false;
+        *sample = *cycleStart = *cycleEnd = 0.0;
+        if (!host.transportStateProc) return false;
+        host.transportStateProc(host.hostUserData, playing, &changed, sample, cycling, cycleStart,
+                                cycleEnd);
+        return true;
+    }
+    static bool MusicalTime(const HostCallbackInfo& host, Float32* numerator, UInt32* denominator,
+                            Float64* downBeat) {
+        UInt32 offset = 0;
+        *numerator = 0.0f;
+        *denominator = 0;
+        *downBeat = 0.0;
+        if (!host.musicalTimeLocationProc) return false;
+        host.musicalTimeLocationProc(host.hostUserData, &offset, numerator, denominator, downBeat);
+        return true;
+    }
+};
+
+void IEffectAU::GetTime(ITimeInfo* timeInfo) {
+    FW_TRACE();
+    Float64 beat, tempo;
+    if (HostTime::BeatAndTempo(mHostCallbacks, &beat, &tempo)) {
+        if (tempo > 0.0) timeInfo->mTempo = tempo;
+        if (beat > 0.0) timeInfo->mPPQPos = beat;
+    }
+    Boolean playing, cycling;
+    Float64 sample, cycleStart, cycleEnd;
+    if (HostTime::Transport(mHostCallbacks, &playing, &sample, &cycling, &cycleStart, &cycleEnd)) {
+        if (sample > 0.0) timeInfo->mSamplePos = sample;
+        if (cycleStart > 0.0 && cycleEnd > 0.0) {
+            timeInfo->mCycleStart = cycleStart;
+            timeInfo->mCycleEnd = cycleEnd;
+        }
+        timeInfo->mTransportIsRunning = playing;
+        timeInfo->mTransportLoopEnabled = cycling;
+    }
+    Float32 numerator;
+    UInt32 denominator;
+    Float64 downBeat;
+    if (HostTime::MusicalTime(mHostCallbacks, &numerator, &denominator, &downBeat)) {
+        timeInfo->mNumerator = static_cast<int>(numerator);
+        timeInfo->mDenominator = static_cast<int>(denominator);
+        if (downBeat > 0.0) timeInfo->mLastBar = downBeat;
+    }
+}
+
+int64_t IEffectAU::GetSamplePos() {
+    FW_TRACE();
+    Boolean playing, cycling;
+    Float64 sample, cycleStart, cycleEnd;
+    if (!HostTime::Transport(mHostCallbacks, &playing, &sample, &cycling, &cycleStart, &cycleEnd))
+        return 0;
+    return static_cast<int64_t>(sample + 0.5);
+}
+
+double IEffectAU::GetTempo() {
+    FW_TRACE();
+    Float64 beat, tempo;
+    if (HostTime::BeatAndTempo(mHostCallbacks, &beat, &tempo) && tempo > 0.0) mTempo = tempo;
+    return mTempo;
+}
+
+void IEffectAU::GetTimeSig(int* numerator, int* denominator) {
+    FW_TRACE();
+    Float32 num;
+    UInt32 den;
+    Float64 downBeat;
+    if (!HostTime::MusicalTime(mHostCallbacks, &num, &den, &downBeat)) return;
+    if (numerator) *numerator = static_cast<int>(num);
+    if (denominator) *denominator = static_cast<int>(den);
+}
+
+// ---- Buses and connections ----
+
+void IEffectAU::SetBlockSize(int blockSize) {
+    FW_TRACE();
+    const int64_t frames = std::max(blockSize, 0);
+    mInScratchBuf.Resize(frames * NInChannels());
+    mOutScratchBuf.Resize(frames * NOutChannels());
+    if (mInScratchBuf.GetSize() > 0)
+        std::fill_n(mInScratchBuf.Get(), mInScratchBuf.GetSize(), 0.0f);
+    if (mOutScratchBuf.GetSize() > 0)
+        std::fill_n(mOutScratchBuf.Get(), mOutScratchBuf.GetSize(), 0.0f);
+    IEffectBase::SetBlockSize(blockSize);
+}
+
+void IEffectAU::AssessInputConnections() {
+    FW_TRACE();
+    KIT_Mutex::ScopedLock lock(GetMutex());
+    SetInputChannelConnections(0, NInChannels(), false);
+    for (int i = 0; i < mInBuses.GetSize(); ++i) {
+        BusChannels* bus = mInBuses.Get(i);
+        InputConnection* connection = mInputConnections.Get(i);
+        if (!connection) continue;
+        if (connection->mUpstreamRenderProc && connection->mUpstreamObj)
+            connection->mConnType = kDirectFastProc;
+        else if (connection->mUpstreamUnit)
+            connection->mConnType = kDirectNoFastProc;
+        else if (connection->mCallbackProc)
+            connection->mConnType = kRenderCallback;
+        else
+            connection->mConnType = kNotConnected;
+        bus->mConnected = connection->mConnType != kNotConnected;
+        if (!bus->mConnected) continue;
+        if (bus->mNHostChannels < 0) bus->mNHostChannels = bus->mNPlugChannels;
+        const int start = bus->mPlugChannelStartIdx;
+        SetInputChannelConnections(start, bus->mNHostChannels, true);
+        SetInputChannelConnections(start + bus->mNHostChannels,
+                                   std::max(bus->mNPlugChannels - bus->mNHostChannels, 0), false);
+    }
+}
+
+void IEffectAU::ResetBusConnections() {
+    FW_TRACE();
+    for (KIT_PtrList<BusChannels>* list : {&mInBuses, &mOutBuses}) {
+        for (int i = 0; i < list->GetSize(); ++i) {
+            list->Get(i)->mConnected = false;
+            list->Get(i)->mNHostChannels = -1;
+        }
+    }
+    for (int i = 0; i < mInputConnections.GetSize(); ++i)
+        *mInputConnections.Get(i) = InputConnection();
+}
+
+// ---- Until the property table and the render road join ----
+
+ComponentResult IEffectAU::GetProperty(AudioUnitPropertyID propID, AudioUnitScope scope,
+                                       AudioUnitElement element, UInt32* dataSize,
+                                       Boolean* writable, void* data) {
+    FW_TRACE();
+    return kAudioUnitErr_InvalidProperty;
+}
+
+ComponentResult IEffectAU::SetProperty(AudioUnitPropertyID propID, AudioUnitScope scope,
+                                       AudioUnitElement element, UInt32 dataSize,
+                                       const void* data) {
+    FW_TRACE();
+    return kAudioUnitErr_InvalidProperty;
+}
+
+OSStatus IEffectAU::RenderProc(void* plug, AudioUnitRenderActionFlags* flags,
+                               const AudioTimeStamp* timeStamp, UInt32 outputBusIdx, UInt32 nFrames,
+                               AudioBufferList* bufferList) {
+    FW_TRACE();
+    return kAudioUnitErr_InvalidPropertyValue;
+}

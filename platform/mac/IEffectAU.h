@@ -1,0 +1,209 @@
+#pragma once
+// Audio Unit (version 2) adapter of the plug-in framework: the Component
+// Manager entry that opens and closes instances and dispatches every Audio
+// Unit selector to them, the buses and input connections, parameters,
+// property listeners, render notifications, scheduled parameters, MIDI,
+// gestures and host time, and the class-info state and factory presets.
+//
+// Threads and locks: every selector but open and close holds the plug-in's
+// recursive mutex for its whole run (render on the host's audio thread,
+// property and parameter calls on any host thread, the editor on the main
+// thread all meet there).
+#include "framework/IEffectBase.h"
+#include "platform/mac/IEffectInstanceInfo.h"
+
+#include <AudioToolbox/AudioUnitUtilities.h>
+#include <AudioUnit/AudioUnit.h>
+#include <CoreFoundation/CoreFoundation.h>
+
+class IEffectAU;
+
+// The product's factory: a new plug-in, owned by the caller; null when it
+// cannot be built.
+using IEffectAUCreateFn = IEffectAU* (*)();
+
+// [host thread] The component entry: selector and arguments in params,
+// storage the instance's plug-in (null for open). create builds the plug-in
+// on open. Unsupported selectors give badComponentSelector, any selector but
+// open without a plug-in badComponentInstance.
+ComponentResult IEffectAUEntry(ComponentParameters* params, void* storage,
+                               IEffectAUCreateFn create);
+
+class IEffectAU : public IEffectBase {
+public:
+    // One input or output bus of the host.
+    struct BusChannels {
+        bool mConnected = false;
+        int mNHostChannels = -1; // set by the stream format; -1 not set
+        int mNPlugChannels = 0;
+        int mPlugChannelStartIdx = 0; // first of the bus's plug channels
+    };
+
+    enum EConnectionKind { kNotConnected = 0, kDirectFastProc, kDirectNoFastProc, kRenderCallback };
+
+    // Where an input bus's samples come from.
+    struct InputConnection {
+        void* mUpstreamObj = nullptr; // upstream plug-in, with a fast render proc only
+        AudioUnit mUpstreamUnit = nullptr;
+        UInt32 mUpstreamBusIdx = 0;
+        AURenderCallback mUpstreamRenderProc = nullptr; // the upstream unit's fast render proc
+        AURenderCallback mCallbackProc = nullptr;       // the host's render callback
+        void* mCallbackRefCon = nullptr;
+        EConnectionKind mConnType = kNotConnected;
+    };
+
+    struct PropertyListener {
+        AudioUnitPropertyID mPropID;
+        AudioUnitPropertyListenerProc mListenerProc;
+        void* mProcArgs;
+    };
+
+    struct RenderNotify {
+        AURenderCallback mFunc;
+        void* mUserData;
+    };
+
+    // [main thread] The IEffectBase arguments (API: Audio Unit) and the
+    // factory's instance info. Builds the buses: an effect gets one input
+    // bus ("input"), or two with side-chain channels ("main input", "aux
+    // input"), and one output bus ("output"); an instrument one output bus
+    // per two channels ("output 1" ...). Then assesses the input connections
+    // and sets the block size to 1024.
+    IEffectAU(const IEffectInstanceInfo& instanceInfo, int nParams, const char* channelIOStr,
+              int nPresets, const char* effectName, const char* productName, const char* mfrName,
+              int32_t version, int32_t uniqueID, int32_t mfrID, int latency, bool plugDoesMidi,
+              bool plugDoesChunks, bool plugIsInstrument);
+    ~IEffectAU() override;
+
+    // [host thread] One selector, under the plug-in mutex; see IEffectAUEntry.
+    ComponentResult Dispatch(ComponentParameters* params);
+    // The Component Manager instance stored on open; null before.
+    ComponentInstance GetComponentInstance() const { return mCI; }
+    void SetComponentInstance(ComponentInstance instance) { mCI = instance; }
+
+    // ---- IEffectBase host operations ----
+
+    // [GUI thread] One AUEventListenerNotify each: begin gesture, value
+    // change, end gesture for the parameter (global scope, element 0).
+    void BeginInformHostOfParamChange(int idx) override;
+    void InformHostOfParamChange(int idx, double normalizedValue) override;
+    void EndInformHostOfParamChange(int idx) override;
+    // Tells the PresentPreset listeners.
+    void InformHostOfProgramChange() override;
+    // [audio thread] Host time from the host's callbacks (none: defaults).
+    int64_t GetSamplePos() override;
+    double GetTempo() override;
+    void GetTimeSig(int* numerator, int* denominator) override;
+    void GetTime(ITimeInfo* timeInfo) override;
+    void ResizeGraphics(int w, int h) override;
+    void PrepareGUIResize() override {}
+    bool IsRenderingOffline() override { return mIsOffline; }
+    // Stores the latency, then tells the Latency listeners.
+    void SetLatency(int samples) override;
+    bool SendMidiMsg(IMidiMsg* msg) override { return false; }
+    // Identifies the host (GetHost), then OnHostIdentified.
+    void HostSpecificInit() override;
+    // Identifies the host from the main bundle's identifier the first time.
+    int GetHost() override;
+    // [host thread] may allocate: float scratch for blockSize frames per
+    // channel, then the base's buffers.
+    void SetBlockSize(int blockSize) override;
+
+    // ---- Parameters, as the host calls them ----
+
+    // [any thread] 0, or -10879 for a scope other than global, -10878 for an
+    // index outside the list, paramErr for a null value.
+    static ComponentResult GetParamProc(void* plug, AudioUnitParameterID idx, AudioUnitScope scope,
+                                        AudioUnitElement element, AudioUnitParameterValue* value);
+    // [any thread] The value clamped into the parameter's range, the editor
+    // told, then OnParamChange. As GetParamProc, and -10851 for NaN.
+    static ComponentResult SetParamProc(void* plug, AudioUnitParameterID idx, AudioUnitScope scope,
+                                        AudioUnitElement element, AudioUnitParameterValue value);
+
+    // ---- Properties, render and connections ----
+
+    // [host thread] A property's size and writability, and its value when
+    // data is not null. Answers -10879 for every property until the property
+    // table joins.
+    ComponentResult GetProperty(AudioUnitPropertyID propID, AudioUnitScope scope,
+                                AudioUnitElement element, UInt32* dataSize, Boolean* writable,
+                                void* data);
+    ComponentResult SetProperty(AudioUnitPropertyID propID, AudioUnitScope scope,
+                                AudioUnitElement element, UInt32 dataSize, const void* data);
+    // [audio thread] The AURenderCallback-shaped render function. Answers
+    // -10851 until the render road joins.
+    static OSStatus RenderProc(void* plug, AudioUnitRenderActionFlags* flags,
+                               const AudioTimeStamp* timeStamp, UInt32 outputBusIdx, UInt32 nFrames,
+                               AudioBufferList* bufferList);
+    // [host thread] Recomputes every input bus's connection kind and the
+    // plug-in's input channel connections.
+    void AssessInputConnections();
+    // Every bus unconnected with no host channel count, every connection cleared.
+    void ResetBusConnections();
+    // Calls each listener of propID, in order, with scope and element 0.
+    void NotifyPropertyListeners(AudioUnitPropertyID propID, AudioUnitScope scope);
+
+    int NInBuses() const { return mInBuses.GetSize(); }
+    int NOutBuses() const { return mOutBuses.GetSize(); }
+    // Null when out of range.
+    const BusChannels* GetInBus(int i) const { return mInBuses.Get(i); }
+    const BusChannels* GetOutBus(int i) const { return mOutBuses.Get(i); }
+    const InputConnection* GetInputConnection(int i) const { return mInputConnections.Get(i); }
+    int NPropertyListeners() const { return mPropertyListeners.GetSize(); }
+    int NRenderNotify() const { return mRenderNotify.GetSize(); }
+    bool IsInitialized() const { return mActive; }
+    const char* GetBundleID() const { return mBundleID.Get(); }
+    const char* GetCocoaViewFactoryClassName() const { return mCocoaViewClass.Get(); }
+
+    // ---- Class-info state and factory presets ----
+
+    // [host thread] A new six-key dictionary the caller owns ("version",
+    // "type", "subtype", "manufacturer", "name", "data") and 0, or the
+    // component-info status (then *state is null).
+    ComponentResult GetState(CFDictionaryRef* state);
+    // [host thread] 0, or -10851 with nothing changed for a dictionary that
+    // lacks a key, holds one of the wrong type, belongs to another component
+    // or has "data" shorter than the parameters' values.
+    ComponentResult SetState(CFDictionaryRef state);
+    // [host thread] A new array the caller owns of one AUPreset record per
+    // preset {index, name}, each released with the array; -4960 when the
+    // array cannot be made.
+    ComponentResult GetFactoryPresets(CFArrayRef* presets);
+
+protected:
+    // Selector handlers, under the mutex.
+    ComponentResult DispatchAudioUnit(ComponentParameters* params);
+    bool CheckLegalIO() const;
+    // Sum of the host channel counts >= 0 of every bus but skip; -1 when no
+    // bus had a count.
+    static int SumHostChannels(const KIT_PtrList<BusChannels>& buses, int skip = -1);
+    void AddPropertyListener(AudioUnitPropertyID propID, AudioUnitPropertyListenerProc proc,
+                             void* userData);
+    // matchUserData false: the first listener of propID and proc.
+    void RemovePropertyListener(AudioUnitPropertyID propID, AudioUnitPropertyListenerProc proc,
+                                bool matchUserData, void* userData);
+    ComponentResult ScheduleParameters(const AudioUnitParameterEvent* events, UInt32 count);
+    void SendAUEvent(AudioUnitEventType type, int idx);
+    // Set by the HostCallbacks property; every callback may be null.
+    void SetHostCallbacks(const HostCallbackInfo& callbacks) { mHostCallbacks = callbacks; }
+
+private:
+    struct HostTime;
+
+    KIT_String mBundleID;
+    KIT_String mCocoaViewClass;
+    char mParamDisplayStr[32] = {};
+    ComponentInstance mCI = nullptr;
+    bool mActive = false;
+    bool mIsOffline = false;
+    double mLastRenderSampleTime = -1.0;
+    double mTempo = 120.0;
+    HostCallbackInfo mHostCallbacks = {};
+    KIT_TypedBuf<float> mInScratchBuf;
+    KIT_TypedBuf<float> mOutScratchBuf;
+    KIT_PtrList<RenderNotify> mRenderNotify;
+    KIT_PtrList<BusChannels> mInBuses;
+    KIT_PtrList<BusChannels> mOutBuses;
+    KIT_PtrList<InputConnection> mInputConnections;
+    KIT_PtrList<PropertyListener> mPropertyListeners;
+};

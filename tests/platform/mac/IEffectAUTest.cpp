@@ -1,0 +1,426 @@
+#include "tests/platform/mac/TestAU.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Opens TestAU through the Component Manager, as a host does, and closes it.
+class AdapterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(OpenAComponent(TestComponent::Get(), &unit), noErr);
+        plug = TestComponent::Plug(unit);
+        ASSERT_NE(plug, nullptr);
+        plug->mLog.clear();
+        AUEventListenerCompatClearRecord();
+    }
+    void TearDown() override { EXPECT_EQ(CloseComponent(unit), noErr); }
+
+    ComponentResult Call(SInt16 selector, std::initializer_list<long> args = {}) {
+        return CallComponent(unit, selector, static_cast<int>(args.size()), args.begin());
+    }
+
+    AudioUnit unit = nullptr;
+    TestAU* plug = nullptr;
+};
+
+TEST_F(AdapterTest, OpenIdentifiesTheHostAndStoresTheInstance) {
+    EXPECT_EQ(plug->GetComponentInstance(), unit);
+    // The test program's folder is no bundle with an identifier.
+    EXPECT_EQ(plug->GetHost(), kHostUnknown);
+    EXPECT_STREQ(plug->GetBundleID(), "org.stemvolta.test");
+    EXPECT_STREQ(plug->GetCocoaViewFactoryClassName(), "Test_View");
+    EXPECT_EQ(Call(kComponentVersionSelect), 0x00050505);
+}
+
+TEST_F(AdapterTest, CanDoAndUnsupportedSelectors) {
+    for (int selector = -10; selector <= 20; ++selector) {
+        const bool supported =
+            selector >= 1 && selector <= 17 && selector != 8 && selector != 12 && selector != 13;
+        EXPECT_EQ(Call(kComponentCanDoSelect, {selector}), supported ? 1 : 0) << selector;
+    }
+    EXPECT_EQ(Call(kComponentCanDoSelect, {kMusicDeviceMIDIEventSelect}), 0);
+
+    for (int selector : {-5, -10, 8, 12, 13, 19, 20, 0x100, 0x107})
+        EXPECT_EQ(Call(static_cast<SInt16>(selector)), badComponentSelector) << selector;
+    for (int selector : {kMusicDevicePrepareInstrumentSelect, kMusicDeviceReleaseInstrumentSelect})
+        EXPECT_EQ(Call(static_cast<SInt16>(selector), {0}), noErr);
+    EXPECT_EQ(MusicDeviceStopNote(unit, 0, 60, 0), noErr);
+    EXPECT_TRUE(plug->mLog.empty());
+}
+
+TEST_F(AdapterTest, InitializeResetAndUninitialize) {
+    EXPECT_EQ(AudioUnitInitialize(unit), noErr);
+    EXPECT_TRUE(plug->IsInitialized());
+    std::vector<std::string> expected;
+    for (int i = 0; i < TestAU::kParams; ++i)
+        expected.push_back("OnParamChange " + std::to_string(i));
+    expected.push_back("Activate");
+    EXPECT_EQ(plug->mLog, expected);
+    plug->mLog.clear();
+    EXPECT_EQ(AudioUnitReset(unit, kAudioUnitScope_Global, 0), noErr);
+    EXPECT_EQ(AudioUnitUninitialize(unit), noErr);
+    EXPECT_FALSE(plug->IsInitialized());
+    EXPECT_EQ(plug->mLog, (std::vector<std::string>{"Reset", "Deactivate"}));
+}
+
+TEST_F(AdapterTest, SetParameterClampsUpdatesTheEditorThenThePlugIn) {
+    plug->AttachGraphics(new NullGraphics);
+    struct Case {
+        Float32 value;
+        double stored;
+    } cases[] = {
+        {-6.5f, -6.5}, {-500.0f, -120.0}, {40.0f, 12.0}, {INFINITY, 12.0}, {-INFINITY, -120.0}};
+    for (const Case& c : cases) {
+        plug->mLog.clear();
+        EXPECT_EQ(AudioUnitSetParameter(unit, 3, kAudioUnitScope_Global, 0, c.value, 0), noErr);
+        EXPECT_EQ(plug->GetParam(3)->Value(), c.stored) << c.value;
+        EXPECT_EQ(plug->mLog, (std::vector<std::string>{"GUI", "OnParamChange 3"}));
+        AudioUnitParameterValue read = 0;
+        EXPECT_EQ(AudioUnitGetParameter(unit, 3, kAudioUnitScope_Global, 0, &read), noErr);
+        EXPECT_EQ(read, static_cast<Float32>(c.stored));
+    }
+}
+
+TEST_F(AdapterTest, BadParameterCallsChangeNothing) {
+    plug->GetParam(2)->Set(-3.0);
+    struct Case {
+        UInt32 idx;
+        AudioUnitScope scope;
+        Float32 value;
+        OSStatus status;
+    } cases[] = {
+        {2, kAudioUnitScope_Input, 1.0f, kAudioUnitErr_InvalidProperty},
+        {2, kAudioUnitScope_Output, 1.0f, kAudioUnitErr_InvalidProperty},
+        {TestAU::kParams, kAudioUnitScope_Global, 1.0f, kAudioUnitErr_InvalidParameter},
+        {0xFFFFFFFF, kAudioUnitScope_Global, 1.0f, kAudioUnitErr_InvalidParameter},
+        {2, kAudioUnitScope_Global, NAN, kAudioUnitErr_InvalidPropertyValue},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AudioUnitSetParameter(unit, c.idx, c.scope, 0, c.value, 0), c.status) << c.idx;
+        if (c.status != kAudioUnitErr_InvalidPropertyValue) {
+            AudioUnitParameterValue read = 0;
+            EXPECT_EQ(AudioUnitGetParameter(unit, c.idx, c.scope, 0, &read), c.status);
+        }
+    }
+    EXPECT_EQ(plug->GetParam(2)->Value(), -3.0);
+    EXPECT_TRUE(plug->mLog.empty());
+    EXPECT_EQ(AudioUnitGetParameter(unit, 2, kAudioUnitScope_Global, 0, nullptr), paramErr);
+}
+
+AudioUnitParameterEvent Immediate(UInt32 parameter, Float32 value, AudioUnitScope scope = 0) {
+    AudioUnitParameterEvent event = {};
+    event.scope = scope;
+    event.parameter = parameter;
+    event.eventType = kParameterEvent_Immediate;
+    event.eventValues.immediate.value = value;
+    return event;
+}
+
+TEST_F(AdapterTest, ScheduledParameters) {
+    AudioUnitParameterEvent ramp = Immediate(1, -20.0f);
+    ramp.eventType = kParameterEvent_Ramped;
+    ramp.eventValues.ramp = {0, 64, -20.0f, -30.0f};
+    const AudioUnitParameterEvent applied[] = {Immediate(0, -10.0f), ramp, Immediate(2, -40.0f)};
+    EXPECT_EQ(AudioUnitScheduleParameters(unit, applied, 3), noErr);
+    EXPECT_EQ(plug->GetParam(0)->Value(), -10.0);
+    EXPECT_EQ(plug->GetParam(1)->Value(), 0.0); // ramps are skipped
+    EXPECT_EQ(plug->GetParam(2)->Value(), -40.0);
+
+    // A bad event stops the loop with its status.
+    const AudioUnitParameterEvent stopped[] = {
+        Immediate(3, -1.0f), Immediate(4, -2.0f, kAudioUnitScope_Input), Immediate(5, -3.0f)};
+    EXPECT_EQ(AudioUnitScheduleParameters(unit, stopped, 3), kAudioUnitErr_InvalidProperty);
+    EXPECT_EQ(plug->GetParam(3)->Value(), -1.0);
+    EXPECT_EQ(plug->GetParam(5)->Value(), 0.0);
+    const AudioUnitParameterEvent outOfRange[] = {Immediate(99, 0.0f), Immediate(6, -3.0f)};
+    EXPECT_EQ(AudioUnitScheduleParameters(unit, outOfRange, 2), kAudioUnitErr_InvalidParameter);
+    EXPECT_EQ(plug->GetParam(6)->Value(), 0.0);
+    EXPECT_EQ(AudioUnitScheduleParameters(unit, nullptr, 0), noErr);
+    EXPECT_EQ(AudioUnitScheduleParameters(unit, nullptr, 2), paramErr);
+}
+
+struct ListenerLog {
+    std::vector<std::string> calls;
+    TestAU* plug = nullptr;
+};
+
+void ListenerA(void* refCon, AudioUnit, AudioUnitPropertyID id, AudioUnitScope scope,
+               AudioUnitElement element) {
+    ListenerLog* log = static_cast<ListenerLog*>(refCon);
+    // The latency is stored before the listeners hear of it.
+    log->calls.push_back("A " + std::to_string(id) + " " + std::to_string(scope) + " " +
+                         std::to_string(element) + " " + std::to_string(log->plug->GetLatency()));
+}
+
+void ListenerB(void* refCon, AudioUnit, AudioUnitPropertyID id, AudioUnitScope, AudioUnitElement) {
+    static_cast<ListenerLog*>(refCon)->calls.push_back("B " + std::to_string(id));
+}
+
+TEST_F(AdapterTest, PropertyListeners) {
+    ListenerLog log, other;
+    log.plug = other.plug = plug;
+    EXPECT_EQ(AudioUnitAddPropertyListener(unit, kAudioUnitProperty_Latency, ListenerA, &log),
+              noErr);
+    EXPECT_EQ(AudioUnitAddPropertyListener(unit, kAudioUnitProperty_Latency, ListenerA, &other),
+              noErr);
+    EXPECT_EQ(plug->NPropertyListeners(), 1); // same property and proc: stored once
+    AudioUnitAddPropertyListener(unit, kAudioUnitProperty_Latency, ListenerB, &log);
+    AudioUnitAddPropertyListener(unit, kAudioUnitProperty_PresentPreset, ListenerB, &log);
+    EXPECT_EQ(plug->NPropertyListeners(), 3);
+
+    plug->SetLatency(512);
+    plug->InformHostOfProgramChange();
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"A 12 0 0 512", "B 12", "B 36"}));
+    EXPECT_TRUE(other.calls.empty());
+
+    // Removing what is not there is harmless; user data must match when given.
+    EXPECT_EQ(AudioUnitRemovePropertyListener(unit, kAudioUnitProperty_ClassInfo, ListenerA),
+              noErr);
+    EXPECT_EQ(AudioUnitRemovePropertyListenerWithUserData(unit, kAudioUnitProperty_Latency,
+                                                          ListenerB, &other),
+              noErr);
+    EXPECT_EQ(plug->NPropertyListeners(), 3);
+    AudioUnitRemovePropertyListenerWithUserData(unit, kAudioUnitProperty_Latency, ListenerB, &log);
+    AudioUnitRemovePropertyListener(unit, kAudioUnitProperty_Latency, ListenerA);
+    EXPECT_EQ(plug->NPropertyListeners(), 1);
+    log.calls.clear();
+    plug->SetLatency(100);
+    plug->InformHostOfProgramChange();
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"B 36"}));
+}
+
+OSStatus NotifyA(void*, AudioUnitRenderActionFlags*, const AudioTimeStamp*, UInt32, UInt32,
+                 AudioBufferList*) {
+    return noErr;
+}
+OSStatus NotifyB(void*, AudioUnitRenderActionFlags*, const AudioTimeStamp*, UInt32, UInt32,
+                 AudioBufferList*) {
+    return noErr;
+}
+
+TEST_F(AdapterTest, RenderNotificationsAreRemovedByProcAndUserData) {
+    int a = 0, b = 0;
+    AudioUnitAddRenderNotify(unit, NotifyA, &a);
+    AudioUnitAddRenderNotify(unit, NotifyA, &b);
+    AudioUnitAddRenderNotify(unit, NotifyB, &a);
+    EXPECT_EQ(plug->NRenderNotify(), 3);
+    EXPECT_EQ(AudioUnitRemoveRenderNotify(unit, NotifyB, &b), noErr);
+    EXPECT_EQ(plug->NRenderNotify(), 3);
+    AudioUnitRemoveRenderNotify(unit, NotifyA, &b);
+    AudioUnitRemoveRenderNotify(unit, NotifyA, &a);
+    EXPECT_EQ(plug->NRenderNotify(), 1);
+}
+
+TEST_F(AdapterTest, GesturesReachTheHost) {
+    plug->BeginInformHostOfParamChange(4);
+    plug->InformHostOfParamChange(4, 0.25);
+    plug->EndInformHostOfParamChange(4);
+    const AudioUnitEventType types[] = {kAudioUnitEvent_BeginParameterChangeGesture,
+                                        kAudioUnitEvent_ParameterValueChange,
+                                        kAudioUnitEvent_EndParameterChangeGesture};
+    ASSERT_EQ(AUEventListenerCompatRecordCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        AudioUnitEvent event;
+        ASSERT_TRUE(AUEventListenerCompatRecordAt(i, &event));
+        EXPECT_EQ(event.mEventType, types[i]);
+        EXPECT_EQ(event.mArgument.mParameter.mAudioUnit, unit);
+        EXPECT_EQ(event.mArgument.mParameter.mParameterID, 4u);
+        EXPECT_EQ(event.mArgument.mParameter.mScope, kAudioUnitScope_Global);
+        EXPECT_EQ(event.mArgument.mParameter.mElement, 0u);
+    }
+}
+
+TEST_F(AdapterTest, MidiSelectors) {
+    EXPECT_EQ(MusicDeviceMIDIEvent(unit, 0x91, 60, 100, 17), noErr);
+    const UInt8 sysEx[] = {0xF0, 0x7E, 0xF7};
+    EXPECT_EQ(MusicDeviceSysEx(unit, sysEx, 3), noErr);
+    EXPECT_EQ(plug->mLog, (std::vector<std::string>{"Midi 145 60 100 @17", "SysEx F0 7E F7"}));
+    NoteInstanceID note = 0;
+    const MusicDeviceNoteParams params = {2, 61.7f, 90.0f};
+    EXPECT_EQ(MusicDeviceStartNote(unit, 0, 0, &note, 0, &params), noErr);
+    EXPECT_EQ(note, 61u);
+    EXPECT_EQ(MusicDeviceStartNote(unit, 0, 0, nullptr, 0, &params), noErr);
+}
+
+// A host's transport: bar 2 of a 3/8 loop, playing at 140 beats per minute.
+struct HostTransport {
+    double tempo = 140.0;
+    static OSStatus Beat(void* host, Float64* beat, Float64* tempo) {
+        *beat = 8.0;
+        *tempo = static_cast<HostTransport*>(host)->tempo;
+        return noErr;
+    }
+    static OSStatus Musical(void*, UInt32*, Float32* numerator, UInt32* denominator,
+                            Float64* downBeat) {
+        *numerator = 3.0f;
+        *denominator = 8;
+        *downBeat = 5.0;
+        return noErr;
+    }
+    static OSStatus Transport(void*, Boolean* playing, Boolean*, Float64* sample, Boolean* cycling,
+                              Float64* start, Float64* end) {
+        *playing = true;
+        *sample = 44100.4;
+        *cycling = true;
+        *start = 4.0;
+        *end = 8.0;
+        return noErr;
+    }
+};
+
+TEST(IEffectAUTime, FromTheHostsCallbacks) {
+    TestAU plug;
+    ITimeInfo none;
+    plug.GetTime(&none);
+    EXPECT_EQ(none.mTempo, 120.0);
+    EXPECT_EQ(none.mSamplePos, -1.0);
+    EXPECT_EQ(plug.GetSamplePos(), 0);
+    EXPECT_EQ(plug.GetTempo(), 120.0);
+    int numerator = -1, denominator = -1;
+    plug.GetTimeSig(&numerator, &denominator);
+    EXPECT_EQ(numerator, -1); // nothing written without a callback
+
+    HostTransport host;
+    plug.SetHostCallbacks(
+        {&host, &HostTransport::Beat, &HostTransport::Musical, &HostTransport::Transport});
+    ITimeInfo info;
+    plug.GetTime(&info);
+    EXPECT_EQ(info.mTempo, 140.0);
+    EXPECT_EQ(info.mPPQPos, 8.0);
+    EXPECT_EQ(info.mSamplePos, 44100.4);
+    EXPECT_EQ(info.mCycleStart, 4.0);
+    EXPECT_EQ(info.mCycleEnd, 8.0);
+    EXPECT_EQ(info.mNumerator, 3);
+    EXPECT_EQ(info.mDenominator, 8);
+    EXPECT_EQ(info.mLastBar, 5.0);
+    EXPECT_TRUE(info.mTransportIsRunning);
+    EXPECT_TRUE(info.mTransportLoopEnabled);
+    EXPECT_EQ(plug.GetSamplePos(), 44100);
+    EXPECT_EQ(plug.GetTempo(), 140.0);
+    host.tempo = 0.0; // the last tempo the host reported stays
+    EXPECT_EQ(plug.GetTempo(), 140.0);
+    plug.GetTimeSig(&numerator, &denominator);
+    EXPECT_EQ(numerator, 3);
+    EXPECT_EQ(denominator, 8);
+}
+
+TEST(IEffectAUEntry, RefusesCallsWithoutAnInstance) {
+    ComponentParameters params = {};
+    params.what = kAudioUnitInitializeSelect;
+    EXPECT_EQ(IEffectAUEntry(&params, nullptr, nullptr), badComponentInstance);
+    params.what = kComponentCloseSelect;
+    EXPECT_EQ(IEffectAUEntry(&params, nullptr, nullptr), noErr);
+    params.what = kComponentOpenSelect;
+    EXPECT_EQ(IEffectAUEntry(&params, nullptr, [] { return static_cast<IEffectAU*>(nullptr); }),
+              memFullErr);
+    EXPECT_EQ(IEffectAUEntry(nullptr, nullptr, nullptr), paramErr);
+    EXPECT_EQ(CallComponent(nullptr, kAudioUnitInitializeSelect, 0, nullptr), badComponentInstance);
+}
+
+struct BusCase {
+    const char* channelIO;
+    bool instrument;
+    std::vector<int> inPlugChannels, outPlugChannels;
+    std::vector<std::string> inLabels, outLabels;
+};
+
+void PrintTo(const BusCase& c, std::ostream* out) {
+    *out << c.channelIO << (c.instrument ? " instrument" : " effect");
+}
+
+class AdapterBuses : public ::testing::TestWithParam<BusCase> {};
+
+TEST_P(AdapterBuses, FollowTheChannelConfiguration) {
+    const BusCase& c = GetParam();
+    TestAU plug(c.channelIO, c.instrument);
+    ASSERT_EQ(plug.NInBuses(), static_cast<int>(c.inPlugChannels.size()));
+    ASSERT_EQ(plug.NOutBuses(), static_cast<int>(c.outPlugChannels.size()));
+    int start = 0;
+    for (int i = 0; i < plug.NInBuses(); ++i) {
+        EXPECT_EQ(plug.GetInBus(i)->mNPlugChannels, c.inPlugChannels[i]);
+        EXPECT_EQ(plug.GetInBus(i)->mPlugChannelStartIdx, start);
+        EXPECT_EQ(plug.GetInBus(i)->mNHostChannels, -1);
+        EXPECT_FALSE(plug.GetInBus(i)->mConnected);
+        EXPECT_EQ(plug.GetInputConnection(i)->mConnType, IEffectAU::kNotConnected);
+        start += c.inPlugChannels[i];
+    }
+    start = 0;
+    for (int i = 0; i < plug.NOutBuses(); ++i) {
+        EXPECT_EQ(plug.GetOutBus(i)->mNPlugChannels, c.outPlugChannels[i]);
+        EXPECT_EQ(plug.GetOutBus(i)->mPlugChannelStartIdx, start);
+        start += c.outPlugChannels[i];
+    }
+    ASSERT_EQ(plug.NInputBusLabels(), static_cast<int>(c.inLabels.size()));
+    for (int i = 0; i < plug.NInputBusLabels(); ++i)
+        EXPECT_STREQ(plug.GetInputBusLabel(i)->Get(), c.inLabels[i].c_str());
+    ASSERT_EQ(plug.NOutputBusLabels(), static_cast<int>(c.outLabels.size()));
+    for (int i = 0; i < plug.NOutputBusLabels(); ++i)
+        EXPECT_STREQ(plug.GetOutputBusLabel(i)->Get(), c.outLabels[i].c_str());
+    EXPECT_EQ(plug.GetBlockSize(), 1024);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Configurations, AdapterBuses,
+    ::testing::Values(
+        BusCase{"1-1-0 2-2-0", false, {2}, {2}, {"input", "aux input"}, {"output"}},
+        BusCase{"2-2-0 2-2-2", false, {2, 2}, {2}, {"main input", "aux input"}, {"output"}},
+        BusCase{"0-5-0", true, {}, {2, 2, 1}, {}, {"output 1", "output 2", "output 3"}},
+        BusCase{"0-2-0", false, {}, {2}, {}, {"output"}}));
+
+TEST(IEffectAUHost, IdentifiedFromTheMainBundle) {
+    char folder[] = "/tmp/hostbundleXXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string resources = std::string(folder) + "/Resources";
+    ASSERT_EQ(mkdir(resources.c_str(), 0700), 0);
+    const std::string plist = resources + "/Info-gnustep.plist";
+    FILE* file = std::fopen(plist.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict>\n"
+               "<key>CFBundleIdentifier</key><string>com.apple.logic10</string>\n</dict></plist>\n",
+               file);
+    std::fclose(file);
+    CFStringRef path = CFStringCreateWithCString(nullptr, folder, kCFStringEncodingUTF8);
+    CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, path, kCFURLPOSIXPathStyle, true);
+    CFBundleRef bundle = CFBundleCreate(nullptr, url);
+    ASSERT_NE(bundle, nullptr);
+    CFBundleRef main = CFBundleGetMainBundle();
+    CFCompatSetMainBundle(bundle);
+    TestAU plug;
+    plug.HostSpecificInit();
+    CFCompatSetMainBundle(main);
+    EXPECT_EQ(plug.GetHost(), kHostLogic);
+    EXPECT_EQ(plug.mLog.back(), "Host 21");
+    CFRelease(url);
+    CFRelease(path);
+    std::remove(plist.c_str());
+    rmdir(resources.c_str());
+    rmdir(folder);
+}
+
+TEST(IEffectAUOpen, InstancesOpenAndCloseFromTwoThreads) {
+    std::atomic<int> failures{0};
+    auto work = [&failures] {
+        for (int i = 0; i < 20; ++i) {
+            AudioUnit unit = nullptr;
+            if (OpenAComponent(TestComponent::Get(), &unit) != noErr) ++failures;
+            if (AudioUnitSetParameter(unit, 1, 0, 0, -3.0f, 0) != noErr) ++failures;
+            if (CloseComponent(unit) != noErr) ++failures;
+        }
+    };
+    std::thread a(work), b(work);
+    a.join();
+    b.join();
+    EXPECT_EQ(failures.load(), 0);
+}
+
+} // namespace
