@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 PY ?= /usr/bin/python3
 
-.PHONY: all deps build test test-release test-asan test-tsan bench demo models clean
+.PHONY: all deps build test test-release test-asan test-tsan test-fuzz fuzz bench demo models clean
 
 all: build
 
@@ -13,12 +13,13 @@ build:
 	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/release -j$(JOBS)
 
-# Two full builds, both must pass: optimised, then AddressSanitizer+UBSan.
-# The inference engine's tests also run under ThreadSanitizer.
+# Three full builds, all must pass: optimised, AddressSanitizer+UBSan and
+# ThreadSanitizer; then every fuzz target for a bounded time from its seeds.
 test: deps
 	$(MAKE) test-release
 	$(MAKE) test-asan
 	$(MAKE) test-tsan
+	$(MAKE) test-fuzz
 
 test-release:
 	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
@@ -33,8 +34,22 @@ test-asan:
 
 test-tsan:
 	cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" -DSTEMVOLTA_TSAN=ON
-	cmake --build build/tsan -j$(JOBS) --target nn_tests
-	TSAN_OPTIONS=halt_on_error=1 build/tsan/tests/nn_tests
+	cmake --build build/tsan -j$(JOBS)
+	TSAN_OPTIONS=halt_on_error=1 \
+	  ctest --test-dir build/tsan --output-on-failure -j$(JOBS) -LE no-sanitize
+
+# Each fuzz target (fuzz/*_fuzzer.cpp, built with clang in build/fuzz) for
+# FUZZ_TEST_SECONDS from its seeds, side by side; fails on any finding.
+FUZZ_TEST_SECONDS ?= 20
+test-fuzz:
+	scripts/run-fuzzers --seconds $(FUZZ_TEST_SECONDS) --jobs $(JOBS)
+
+# Long fuzzing: make fuzz SECONDS=600 [FUZZ_JOBS=4] [FUZZ_TARGET=model].
+# New corpus entries, findings and logs stay in build/fuzz.
+SECONDS ?= 600
+FUZZ_JOBS ?= $(JOBS)
+fuzz: deps
+	scripts/run-fuzzers --seconds $(SECONDS) --jobs $(FUZZ_JOBS) $(if $(FUZZ_TARGET),--only $(FUZZ_TARGET))
 
 # Separates the bundled demo mix into its four stems (see tools/render/demo.sh).
 demo: deps build

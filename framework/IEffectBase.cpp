@@ -5,6 +5,7 @@
 #include "framework/Trace.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -140,7 +141,10 @@ void IEffectBase::SetParameterFromGUI(int idx, double normalizedValue) {
     FW_TRACE();
     KIT_Mutex::ScopedLock lock(&mMutex);
     IParam* param = GetParam(idx);
-    if (!param) return;
+    // A drag or a host's automation can overshoot the range (a shaped
+    // parameter takes a fractional power of it: NaN below 0); NaN is no value.
+    if (!param || std::isnan(normalizedValue)) return;
+    normalizedValue = std::max(0.0, std::min(normalizedValue, 1.0));
     param->SetNormalized(normalizedValue);
     InformHostOfParamChange(idx, normalizedValue);
     OnParamChange(idx);

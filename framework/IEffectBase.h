@@ -109,7 +109,9 @@ public:
     // [main thread] host adapter operation.
     virtual void PrepareGUIResize() = 0;
     // [GUI thread] under the mutex: the parameter's SetNormalized, the host's
-    // change notice, then OnParamChange.
+    // change notice, then OnParamChange. normalizedValue is clamped to
+    // 0..1 first; NaN is refused (nothing changes). Host adapters clamp
+    // the same way.
     virtual void SetParameterFromGUI(int idx, double normalizedValue);
     // [GUI or host thread] host adapter operations: tell the host about a
     // parameter gesture (normalizedValue in [0, 1]) or a program change.

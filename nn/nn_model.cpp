@@ -97,6 +97,11 @@ bool Model::run(LayerData& data, std::vector<std::unique_ptr<LayerState>>& state
     // The first prediction of a shape sizes its tensors and layer states.
     try {
         return runLayers(data, states);
+    } catch (const Tensor::TooLarge& e) {
+        NN_ERROR("Tensor too large: "
+                 << (e.count == UINT64_MAX ? std::string("over 2^64") : std::to_string(e.count))
+                 << " elements, at most " << Tensor::kMaxShapeElements);
+        return false;
     } catch (const std::bad_alloc&) {
         NN_ERROR("Out of memory");
         return false;

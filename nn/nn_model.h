@@ -9,7 +9,9 @@
 // the bytes the stream holds before it allocates. A machine out of memory
 // while a model loads or a shape is first sized gives the report "Out of
 // memory" and a null model or false, like any other failure; callers load and
-// size ahead of the audio path.
+// size ahead of the audio path. A prediction whose input or any layer's output
+// would hold more than Tensor::kMaxShapeElements elements (64 MB) is refused
+// with "Tensor too large" before that tensor is allocated.
 #include "nn/nn_layer.h"
 #include "nn/nn_predict_scratch.h"
 #include "nn/nn_tensor.h"

@@ -25,6 +25,20 @@ void reportError(const char* file, int line, const std::string& message) {
 }
 
 namespace {
+thread_local int tQuietDepth = 0;
+} // namespace
+
+QuietReports::QuietReports() {
+    ++tQuietDepth;
+}
+QuietReports::~QuietReports() {
+    --tQuietDepth;
+}
+bool QuietReports::active() {
+    return tQuietDepth > 0;
+}
+
+namespace {
 // Reads up to `wanted` bytes; returns how many arrived.
 size_t readBytes(std::istream& stream, char* dst, size_t wanted) {
     stream.read(dst, static_cast<std::streamsize>(wanted));

@@ -19,6 +19,19 @@ namespace nn {
 // last '/'). [any thread] allocates (error paths only).
 void reportError(const char* file, int line, const std::string& message);
 
+// While one lives on a thread, that thread's reports are dropped before
+// their text is built: the audio thread's predictions fail silently, with
+// no allocation and no write. Nests. [any thread] no allocation
+class QuietReports {
+public:
+    QuietReports();
+    ~QuietReports();
+    QuietReports(const QuietReports&) = delete;
+    QuietReports& operator=(const QuietReports&) = delete;
+    // True while a QuietReports lives on the calling thread.
+    static bool active();
+};
+
 class Parser {
 public:
     // Reads exactly 4 bytes as one little-endian value. Reports
@@ -51,6 +64,7 @@ public:
 
 #define NN_ERROR(expr)                                                                             \
     do {                                                                                           \
+        if (::nn::QuietReports::active()) break;                                                   \
         std::ostringstream nnErrorText_;                                                           \
         nnErrorText_ << expr;                                                                      \
         ::nn::reportError(__FILE__, __LINE__, nnErrorText_.str());                                 \

@@ -36,11 +36,20 @@ namespace {
 constexpr size_t kDimsReserve = 4;
 } // namespace
 
+bool Tensor::product(const uint64_t* dims, size_t n, uint64_t& count) {
+    uint64_t p = 1;
+    for (size_t i = 0; i < n; ++i)
+        if (__builtin_mul_overflow(p, dims[i], &p)) return false;
+    count = p;
+    return true;
+}
+
 void Tensor::setDims(std::initializer_list<uint64_t> dims) {
+    uint64_t count = UINT64_MAX;
+    if (!product(dims.begin(), dims.size(), count) || count > kMaxShapeElements)
+        throw TooLarge(count);
     if (dims_.capacity() < kDimsReserve) dims_.reserve(kDimsReserve);
     dims_.assign(dims);
-    uint64_t count = 1;
-    for (uint64_t d : dims_) count *= d;
     data_.resize(size_t(count));
 }
 

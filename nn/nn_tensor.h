@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,24 @@ public:
 
     // Largest element count a tensor record may hold (the arithmetic's range).
     static constexpr uint64_t kMaxElements = (uint64_t(1) << 31) - 1;
+    // Largest element count a shape operation may size a tensor to (64 MB of
+    // floats): a model whose inputs or outputs would need more is refused
+    // before anything is allocated, not left to exhaust the machine.
+    static constexpr uint64_t kMaxShapeElements = uint64_t(1) << 24;
+
+    // Thrown by resize when the dims' product overflows or exceeds
+    // kMaxShapeElements; a std::bad_alloc, so whoever handles running out of
+    // memory (Model's predictions) handles it too. count: the product, or
+    // UINT64_MAX when it overflows.
+    class TooLarge : public std::bad_alloc {
+    public:
+        explicit TooLarge(uint64_t count) : count(count) {}
+        const char* what() const noexcept override { return "nn::Tensor too large"; }
+        uint64_t count;
+    };
+    // The product of dims into count; false (count untouched) when it
+    // overflows 64 bits.
+    static bool product(const uint64_t* dims, size_t n, uint64_t& count);
 
     Tensor() = default;
     // As resize(i). [control thread] allocates
@@ -42,7 +61,8 @@ public:
 
     // Shape operations: [any thread] no allocation within capacity.
     // dims become exactly the given sizes; the data keeps its prefix and
-    // added elements are 0.
+    // added elements are 0. Throws TooLarge (nothing changed) for more than
+    // kMaxShapeElements elements.
     void resize(uint64_t i);
     void resize(uint64_t i, uint64_t j);
     void resize(uint64_t i, uint64_t j, uint64_t k);

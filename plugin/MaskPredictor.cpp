@@ -1,6 +1,7 @@
 #include "plugin/MaskPredictor.h"
 
 #include "framework/IGraphics.h"
+#include "nn/nn_parser.h"
 #include "plugin/StemResampler.h"
 #include "toolkit/BufReserve.h"
 #include "toolkit/DspUtils.h"
@@ -14,6 +15,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <utility>
 
 namespace {
@@ -40,8 +43,8 @@ MaskPredictor::MaskPredictor(int bufferSize, IGraphics* graphics, int overlappin
     folder.Set("");
     if (graphics) graphics->ResourcesFolderPath(folder);
     for (int k = 0; k < kNumStems; ++k) {
-        char path[2048];
-        std::snprintf(path, sizeof(path), "%s/%s", folder.Get(), kModelFileNames[k]);
+        // Sized to fit: a fixed buffer cut long folder paths and loaded nothing.
+        const std::string path = std::string(folder.Get()) + "/" + kModelFileNames[k];
         mModels[k] = nn::Model::create(path);
     }
 
@@ -162,6 +165,9 @@ void MaskPredictor::ProcessSpectrum(const SpectrumBufs& mains, const SpectrumCop
 
     // The oldest frame's buffer takes the new frame and becomes the newest.
     DownsampleSpectrum(mMagns, mHistory[mHistoryStart]);
+    // The history outlives resets: a non-finite value kept here would reach
+    // the networks for the next four frames after every reset.
+    DspUtils::SanitizeValues(mHistory[mHistoryStart], std::numeric_limits<double>::max());
     mHistoryStart = (mHistoryStart + 1) % kHistorySize;
 
     // Model input: the four frames one after another, oldest first.
@@ -189,19 +195,32 @@ void MaskPredictor::PredictMasks() {
 void MaskPredictor::PredictMask(int stem) {
     KIT_TypedBuf<double>& mask = mMasks[stem];
     const nn::Model* model = mModels[stem].get();
+    // A failure here is on the audio thread: no report (it would allocate and
+    // write to a stream every frame); the stem's mask is zeros.
+    const nn::QuietReports quiet;
     const bool ok = model && model->predict(mInput, mOutput, mDispatcher, mScratch[stem]) &&
                     mOutput.size() >= static_cast<size_t>(kMaskMelBins);
-    mask.Resize(ok ? kMaskMelBins : 0, false);
-    for (int i = 0; i < mask.GetSize(); ++i) mask[i] = static_cast<double>(mOutput[i]);
+    if (!ok) {
+        ZeroMask(mask);
+        return;
+    }
+    mask.Resize(kMaskMelBins, false);
+    for (int i = 0; i < kMaskMelBins; ++i) mask[i] = static_cast<double>(mOutput[i]);
     ExpandMelMask(mask);
+}
+
+void MaskPredictor::ZeroMask(KIT_TypedBuf<double>& mask) {
+    // Never through an empty size: that would free the block.
+    mask.Resize(kMaskMelBins * 4, false);
+    DspUtils::FillZero(mask);
 }
 
 void MaskPredictor::ExpandMelMask(KIT_TypedBuf<double>& mask) {
     if (mask.GetSize() != kMaskMelBins) {
-        mask.Resize(kMaskMelBins * 4, false);
-        DspUtils::FillZero(mask);
+        ZeroMask(mask);
         return;
     }
+    DspUtils::SanitizeValues(mask, std::numeric_limits<double>::max());
     DspUtils::ClipMin(mask, 0.0);
     UpsampleMask(mask, mWork);
 }

@@ -9,7 +9,8 @@
 //
 // Models: "dnn-model-source<k>.model" in the resources folder. A stem whose
 // model is missing or fails (load, predict, an output under 256 values) gets
-// a mask of zeros; the engine's error report is the only message.
+// a mask of zeros. The engine reports failures while the models load; a
+// prediction failing on the audio thread is silent (no report, no allocation).
 #include "nn/nn_dispatcher.h"
 #include "nn/nn_model.h"
 #include "nn/nn_predict_scratch.h"
@@ -119,6 +120,8 @@ private:
     // In place: kMaskMelBins mel values to the linear mask (zeros for any
     // other size).
     void ExpandMelMask(KIT_TypedBuf<double>& mask);
+    // The linear mask of a failed prediction: kMaskMelBins * 4 zeros.
+    static void ZeroMask(KIT_TypedBuf<double>& mask);
     void ResampleBlock(int channel, KIT_TypedBuf<double>& block);
     // 44100 Hz samples needed for hostFrames host samples (buffered ones
     // included), with a margin for the interpolation's rounding.

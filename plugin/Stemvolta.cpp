@@ -20,6 +20,10 @@ constexpr double kMaxLevelDb = 12.0;
 // Host rates the chain accepts, in Hz.
 constexpr double kMinChainRate = 8000.0;
 constexpr double kMaxChainRate = 768000.0;
+// Largest input sample magnitude the chain takes: 120 dB above full scale,
+// far beyond any real signal, and far below what would overflow the spectra
+// and the networks' float inputs.
+constexpr double kMaxInputLevel = 1e6;
 
 const char* const kLevelNames[Stemvolta::kNumStems] = {"Vocal", "Bass", "Drums", "Other"};
 const char* const kSensitivityNames[Stemvolta::kNumStems] = {
@@ -119,10 +123,20 @@ void Stemvolta::Reset() {
 
 void Stemvolta::PrepareBuffers(int blockSize) {
     if (blockSize <= 0) return;
-    for (DspUtils::ChannelList* list : {&mInputs, &mOutputs, &mStereoInputs}) {
-        if (list->size() < 2) list->resize(2);
-        for (KIT_TypedBuf<double>& buf : *list) buf.Resize(blockSize, false);
+    // As many buffers as the connections give channels (GetPlugIOBuffers
+    // takes up to two of each): a spare one would be freed by the first
+    // block, on the audio thread.
+    int inputs = 0, outputs = 0;
+    const int mainInputs = NInChannels() - NSideChainChannels();
+    for (int c = 0; c < 2; ++c) {
+        if (c < mainInputs && IsInputChannelConnected(c)) ++inputs;
+        if (c < NOutChannels() && IsOutputChannelConnected(c)) ++outputs;
     }
+    mInputs.resize(static_cast<size_t>(inputs));
+    mOutputs.resize(static_cast<size_t>(outputs));
+    if (mStereoInputs.size() < 2) mStereoInputs.resize(2);
+    for (DspUtils::ChannelList* list : {&mInputs, &mOutputs, &mStereoInputs})
+        for (KIT_TypedBuf<double>& buf : *list) buf.Resize(blockSize, false);
     mFadeIn.Prepare(blockSize);
     if (!mEngines[0] || !mPredictor) return;
     const int stftBlock = mPredictor->PrepareBlocks(blockSize);
@@ -151,12 +165,33 @@ void Stemvolta::OnParamChange(int index) {
     }
 }
 
+double Stemvolta::GetStemGain(int stem) {
+    KIT_Mutex::ScopedLock lock(GetMutex());
+    return mGains[stem];
+}
+
+double Stemvolta::GetStemThreshold(int stem) {
+    KIT_Mutex::ScopedLock lock(GetMutex());
+    return mThresholds[stem];
+}
+
+double Stemvolta::GetSoftHard() {
+    KIT_Mutex::ScopedLock lock(GetMutex());
+    return mSoftHard;
+}
+
 void Stemvolta::ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) {
     UpdateTransportState();
     DetectDuplicatedSideChain(nFrames);
 
     DspUtils::GetPlugIOBuffers(*this, inputs, outputs, nFrames, mInputs, mScInputs, mOutputs);
     if (mInputs.empty() || mOutputs.empty() || !mEngines[0]) return;
+
+    // A broken source upstream may hand NaN or infinite samples: they enter
+    // as silence, so that no filter, history or mask in the chain keeps them.
+    int sanitized = 0;
+    for (KIT_TypedBuf<double>& input : mInputs)
+        sanitized += DspUtils::SanitizeValues(input, kMaxInputLevel);
 
     // Silence bypasses the chain only once it has flushed every sound it
     // took: a short sound followed by silence must come out after the
@@ -168,7 +203,10 @@ void Stemvolta::ProcessDoubleReplacing(double** inputs, double** outputs, int nF
         DspUtils::IsAllZero(mInputs[0]) && (mInputs.size() < 2 || DspUtils::IsAllZero(mInputs[1]));
     if (inputSilent && mSilenceFed >= 2 * static_cast<int64_t>(GetLatency()) &&
         DspUtils::PlugIOAllZero(mInputs, mOutputs)) {
-        DspUtils::CopyStereoBuffers(inputs, outputs, nFrames);
+        if (sanitized > 0)
+            DspUtils::PlugCopyOutputs(mInputs, outputs, nFrames);
+        else
+            DspUtils::CopyStereoBuffers(inputs, outputs, nFrames);
         return;
     }
 

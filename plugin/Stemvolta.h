@@ -70,14 +70,16 @@ public:
     // One or two inputs and outputs. Silence (input and previous output all
     // zero) is copied through without feeding the chain once the chain holds
     // nothing but silence (twice the latency of silent input since the last
-    // sound, or a reset).
+    // sound, or a reset). NaN and infinite input samples count as silence;
+    // input beyond +-1e6 is clamped there.
     void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) override;
     void PrepareGUIResize() override {}
 
-    // [host or GUI thread] The derived values as last computed; stem 0..3.
-    double GetStemGain(int stem) const { return mGains[stem]; }
-    double GetStemThreshold(int stem) const { return mThresholds[stem]; }
-    double GetSoftHard() const { return mSoftHard; }
+    // [host or GUI thread] under the plug-in mutex (OnParamChange writes
+    // them under it): the derived values as last computed; stem 0..3.
+    double GetStemGain(int stem);
+    double GetStemThreshold(int stem);
+    double GetSoftHard();
 
     // [host thread] The chain's members for tests and tools, owned by the
     // plug-in; null before the chain is built. i in 0 .. NProcessors() - 1.
@@ -104,6 +106,9 @@ public:
     // in "dump.txt". Returns the number of tracks exported, -1 when
     // "Tracks.txt" cannot be read.
     int InitLearn(int overlapping, int freqRes);
+    // Frames left out of the export so far because the mixture or a source
+    // held NaN or infinite samples there (each also noted in "dump.txt").
+    int64_t GetNonFiniteFramesLeftOut() const { return mNonFiniteFrames; }
 
 private:
     void InitParameters();
@@ -171,4 +176,5 @@ private:
     std::string mLearnDatasetDir;
     std::string mLearnOutputDir;
     int mExportCalls = 0;
+    int64_t mNonFiniteFrames = 0;
 };

@@ -7,6 +7,7 @@
 #include "toolkit/AudioFile.h"
 #include "toolkit/DspUtilsAnalysis.h"
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -42,6 +43,13 @@ bool LoadFirstChannel(const std::string& path, KIT_TypedBuf<double>& out, double
     }
     *rate = file->GetSampleRate();
     out = std::move(channels[0]);
+    return true;
+}
+
+bool AllFinite(const std::vector<KIT_TypedBuf<double>>& entries) {
+    for (const KIT_TypedBuf<double>& entry : entries)
+        for (int i = 0; i < entry.GetSize(); ++i)
+            if (!std::isfinite(entry[i])) return false;
     return true;
 }
 
@@ -112,8 +120,15 @@ int Stemvolta::DumpDataset() {
             sourcePaths[k] = sources + "/" + tracks[t] + "/" + kSourceFiles[k];
         std::string reason;
         if (ReadTrack(mixPath, sourcePaths, &reason)) {
+            const int64_t skippedBefore = mNonFiniteFrames;
             ProcessTrack();
             ++exported;
+            if (const int64_t skipped = mNonFiniteFrames - skippedBefore) {
+                AppendLine(dumpPath, "non-finite frames left out: " + std::to_string(skipped));
+                std::fprintf(stderr,
+                             "stemvolta: track %s: %lld frames with non-finite samples left out\n",
+                             tracks[t].c_str(), static_cast<long long>(skipped));
+            }
         } else {
             AppendLine(dumpPath, "skipped: " + reason);
             std::fprintf(stderr, "stemvolta: track %s skipped: %s\n", tracks[t].c_str(),
@@ -211,6 +226,14 @@ void Stemvolta::ExportSlices() {
     for (size_t j = 0; j < count; ++j) {
         DownsampleHistory(slices[0][j].mix, mix);
         for (int k = 0; k < kNumStems; ++k) DownsampleHistory(slices[k][j].source, masks[k]);
+        // A track holding NaN or infinite samples gives frames that would
+        // train the networks to NaN: they are left out and counted.
+        bool finite = AllFinite(mix);
+        for (int k = 0; k < kNumStems; ++k) finite = finite && AllFinite(masks[k]);
+        if (!finite) {
+            ++mNonFiniteFrames;
+            continue;
+        }
         IdealMasks(masks);
         // The pictures are written once: collecting stops there, or a long
         // export would pile up every frame.

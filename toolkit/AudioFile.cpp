@@ -65,7 +65,7 @@ std::unique_ptr<AudioFile> AudioFile::Load(const char* path, ChannelList* channe
     std::memset(&info, 0, sizeof(info));
     SNDFILE* file = sf_open(path, SFM_READ, &info);
     if (!file) return nullptr;
-    if (info.channels <= 0) {
+    if (info.channels <= 0 || info.samplerate < 1 || info.samplerate > kMaxLoadRate) {
         sf_close(file);
         return nullptr;
     }
@@ -78,9 +78,11 @@ std::unique_ptr<AudioFile> AudioFile::Load(const char* path, ChannelList* channe
     std::vector<double> block(static_cast<size_t>(blockFrames) * numChannels);
     ChannelList& list = *sound->mChannels;
     bool ok = true;
+    sf_count_t total = 0;
     for (;;) {
         const sf_count_t got = sf_readf_double(file, block.data(), blockFrames);
         if (got <= 0) break; // end of file or a read error
+        total += got;
         const int frames = static_cast<int>(got);
         for (int c = 0; c < numChannels && ok; c++) {
             KIT_TypedBuf<double>& buf = list[static_cast<size_t>(c)];
@@ -95,6 +97,10 @@ std::unique_ptr<AudioFile> AudioFile::Load(const char* path, ChannelList* channe
         }
         if (!ok) break;
     }
+    // A decoding error, or fewer frames than the header promised (data cut
+    // short), is a broken file, not a shorter sound.
+    if (sf_error(file) != SF_ERR_NO_ERROR || (info.frames != SF_COUNT_MAX && total < info.frames))
+        ok = false;
     sf_close(file);
     if (!ok) return nullptr;
     return sound;

@@ -29,8 +29,13 @@ public:
     // format and rate; its samples are appended to the channels of `channels`
     // (borrowed as in the constructor) or of a list of its own. Samples are
     // libsndfile's normalised doubles (integer formats scaled to [-1, 1)).
-    // Null when the file cannot be opened or memory runs out.
+    // Null when the file cannot be opened, holds no channel, claims a rate
+    // outside 1 Hz .. kMaxLoadRate, fails to decode or ends before the frame
+    // count its header gives, or when memory runs out.
     static std::unique_ptr<AudioFile> Load(const char* path, ChannelList* channels = nullptr);
+    // Highest rate Load accepts, in Hz: far above any sound file's, so a
+    // header claiming more is corrupt.
+    static constexpr int kMaxLoadRate = 10000000;
 
     // Writes every channel as 32-bit floats (FLAC: 24-bit integers) over the
     // first channel's length; a shorter channel is padded with zeros. The

@@ -117,6 +117,21 @@ void ClipMin(KIT_TypedBuf<double>& buf, double v) {
     for (int i = 0; i < count; ++i) data[i] = std::max(data[i], v);
 }
 
+int SanitizeValues(KIT_TypedBuf<double>& buf, double limit) {
+    double* data = buf.Get();
+    const int count = buf.GetSize();
+    int changed = 0;
+    for (int i = 0; i < count; ++i) {
+        const double x = data[i];
+        const double sane = !std::isfinite(x) ? 0.0 : std::max(-limit, std::min(x, limit));
+        if (sane != x) {
+            data[i] = sane;
+            ++changed;
+        }
+    }
+    return changed;
+}
+
 void Interp(KIT_TypedBuf<double>& out, const KIT_TypedBuf<double>& a, const KIT_TypedBuf<double>& b,
             double t) {
     out.Resize(a.GetSize());

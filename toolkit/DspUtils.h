@@ -68,8 +68,12 @@ void MultValues(double* data, int count, double factor);
 // x = |x|.
 void AbsValues(KIT_TypedBuf<double>& buf);
 
-// x = max(x, v).
+// x = max(x, v). A NaN stays NaN.
 void ClipMin(KIT_TypedBuf<double>& buf, double v);
+
+// NaN and infinities become 0 (silence); finite values beyond +-limit become
+// +-limit. Returns how many values changed.
+int SanitizeValues(KIT_TypedBuf<double>& buf, double limit);
 
 // --- interpolation -------------------------------------------------------
 

@@ -180,6 +180,27 @@ TEST(ModelTest, ALayerRejectingItsInputFailsThePrediction) {
     EXPECT_FALSE(ok);
 }
 
+// An embedding of 550000 columns on 1024 inputs would need 2.2 GB: the
+// prediction is refused with a report before the output is allocated.
+TEST(ModelTest, AnOutputBeyondTheBoundIsRefusedBeforeItIsAllocated) {
+    ModelBytes bytes;
+    bytes.u32(1).u32(11).u32(1).u32(550000);
+    for (int i = 0; i < 550000; ++i) bytes.f32(0.5f);
+    std::unique_ptr<nn::Model> model = fromBytes(bytes.str());
+    ASSERT_TRUE(model);
+    nn::Tensor out = tensorOf({1}, {3});
+    nn::Dispatcher pool(1);
+    nn::PredictScratch scratch;
+    bool ok = true;
+    EXPECT_EQ(reportsOf([&] { ok = model->predict(tensorOf({1024}), out, pool, scratch); }),
+              Messages{"Tensor too large: 563200000 elements, at most 16777216"});
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(valuesOf(out), std::vector<float>{3});
+    // A small input fits.
+    EXPECT_TRUE(model->predict(tensorOf({2}), out, pool, scratch));
+    EXPECT_EQ(out.dims(), (nn::Tensor::Dims{2, 550000}));
+}
+
 TEST(ModelTest, AnInputWithoutDimensionsRunsNoLayer) {
     std::unique_ptr<nn::Model> model = fromBytes(smallModel().str());
     ASSERT_TRUE(model);

@@ -69,6 +69,35 @@ TEST(TensorTest, ResizeKeepsThePrefixAndZeroesNewElements) {
     EXPECT_EQ(valuesOf(t), (std::vector<float>{1, 2, 0}));
 }
 
+// A shape whose element count overflows 64 bits (here 2^63 + 1 times 2,
+// which wraps to 2) or passes the 64 MB bound is refused before anything is
+// allocated, and the tensor keeps what it held.
+TEST(TensorTest, ResizeRefusesOverflowingAndOversizedShapes) {
+    const uint64_t huge = (uint64_t(1) << 63) + 1;
+    const uint64_t bound = nn::Tensor::kMaxShapeElements;
+    struct Case {
+        std::vector<uint64_t> dims;
+        uint64_t count; // the TooLarge count
+    };
+    for (const Case& c : {Case{{huge, 2}, UINT64_MAX}, Case{{2, 2, huge, 2}, UINT64_MAX},
+                          Case{{bound + 1}, bound + 1}, Case{{1024, 550000}, 1024 * 550000ull}}) {
+        nn::Tensor t = nntest::tensorOf({3}, {7, 8, 9});
+        try {
+            if (c.dims.size() == 1) t.resize(c.dims[0]);
+            if (c.dims.size() == 2) t.resize(c.dims[0], c.dims[1]);
+            if (c.dims.size() == 4) t.resize(c.dims[0], c.dims[1], c.dims[2], c.dims[3]);
+            ADD_FAILURE() << nn::formatDims(c.dims) << " was not refused";
+        } catch (const nn::Tensor::TooLarge& e) {
+            EXPECT_EQ(e.count, c.count) << nn::formatDims(c.dims);
+        }
+        EXPECT_EQ(t.dims(), Dims{3});
+        EXPECT_EQ(valuesOf(t), (std::vector<float>{7, 8, 9}));
+    }
+    nn::Tensor atBound;
+    atBound.resize(bound / 4, 4);
+    EXPECT_EQ(atBound.size(), bound);
+}
+
 TEST(TensorTest, SelectAndSelectRowCopyOneRow) {
     nn::Tensor t = makeTensor({3, 2}, {0, 1, 2, 3, 4, 5});
     nn::Tensor row;

@@ -10,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -214,6 +217,58 @@ TEST_F(MaskPredictorTest, FailedModelsGiveZeroMasksAndTheOthersWork) {
     KIT_TypedBuf<ComplexValue> spectrum = MakeSpectrum(1.0);
     RunFrame(bare, spectrum);
     for (int k = 0; k < 4; ++k) EXPECT_TRUE(DspUtils::IsAllZero(bare.GetMaskBuf(k)));
+}
+
+// A resources folder path longer than any fixed buffer (2200 bytes here)
+// still gives the models their paths.
+TEST_F(MaskPredictorTest, ModelsLoadFromALongFolderPath) {
+    std::string folder = resources.Folder();
+    const std::string top = folder + "/" + std::string(200, 'd');
+    while (folder.size() < 2200) {
+        folder += "/" + std::string(200, 'd');
+        ASSERT_EQ(0, ::mkdir(folder.c_str(), 0700)) << folder.size();
+    }
+    const std::vector<float> ones(kMel, 1.0f);
+    ASSERT_TRUE(testmodels::ConstantModel(ones).Save(folder + "/" + TestResources::ModelName(0)));
+    ASSERT_TRUE(testmodels::ConstantModel(ones).Save(folder + "/dummy.txt"));
+    graphics.reset(new IGraphicsFolder(folder.c_str()));
+    MaskPredictor predictor(kFrame, graphics.get(), 4, 1, 44100.0);
+    EXPECT_TRUE(predictor.HasModel(0));
+    EXPECT_FALSE(predictor.HasModel(1));
+    EXPECT_EQ(0, std::system(("rm -rf '" + top + "'").c_str()));
+}
+
+// A prediction failing on the audio thread gives its stem zeros without a
+// report: the report would allocate and write to standard error every frame.
+// The failure at load (the warm-up on zeros) is still reported.
+TEST_F(MaskPredictorTest, FailedPredictionsAreSilentOnTheAudioThread) {
+    // A two-row table: zeros (the warm-up) pass, a loud frame's values fail.
+    ASSERT_TRUE(resources.SetModel(0, ModelFileWriter().Embedding(2, 1, {0.5f, 0.5f})));
+    for (int k = 1; k < 4; ++k)
+        ASSERT_TRUE(
+            resources.SetModel(k, testmodels::ConstantModel(std::vector<float>(kMel, 1.0f))));
+    testing::internal::CaptureStderr();
+    auto predictor = MakePredictor();
+    EXPECT_EQ("", testing::internal::GetCapturedStderr()) << "the warm-up on zeros passes";
+
+    KIT_TypedBuf<ComplexValue> spectrum = MakeSpectrum(100.0);
+    const MultichannelProcess::SpectrumBufs mains{&spectrum};
+    predictor->ProcessSpectrum(mains, nullptr); // sizes the masks
+    testing::internal::CaptureStderr();
+    {
+        testsupport::AllocCounter counter;
+        for (int f = 0; f < 8; ++f) predictor->ProcessSpectrum(mains, nullptr);
+        EXPECT_EQ(0, counter.Count());
+    }
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(DspUtils::IsAllZero(predictor->GetMaskBuf(0)));
+    EXPECT_FALSE(DspUtils::IsAllZero(predictor->GetMaskBuf(1)));
+
+    // Loading stays loud: a corrupt file is reported.
+    ASSERT_TRUE(resources.SetCorruptModel(2));
+    testing::internal::CaptureStderr();
+    MakePredictor();
+    EXPECT_NE("", testing::internal::GetCapturedStderr());
 }
 
 TEST_F(MaskPredictorTest, FramesAllocateNothingAndStartNoThread) {

@@ -40,6 +40,17 @@ public:
         return *this;
     }
 
+    // Input values name rows of a (rows, columns) table (row-major); an
+    // input outside the table fails the prediction.
+    ModelFileWriter& Embedding(int rows, int columns, const std::vector<float>& table) {
+        ++mLayers;
+        U32(11);
+        U32(static_cast<uint32_t>(rows));
+        U32(static_cast<uint32_t>(columns));
+        Floats(table);
+        return *this;
+    }
+
     // The whole file: the layer count, then the layer records.
     std::vector<uint8_t> Bytes() const {
         std::vector<uint8_t> out;

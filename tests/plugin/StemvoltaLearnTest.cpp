@@ -284,6 +284,34 @@ INSTANTIATE_TEST_SUITE_P(
                  }}),
     [](const ::testing::TestParamInfo<SkipCase>& info) { return std::string(info.param.name); });
 
+// A NaN or infinite sample in a source (and so in the mixture) would make
+// NaN records that train the networks to NaN: the frames it reaches are left
+// out and counted, the others exported as usual.
+TEST(StemvoltaLearnTest, NonFiniteFramesAreLeftOutAndCounted) {
+    const int n = 6 * 2048 + 1; // 21 records when clean
+    for (double bad : {std::nan(""), HUGE_VAL}) {
+        SCOPED_TRACE(bad);
+        TempDataset data;
+        std::vector<Signal> sources = MixedSources(n);
+        sources[1][3000] = bad;
+        data.AddTrack("t", sources);
+        Exporter exporter(data);
+        ASSERT_EQ(exporter.Run(), 1);
+        const std::vector<float> mix = data.Read("mix.dat");
+        for (float v : mix) ASSERT_TRUE(std::isfinite(v));
+        const size_t records = mix.size() / kMixRecord;
+        const auto masks = ReadMasks(data);
+        for (const auto& m : masks) EXPECT_EQ(m.size(), records * kMelBins);
+        ExpectOneHot(masks);
+        const int64_t left = exporter.plug.GetNonFiniteFramesLeftOut();
+        EXPECT_GT(left, 0);
+        EXPECT_GT(records, 0u);
+        EXPECT_EQ(records + static_cast<size_t>(left), 21u);
+        EXPECT_EQ(data.ReadText("dump.txt"),
+                  "dump: 1/1\nnon-finite frames left out: " + std::to_string(left) + "\nok\n");
+    }
+}
+
 TEST(StemvoltaLearnTest, MissingTrackListExportsNothing) {
     TempDataset data;
     data.AddTrack("t", MixedSources(3 * 2048 + 1));

@@ -559,7 +559,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, StemvoltaAllocTest,
                          ::testing::Values(AllocCase{44100.0, 512, 2}, AllocCase{48000.0, 441, 2},
                                            AllocCase{96000.0, 512, 1}, AllocCase{22050.0, 256, 2}));
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr double kMonoMinutes = 1.0; // the sanitizers are ten times slower
 #else
 constexpr double kMonoMinutes = 10.0;

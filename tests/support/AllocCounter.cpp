@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
 
 namespace {
 std::atomic<int> gActive{0};
@@ -23,6 +24,10 @@ void* CountingMalloc(size_t n) {
 void* CountingRealloc(void* p, size_t n) {
     Note();
     return std::realloc(p, n);
+}
+void CountingFree(void* p) {
+    if (p) Note();
+    std::free(p);
 }
 
 void* Allocate(size_t n) {
@@ -63,34 +68,35 @@ void* operator new[](size_t n, std::align_val_t a) {
     return AllocateAligned(n, size_t(a));
 }
 void operator delete(void* p) noexcept {
-    std::free(p);
+    CountingFree(p);
 }
 void operator delete[](void* p) noexcept {
-    std::free(p);
+    CountingFree(p);
 }
 void operator delete(void* p, size_t) noexcept {
-    std::free(p);
+    CountingFree(p);
 }
 void operator delete[](void* p, size_t) noexcept {
-    std::free(p);
+    CountingFree(p);
 }
 void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
+    CountingFree(p);
 }
 void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
+    CountingFree(p);
 }
 void operator delete(void* p, size_t, std::align_val_t) noexcept {
-    std::free(p);
+    CountingFree(p);
 }
 void operator delete[](void* p, size_t, std::align_val_t) noexcept {
-    std::free(p);
+    CountingFree(p);
 }
 
 namespace testsupport {
 
 AllocCounter::AllocCounter() {
-    if (gActive.fetch_add(1) == 0) KIT_SetAllocHooks({&CountingMalloc, &CountingRealloc, nullptr});
+    if (gActive.fetch_add(1) == 0)
+        KIT_SetAllocHooks({&CountingMalloc, &CountingRealloc, &CountingFree});
     gCount.store(0);
 }
 
@@ -106,6 +112,14 @@ void AllocCounter::Reset() {
 }
 
 int ThreadCount() {
+    // ThreadSanitizer's runtime starts a helper thread of its own along with
+    // the process's first thread: one thread started and joined before the
+    // first count makes counts before and after a test's threads compare.
+    static const bool helperStarted = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)helperStarted;
     FILE* f = std::fopen("/proc/self/status", "r");
     if (!f) return -1;
     char line[256];

@@ -1,7 +1,8 @@
 #pragma once
-// Counts heap allocations made anywhere in the test process (global operator
-// new and the KIT_ container hooks) while an AllocCounter is alive. Used to
-// show that the audio path allocates nothing once it has been prepared.
+// Counts heap calls made anywhere in the test process (global operator new
+// and delete, the KIT_ container hooks: allocations and frees alike) while an
+// AllocCounter is alive. Used to show that the audio path neither allocates
+// nor frees once it has been prepared.
 #include <cstdint>
 
 namespace testsupport {
@@ -13,7 +14,7 @@ public:
     AllocCounter(const AllocCounter&) = delete;
     AllocCounter& operator=(const AllocCounter&) = delete;
 
-    // Allocations since construction or the last Reset().
+    // Allocations and frees since construction or the last Reset().
     int64_t Count() const;
     void Reset();
 };

@@ -155,6 +155,68 @@ TEST(AudioFile, RefusesWhatItCannotOpen) {
     }
 }
 
+// A file's bytes, changed by spoil, written back.
+void SpoilFile(const std::string& path, void (*spoil)(std::string& bytes)) {
+    std::string bytes;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char chunk[4096];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.append(chunk, n);
+        std::fclose(f);
+    }
+    spoil(bytes);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+// The rate field of a WAV file's format chunk (at byte 24 in the files Save
+// writes).
+void SetWavRate(std::string& bytes, uint32_t rate) {
+    for (int i = 0; i < 4; ++i) bytes[24 + i] = static_cast<char>(rate >> (8 * i));
+}
+
+struct BrokenCase {
+    const char* name;
+    const char* file;
+    void (*spoil)(std::string& bytes);
+    bool loads;
+};
+
+void PrintTo(const BrokenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AudioFileBroken : public ::testing::TestWithParam<BrokenCase> {};
+
+// Absurd rates and data cut short are refused, not read as a sound.
+TEST_P(AudioFileBroken, IsRefusedCleanly) {
+    const BrokenCase& c = GetParam();
+    TempDir dir;
+    AudioFile sound(2, -1, nullptr, 44100);
+    FillChannels(sound, 20000, 5);
+    const std::string path = dir.File(c.file);
+    ASSERT_TRUE(sound.Save(path.c_str()));
+    SpoilFile(path, c.spoil);
+    std::unique_ptr<AudioFile> in = AudioFile::Load(path.c_str());
+    EXPECT_EQ(in != nullptr, c.loads);
+    if (in) {
+        EXPECT_GE(in->GetSampleRate(), 1.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AudioFileBroken,
+    ::testing::Values(
+        BrokenCase{"WavAt96000Loads", "a.wav", [](std::string& b) { SetWavRate(b, 96000); }, true},
+        BrokenCase{"WavAtTheLargestRate", "a.wav",
+                   [](std::string& b) { SetWavRate(b, 0x7fffffff); }, false},
+        BrokenCase{"WavAt20MHz", "a.wav", [](std::string& b) { SetWavRate(b, 20000000); }, false},
+        BrokenCase{"FlacCutShort", "a.flac", [](std::string& b) { b.resize(b.size() * 7 / 10); },
+                   false},
+        BrokenCase{"FlacWhole", "a.flac", [](std::string&) {}, true}),
+    [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
+
 TEST(AudioFile, BorrowedListShrunkByItsOwnerIsNotReadPast) {
     TempDir dir;
     AudioFile::ChannelList list;

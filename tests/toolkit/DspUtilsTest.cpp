@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -220,6 +221,17 @@ TEST(DspUtilsArithmetic, MultAbsClip) {
     SetValues(buf, {-3, 2});
     DspUtils::AbsValues(buf);
     EXPECT_EQ(Values(buf), (std::vector<double>{3, 2}));
+}
+
+// Non-finite values become silence, finite ones are clamped, and the count
+// says how many changed.
+TEST(DspUtilsArithmetic, SanitizeValues) {
+    const double inf = std::numeric_limits<double>::infinity();
+    Buf buf;
+    SetValues(buf, {std::nan(""), inf, -inf, 2.5, -2.5, 1.0, -0.75, 0.0});
+    EXPECT_EQ(5, DspUtils::SanitizeValues(buf, 2.0));
+    EXPECT_EQ(Values(buf), (std::vector<double>{0, 0, 0, 2, -2, 1, -0.75, 0}));
+    EXPECT_EQ(0, DspUtils::SanitizeValues(buf, 2.0));
 }
 
 struct InterpCase {

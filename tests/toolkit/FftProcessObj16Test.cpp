@@ -216,7 +216,7 @@ TEST_P(EngineUnreadChannels, StayBoundedOverTenMinutes) {
     engine.SetAnalysisWindow(-1, 1);
     engine.SetSynthesisWindow(-1, 1);
     constexpr int kBlock = 1024;
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     const int seconds = 60; // same growth per block, a tenth of the run time
 #else
     const int seconds = 600;

@@ -119,6 +119,14 @@ class CompactRecordsTest(unittest.TestCase):
             f.write(b"\0")
         with self.assertRaisesRegex(records.RecordError, "do not fit together"):
             records.load_compact(compact)
+        # A frame that is not finite (written by something else) is refused.
+        spoilt = self.path("spoilt")
+        records.append(self.path("a"), spoilt)
+        frames = np.fromfile(self.path("spoilt", records.FRAME_FILE), dtype="<f2")
+        frames[BINS + 5] = np.inf
+        frames.tofile(self.path("spoilt", records.FRAME_FILE))
+        with self.assertRaisesRegex(records.RecordError, "non-finite"):
+            records.load_compact(spoilt)
         os.remove(self.path("compact", records.NEWEST_FILE))
         with self.assertRaisesRegex(records.RecordError, "only some"):
             records.append(self.path("a"), compact)

@@ -65,7 +65,7 @@ class SmokeRoadTest(unittest.TestCase):
 
             _, t_train = run([py, os.path.join(TRAIN, "train.py"), compact, "--out", models,
                               "--hidden", "32", "--epochs", "1", "--batch", "64",
-                              "--threads", "2", "--compression", "log-trained", "--joint",
+                              "--threads", "1", "--compression", "log-trained", "--joint",
                               "--average", "0.99", "--predict", TOOLS["predict"]])
             with open(os.path.join(models, "train-summary.json")) as f:
                 summary = json.load(f)

@@ -16,13 +16,21 @@ import sys
 import tempfile
 import unittest
 
-import numpy as np
-import torch
+# One thread each, set before numpy and torch load their pools: ctest runs
+# the tests side by side, and spinning thread pools on a busy machine made a
+# run many times slower.
+for _var in ("OPENBLAS_NUM_THREADS", "OMP_NUM_THREADS"):
+    os.environ.setdefault(_var, "1")
+
+import numpy as np  # noqa: E402
+import torch  # noqa: E402
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "tools", "train"))
 import records  # noqa: E402
 import train  # noqa: E402
+
+torch.set_num_threads(1)
 
 PREDICT = None
 
@@ -85,17 +93,17 @@ class TrainTest(unittest.TestCase):
             return e.code
 
     def learn_small_set(self, *extra):
-        """Trains the four networks on 6000 records of write_dat_set, holding
-        out 1500 others; checks that they learned and that the engine agrees
+        """Trains the four networks on 1200 records of write_dat_set, holding
+        out 400 others; checks that they learned and that the engine agrees
         with PyTorch. Returns the training folder, the output folder and the
         summary."""
         data = os.path.join(self.dir, "data")
         val = os.path.join(self.dir, "val")
         out = os.path.join(self.dir, "out")
-        write_dat_set(data, 6000, seed=3)
-        write_dat_set(val, 1500, seed=4)
+        write_dat_set(data, 1200, seed=3)
+        write_dat_set(val, 400, seed=4)
         args = [data, "--out", out, "--val", val, "--hidden", "64", "--epochs", "3",
-                "--batch", "128", "--lr", "3e-3", "--threads", "2", *extra]
+                "--batch", "32", "--lr", "3e-3", "--threads", "1", *extra]
         if PREDICT:
             args += ["--predict", PREDICT]
         done = self.run_train(*args)
@@ -183,7 +191,7 @@ class TrainTest(unittest.TestCase):
 
     def test_binary_masks_are_held_compactly_and_train_the_same(self):
         # 0/1 masks held as uint8 must give exactly the float batches; a mask
-        # with any other value (here one 0.5, a NaN in another) must stay float.
+        # with any other value (here 0.5 in one, 0.25 in another) must stay float.
         data = os.path.join(self.dir, "data")
         write_dat_set(data, 3000)
         floats = [np.fromfile(os.path.join(data, f"mask{k}.dat"), dtype=np.float32)
@@ -202,7 +210,7 @@ class TrainTest(unittest.TestCase):
                 np.testing.assert_array_equal(a, b)
 
         floats[1][2999, 7] = 0.5
-        floats[2][0, 0] = np.nan
+        floats[2][0, 0] = 0.25
         for k in (1, 2):
             floats[k].tofile(os.path.join(data, f"mask{k}.dat"))
         _, masks = train.open_records(data)
@@ -228,7 +236,7 @@ class TrainTest(unittest.TestCase):
         for label, folder in (("export", data), ("compact", parts)):
             out = os.path.join(self.dir, "out-" + label)
             code = self.train_in_process(folder, "--out", out, "--epochs", "0.5", "--hidden",
-                                         "16", "--threads", "2", "--compression", "log-trained",
+                                         "16", "--threads", "1", "--compression", "log-trained",
                                          "--joint", "--batch", "100")
             self.assertEqual(code, 0)
             with open(os.path.join(out, "train-summary.json")) as f:
@@ -274,12 +282,21 @@ class TrainTest(unittest.TestCase):
             with open(path, mode) as f:
                 f.write(data)
 
+        def spoil_value(path, index, value):
+            values = np.fromfile(path, dtype="<f4")
+            values[index] = value
+            values.tofile(path)
+
         cases = {
             "missing mask": lambda d: os.remove(os.path.join(d, "mask3.dat")),
             "empty mix": lambda d: append(os.path.join(d, "mix.dat"), b"", "wb"),
             "partial record": lambda d: append(os.path.join(d, "mix.dat"), b"\0" * 8),
             "count mismatch": lambda d: append(os.path.join(d, "mask1.dat"),
                                                b"\0" * 4 * train.BINS),
+            # Non-finite records would train the networks to NaN.
+            "NaN magnitude": lambda d: spoil_value(os.path.join(d, "mix.dat"), 40, np.nan),
+            "infinite magnitude": lambda d: spoil_value(os.path.join(d, "mix.dat"), 7, np.inf),
+            "NaN mask": lambda d: spoil_value(os.path.join(d, "mask2.dat"), 3, np.nan),
         }
         for label, spoil in cases.items():
             with self.subTest(label):

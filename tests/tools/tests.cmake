@@ -1,7 +1,10 @@
 # The model pipeline's scripts, run under the system python that has Debian's
 # torch, numpy, scipy, soundfile and mido. Pure python: not rerun under the
-# sanitizers.
+# sanitizers. ctest runs them side by side, so each keeps its numeric
+# libraries to one thread: spinning thread pools on a busy machine made them
+# many times slower. Their limits are ten times or more their unloaded time.
 set(STEMVOLTA_PYTHON /usr/bin/python3)
+set(STEMVOLTA_PYTHON_ENV OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 MKL_NUM_THREADS=1)
 add_test(NAME tools_make_dataset
          COMMAND ${STEMVOLTA_PYTHON} ${PROJECT_SOURCE_DIR}/tests/tools/test_make_dataset.py
          WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
@@ -15,7 +18,7 @@ add_test(NAME tools_records
          COMMAND ${STEMVOLTA_PYTHON} ${PROJECT_SOURCE_DIR}/tests/tools/test_records.py
          WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
 set_tests_properties(tools_make_dataset tools_train tools_records PROPERTIES
-                     LABELS no-sanitize TIMEOUT 300)
+                     LABELS no-sanitize TIMEOUT 300 ENVIRONMENT "${STEMVOLTA_PYTHON_ENV}")
 
 # The offline renderer (tools/render): C++ tests of the render road and its
 # command line.
@@ -30,7 +33,8 @@ if(TARGET stemvolta-export AND TARGET nn-predict)
            COMMAND ${STEMVOLTA_PYTHON} ${PROJECT_SOURCE_DIR}/tests/tools/test_smoke_road.py
                    --export $<TARGET_FILE:stemvolta-export> --predict $<TARGET_FILE:nn-predict>
            WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
-  set_tests_properties(tools_smoke_road PROPERTIES LABELS no-sanitize TIMEOUT 300)
+  set_tests_properties(tools_smoke_road PROPERTIES LABELS no-sanitize TIMEOUT 300
+                       ENVIRONMENT "${STEMVOLTA_PYTHON_ENV}")
 endif()
 
 # evaluate.py: its SDR scoring, and the whole road through stemvolta-render on
@@ -40,5 +44,6 @@ if(TARGET stemvolta-render)
            COMMAND ${STEMVOLTA_PYTHON} ${PROJECT_SOURCE_DIR}/tests/tools/test_evaluate.py
                    --render $<TARGET_FILE:stemvolta-render>
            WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
-  set_tests_properties(tools_evaluate PROPERTIES LABELS no-sanitize TIMEOUT 120)
+  set_tests_properties(tools_evaluate PROPERTIES LABELS no-sanitize TIMEOUT 120
+                       ENVIRONMENT "${STEMVOLTA_PYTHON_ENV}")
 endif()

@@ -11,7 +11,8 @@
 //
 // Exit status: 0 on success; 1 when the model does not load or a prediction
 // fails (the engine's error report is on standard error); 2 on bad arguments
-// or files.
+// or files (a folder, dims whose product overflows or exceeds the engine's
+// 64 MB bound), each with a message.
 #include "nn/nn_dispatcher.h"
 #include "nn/nn_model.h"
 #include "nn/nn_predict_scratch.h"
@@ -27,6 +28,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -78,7 +80,10 @@ void shape(nn::Tensor& t, const std::vector<uint64_t>& d) {
     }
 }
 
+// False for anything but a readable regular file of whole floats.
 bool readFloats(const std::string& path, std::vector<float>& values) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     std::ifstream file(path, std::ios::binary);
     if (!file) return false;
     const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
@@ -89,9 +94,7 @@ bool readFloats(const std::string& path, std::vector<float>& values) {
     return true;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     std::vector<uint64_t> dims;
     unsigned threads = 1;
     std::vector<std::string> paths;
@@ -125,10 +128,12 @@ int main(int argc, char** argv) {
     if (!readFloats(paths[1], input))
         return usageError(paths[1] + ": cannot be read as float32 values");
     if (dims.empty()) dims.push_back(input.size());
-    uint64_t perInput = 1;
-    for (uint64_t d : dims) perInput *= d;
-    if (input.empty() || perInput == 0 || perInput > nn::Tensor::kMaxElements ||
-        input.size() % perInput != 0)
+    uint64_t perInput = 0;
+    if (!nn::Tensor::product(dims.data(), dims.size(), perInput) ||
+        perInput > nn::Tensor::kMaxShapeElements)
+        return usageError("dims " + nn::formatDims(dims) + " hold more than " +
+                          std::to_string(nn::Tensor::kMaxShapeElements) + " values");
+    if (input.empty() || perInput == 0 || input.size() % perInput != 0)
         return usageError(paths[1] + ": " + std::to_string(input.size()) +
                           " values are not a whole number of inputs of " + nn::formatDims(dims));
 
@@ -153,4 +158,16 @@ int main(int argc, char** argv) {
     if (!output) return usageError(paths[2] + ": write failed");
     std::cout << count << " prediction(s), output dims " << nn::formatDims(out.dims()) << "\n";
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Every failure is a message and an exit status, never an abort.
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "nn-predict: " << e.what() << "\n";
+        return 2;
+    }
 }

@@ -10,6 +10,7 @@ selected cases pass.
 
 import argparse
 import os
+import struct
 import subprocess
 import sys
 import tempfile
@@ -250,6 +251,37 @@ def case_refusals(r):
     if done.returncode == 0 or "Layer apply failed" not in done.stderr:
         raise AssertionError(f"nn-predict on a mismatched input: {done.stderr}")
     print("  mismatched input rejected")
+
+    # Bad arguments are messages and an exit status of 2, never an abort; a
+    # model whose output would exceed the engine's 64 MB bound is refused
+    # before it allocates (an embedding of 550000 columns on 1024 inputs
+    # would need 2.2 GB).
+    two = r.path("two.f32")
+    np.zeros(2, dtype="<f4").tofile(two)
+    wide = r.path("wide.model")
+    with open(wide, "wb") as f:
+        f.write(struct.pack("<4I", 1, 11, 1, 550000))  # one layer: a (1, 550000) table
+        np.zeros(550000, dtype="<f4").tofile(f)
+    inputs = r.path("inputs.f32")
+    np.zeros(1024, dtype="<f4").tofile(inputs)
+    argument_cases = [
+        (["--dims", "9223372036854775809,2", good_path(r, good), two, r.path("out")], 2,
+         "hold more than"),
+        ([good_path(r, good), r.workdir, r.path("out")], 2, "cannot be read"),
+        ([wide, inputs, r.path("out")], 1, "Tensor too large"),
+    ]
+    for args, code, expected in argument_cases:
+        done = subprocess.run([r.predict] + args, capture_output=True, text=True)
+        if done.returncode != code or expected not in done.stderr:
+            raise AssertionError(f"nn-predict {args}: rc {done.returncode}, {done.stderr}")
+    print("  bad arguments and oversized outputs rejected")
+
+
+def good_path(r, data):
+    path = r.path("good.model")
+    with open(path, "wb") as f:
+        f.write(data)
+    return path
 
 
 CASES = {

@@ -69,6 +69,17 @@ def dat_files(folder):
     return mix, masks
 
 
+def check_finite(array, name, chunk=65536):
+    """Raises RecordError naming the first record that holds a NaN or an
+    infinity (they would train the networks to NaN); reads in chunks."""
+    for b in range(0, len(array), chunk):
+        part = np.asarray(array[b:b + chunk])
+        bad = ~np.isfinite(part).reshape(len(part), -1).all(axis=1)
+        if bad.any():
+            raise RecordError(f"{name}: record {b + int(np.argmax(bad))} holds a "
+                              "non-finite value")
+
+
 def is_compact(folder):
     return all(os.path.isfile(os.path.join(folder, f)) for f in COMPACT_FILES)
 
@@ -207,6 +218,7 @@ def load_compact(folder):
                                   dtype=np.uint8).reshape(-1, BINS)
         at_frame += count_frames
         at_record += count
+    check_finite(frames, f"{folder}: {FRAME_FILE}")
     return FrameRecords(frames, newest), [OwnerMask(owner, k) for k in range(STEMS)]
 
 

@@ -120,5 +120,8 @@ int main(int argc, char** argv) {
     }
     std::printf("stemvolta-export: %d tracks, %lld frames, %.1f MB in %.1f s\n", tracks, frames,
                 total / 1e6, seconds);
+    if (const int64_t left = plug.GetNonFiniteFramesLeftOut())
+        std::printf("stemvolta-export: %lld frames with non-finite samples left out\n",
+                    static_cast<long long>(left));
     return 0;
 }

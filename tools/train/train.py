@@ -76,10 +76,14 @@ def open_records(folder):
     quarter of the float file, so more training data fits beside the mix in
     the page cache), else as their float32 maps. A compact folder, or a
     folder of compact parts, is held in memory whole. Raises
-    records.RecordError when the files are missing or do not fit together."""
+    records.RecordError when the files are missing, do not fit together or
+    hold a NaN or an infinity."""
     if records.compact_parts(folder):
         return records.load_compact(folder)
     mix, masks = records.dat_files(folder)
+    records.check_finite(mix, os.path.join(folder, "mix.dat"))
+    for k, m in enumerate(masks):
+        records.check_finite(m, os.path.join(folder, f"mask{k}.dat"))
     return mix, [binary_or_float(m) for m in masks]
 
 

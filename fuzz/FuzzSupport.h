@@ -1,0 +1,68 @@
+#pragma once
+// Helpers shared by the fuzz targets (fuzz/<name>_fuzzer.cpp): a reader that
+// takes values from the front of the input, and a quiet standard error for
+// the engine's reports (the sanitizers write to the file descriptor, which
+// stays open).
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <streambuf>
+
+namespace fuzzsupport {
+
+// A broken invariant is a finding: libFuzzer reports the abort and keeps the
+// input.
+inline void Check(bool ok) {
+    if (!ok) std::abort();
+}
+
+// Consumes the fuzzer's bytes from the front; past the end every value is 0.
+class Bytes {
+public:
+    Bytes(const uint8_t* data, size_t size) : mData(data), mSize(size) {}
+
+    template <typename T> T Take() {
+        T value{};
+        const size_t n = sizeof(T) < Left() ? sizeof(T) : Left();
+        if (n > 0) std::memcpy(&value, mData + mPos, n);
+        mPos += n;
+        return value;
+    }
+    // A value in lo .. hi (inclusive) from the next byte or two.
+    int Range(int lo, int hi) {
+        const unsigned span = static_cast<unsigned>(hi - lo) + 1u;
+        const unsigned v = span > 256 ? Take<uint16_t>() : Take<uint8_t>();
+        return lo + static_cast<int>(v % span);
+    }
+    size_t Left() const { return mSize - mPos; }
+    const uint8_t* Here() const { return mData + mPos; }
+    void Skip(size_t n) { mPos += n < Left() ? n : Left(); }
+
+private:
+    const uint8_t* mData;
+    size_t mSize;
+    size_t mPos = 0;
+};
+
+// Swallows whatever std::cerr is given while it lives: report texts are still
+// built (and so fuzzed), but not printed for every input.
+class QuietCerr {
+public:
+    QuietCerr() : mOld(std::cerr.rdbuf(&mNull)) {}
+    ~QuietCerr() { std::cerr.rdbuf(mOld); }
+    QuietCerr(const QuietCerr&) = delete;
+    QuietCerr& operator=(const QuietCerr&) = delete;
+
+private:
+    class NullBuf : public std::streambuf {
+    protected:
+        int overflow(int c) override { return c == traits_type::eof() ? 0 : c; }
+        std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+    };
+    NullBuf mNull;
+    std::streambuf* mOld;
+};
+
+} // namespace fuzzsupport
