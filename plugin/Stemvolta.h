@@ -110,6 +110,18 @@ public:
     // held NaN or infinite samples there (each also noted in "dump.txt").
     int64_t GetNonFiniteFramesLeftOut() const { return mNonFiniteFrames; }
 
+    // Four stems' mask sets (per stem a list of buffers, entry e of one stem
+    // matching entry e of the others): in place, each value position scaled
+    // so that the four stems sum to 1 there, where that sum exceeds 1e-10 in
+    // magnitude; positions beyond the shortest stem's lists or buffers stay.
+    static void NormalizeMaskSets(std::array<std::vector<KIT_TypedBuf<double>>, kNumStems>& sets);
+    // In place: each of the four buffers divided by the sum of its own
+    // values, where that sum exceeds 1e-10 in magnitude.
+    static void NormalizeMasks(std::array<KIT_TypedBuf<double>, kNumStems>& masks);
+    // The export writes the mix history and the four masks of every frame.
+    static bool ExportsMixHistory() { return true; }
+    static bool ExportsMasks() { return true; }
+
 private:
     void InitParameters();
     // Builds the predictor, the two processors and engine 0.

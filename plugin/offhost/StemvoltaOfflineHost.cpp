@@ -1,4 +1,4 @@
-#include "plugin/StemvoltaOfflineHost.h"
+#include "plugin/offhost/StemvoltaOfflineHost.h"
 
 #include "framework/IParam.h"
 #include "framework/ITimeInfo.h"
