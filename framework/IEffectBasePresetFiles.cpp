@@ -326,9 +326,10 @@ bool IEffectBase::ReadProgram(const uint8_t* data, int size) {
         ApplyParamValues(values, count, nullptr);
     }
     ModifyCurrentPreset(name);
-    if (!RestorePreset(mCurrentPresetIdx) && !chunks) {
-        // No preset slot to restore through: tell the plug-in and its editor.
-        OnParamReset();
+    if (!RestorePreset(mCurrentPresetIdx)) {
+        // No preset slot to restore through: tell the plug-in (a restored
+        // chunk has already) and the editor.
+        if (!chunks) OnParamReset();
         RedrawParamControls();
     }
     return true;
