@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const int channels = sound->GetNumChannels();
     fuzzsupport::Check(channels > 0);
-    fuzzsupport::Check(sound->GetSampleRate() >= 1.0);
+    fuzzsupport::Check(sound->GetSampleRate() >= 1.0 &&
+                       sound->GetSampleRate() <= AudioFile::kMaxLoadRate);
     KIT_TypedBuf<double>* first = nullptr;
     sound->GetChannel(0, &first);
     fuzzsupport::Check(first != nullptr);
