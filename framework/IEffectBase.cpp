@@ -2,7 +2,9 @@
 
 #include "framework/IGraphics.h"
 #include "framework/IMidiMsg.h"
+#include "framework/NChanDelayLine.h"
 #include "framework/Trace.h"
+#include "toolkit/CurrentTimeMs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +27,7 @@ IEffectBase::IEffectBase(int nParams, const char* channelIOStr, int nPresets,
                          bool plugDoesMidi, bool plugDoesChunks, bool plugIsInstrument, int plugAPI)
     : mUniqueID(uniqueID), mMfrID(mfrID), mVersion(version), mAPI(plugAPI),
       mStateChunks(plugDoesChunks), mIsInstrument(plugIsInstrument), mDoesMidi(plugDoesMidi),
-      mLatency(latency) {
+      mLatency(latency), mLastTimeStampMs(GetCurrentTimeMs()) {
     FW_TRACE();
     for (int i = 0; i < nParams; ++i) mParams.Add(new IParam());
     for (int i = 0; i < nPresets; ++i) mPresets.Add(new IPreset());
@@ -64,6 +66,8 @@ IEffectBase::~IEffectBase() {
     mChannelIO.Empty(true);
     mInBusLabels.Empty(true);
     mOutBusLabels.Empty(true);
+    delete mDelay;
+    mDelay = nullptr;
     mParamGroups.Empty(false);
 }
 
@@ -154,21 +158,47 @@ void IEffectBase::AttachGraphics(IGraphics* graphics) {
     FW_TRACE();
     if (!graphics) return;
     KIT_Mutex::ScopedLock lock(&mMutex);
-    // Pushing every parameter's normalised value into the context and
-    // preparing its drawing bitmaps come with the graphics context's core.
+    if (!graphics->GetPlug()) graphics->SetPlug(this);
+    for (int i = 0; i < NParams(); ++i)
+        graphics->SetParameterFromPlug(i, GetParam(i)->GetNormalized(), true);
+    graphics->PrepDraw();
     if (mGraphics != graphics) delete mGraphics; // owned: a replaced one goes
     mGraphics = graphics;
+}
+
+void IEffectBase::SetDelayLine(NChanDelayLine* delay) {
+    FW_TRACE();
+    if (mDelay != delay) delete mDelay;
+    mDelay = delay;
+}
+
+bool IEffectBase::ElapsedSinceTimeStamp(uint64_t ms) {
+    FW_TRACE();
+    const uint64_t now = GetCurrentTimeMs();
+    if (now - mLastTimeStampMs <= ms) return false;
+    mLastTimeStampMs = now;
+    return true;
 }
 
 void IEffectBase::SetLatency(int samples) {
     FW_TRACE();
     mLatency = samples;
+    if (mDelay) mDelay->SetDelay(samples);
 }
 
 void IEffectBase::RedrawParamControls() {
     FW_TRACE();
-    // Pushing each parameter's value into the attached graphics context comes
-    // with the graphics context.
+    KIT_Mutex::ScopedLock lock(&mMutex);
+    if (!mGraphics) return;
+    for (int i = 0; i < NParams(); ++i)
+        mGraphics->SetParameterFromPlug(i, GetParam(i)->Value(), false);
+}
+
+void IEffectBase::ResizeGUI(int w, int h) {
+    FW_TRACE();
+    if (!mGraphics || (mGraphics->Width() == w && mGraphics->Height() == h)) return;
+    PrepareGUIResize();
+    mGraphics->Resize(w, h);
 }
 
 void IEffectBase::SetBlockSize(int blockSize) {

@@ -22,6 +22,7 @@
 #include <cstdint>
 
 class IGraphics;
+class NChanDelayLine;
 struct IMidiMsg;
 struct ISysEx;
 
@@ -136,11 +137,13 @@ public:
     virtual void ResizeGraphics(int w, int h) = 0;
     // [host thread] the default does nothing.
     virtual void HostSpecificInit() {}
-    // [main thread] under the mutex. Takes ownership of graphics (null:
-    // nothing); a context attached before is deleted, and so is this one by
-    // the destructor.
+    // [main thread] under the mutex. Hands every parameter's normalised
+    // value to the context's controls, prepares its draw bitmaps and takes
+    // ownership of it (null: nothing); a context attached before is deleted,
+    // and so is this one by the destructor.
     virtual void AttachGraphics(IGraphics* graphics);
-    // [host thread] latency in samples.
+    // [host thread] latency in samples; a delay line, when there is one, is
+    // resized to it and silenced.
     virtual void SetLatency(int samples);
     // [audio thread] host adapter operation; false when the message was not
     // sent (the SysEx default sends nothing).
@@ -149,7 +152,8 @@ public:
     // [audio thread] SendMidiMsg for each of the count messages in order;
     // true only when every call was (true for none).
     bool SendMidiMsgs(IMidiMsg* msgs, int count);
-    // [host thread] pushes every parameter's value into the attached context.
+    // [host thread] under the mutex: hands every parameter's value to the
+    // attached context's controls (nothing without a context).
     virtual void RedrawParamControls();
     // [host thread] after the host replaced the presets; the default does nothing.
     virtual void PresetsChangedByHost() {}
@@ -193,6 +197,23 @@ public:
     void SetTailSize(uint32_t samples) { mTailSize = samples; }
     KIT_Mutex* GetMutex() { return &mMutex; }
     IGraphics* GetGUI() const { return mGraphics; }
+    // [main thread] Has the context resized to w x h (PrepareGUIResize
+    // first); nothing without a context or when it already has that size.
+    void ResizeGUI(int w, int h);
+    // Written by the GUI construction helper around a resize; read by nothing.
+    bool GetGUIResize() const { return mGUIResize; }
+    void SetGUIResize(bool resize) { mGUIResize = resize; }
+    // Null: no delay line (nothing here creates one). Takes ownership; a
+    // replaced one is deleted.
+    NChanDelayLine* GetDelayLine() const { return mDelay; }
+    void SetDelayLine(NChanDelayLine* delay);
+    double GetLastSamplePos() const { return mLastSamplePos; }
+    void SetLastSamplePos(double pos) { mLastSamplePos = pos; }
+    // Milliseconds of the clock at construction or at the last
+    // ElapsedSinceTimeStamp that renewed it.
+    uint64_t GetLastTimeStampMs() const { return mLastTimeStampMs; }
+    // True, renewing the stamp, when more than ms milliseconds passed since it.
+    bool ElapsedSinceTimeStamp(uint64_t ms);
     // Parameter group names (not owned); nothing fills the list here.
     const KIT_PtrList<const char>& GetParamGroups() const { return mParamGroups; }
 
@@ -408,4 +429,8 @@ private:
     KIT_PtrList<InChannel> mInChannels;
     KIT_PtrList<OutChannel> mOutChannels;
     bool mTransportWasRunning = false;
+    double mLastSamplePos = 0.0;
+    uint64_t mLastTimeStampMs; // the clock at construction
+    bool mGUIResize = true;
+    NChanDelayLine* mDelay = nullptr; // owned; nothing here creates one
 };

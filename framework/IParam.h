@@ -101,6 +101,7 @@ public:
     bool GetCanAutomate() const { return mCanAutomate; }
     bool GetIsMeta() const { return mIsMeta; }
     void SetNegateDisplay(bool negate) { mNegateDisplay = negate; }
+    bool GetNegateDisplay() const { return mNegateDisplay; }
 
     // A double truncated toward zero, clamped into the int range (NaN gives 0).
     static int ToIntClamped(double value);

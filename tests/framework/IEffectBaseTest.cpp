@@ -1,6 +1,8 @@
+#include "TestControls.h"
 #include "TestEffect.h"
 
-#include "framework/IGraphics.h"
+#include "framework/IGraphicsFolder.h"
+#include "framework/NChanDelayLine.h"
 #include "tests/support/AllocCounter.h"
 
 #include <gtest/gtest.h>
@@ -432,11 +434,10 @@ TEST(IEffectBase, DuplicatedSideChainOnlyForLogic) {
 
 namespace {
 
-class CountingGraphics : public IGraphics {
+class CountingGraphics : public IGraphicsFolder {
 public:
-    explicit CountingGraphics(int* deleted) : mDeleted(deleted) {}
+    explicit CountingGraphics(int* deleted) : IGraphicsFolder(nullptr), mDeleted(deleted) {}
     ~CountingGraphics() override { ++*mDeleted; }
-    void ResourcePath(KIT_String& out, const char* fileName) override {}
 
 private:
     int* mDeleted;
@@ -458,6 +459,32 @@ TEST(IEffectBase, OwnsTheAttachedGraphics) {
         EXPECT_EQ(plug.GetGUI(), second);
     }
     EXPECT_EQ(deleted, 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST(IEffectBase, LatencyResizesTheDelayLineAndTheTimeStampRenews) {
+    ManualClock clock;
+    clock.Set(10000);
+    TestEffect plug("1-1-0");
+    EXPECT_EQ(plug.GetLastTimeStampMs(), 10000u);
+    EXPECT_EQ(plug.GetDelayLine(), nullptr);
+    EXPECT_EQ(plug.GetLastSamplePos(), 0.0);
+    EXPECT_TRUE(plug.GetGUIResize());
+
+    plug.SetDelayLine(new NChanDelayLine(1, 16));
+    plug.SetLatency(100);
+    EXPECT_EQ(plug.GetLatency(), 100);
+    EXPECT_EQ(plug.GetDelayLine()->GetDelay(), 100);
+
+    clock.Set(10500);
+    EXPECT_FALSE(plug.ElapsedSinceTimeStamp(500));
+    clock.Set(10501);
+    EXPECT_TRUE(plug.ElapsedSinceTimeStamp(500));
+    EXPECT_EQ(plug.GetLastTimeStampMs(), 10501u);
+    EXPECT_FALSE(plug.ElapsedSinceTimeStamp(500));
 }
 
 } // namespace

@@ -13,9 +13,9 @@ namespace {
 
 // A context whose platform lookup answers with a fixed path (or nothing), to
 // pin the folder arithmetic independently of the file system.
-class FixedPathGraphics : public IGraphics {
+class FixedPathGraphics : public IGraphicsFolder {
 public:
-    explicit FixedPathGraphics(const char* path) : mPath(path) {}
+    explicit FixedPathGraphics(const char* path) : IGraphicsFolder(nullptr), mPath(path) {}
     void ResourcePath(KIT_String& out, const char* fileName) override {
         lastName = fileName;
         if (mPath) out.Set(mPath);

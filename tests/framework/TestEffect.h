@@ -19,20 +19,26 @@ public:
         mLog.push_back("OnParamChange " + std::to_string(idx) + " " +
                        std::to_string(GetParam(idx)->Value()));
     }
-    void PrepareGUIResize() override {}
-    void BeginInformHostOfParamChange(int idx) override {}
+    void PrepareGUIResize() override { mLog.push_back("PrepareGUIResize"); }
+    void BeginInformHostOfParamChange(int idx) override {
+        mLog.push_back("Begin " + std::to_string(idx));
+    }
     void InformHostOfParamChange(int idx, double normalized) override {
         // With the value the parameter holds at the time.
         mLog.push_back("Inform " + std::to_string(idx) + " " + std::to_string(normalized) + " " +
                        std::to_string(GetParam(idx)->Value()));
     }
-    void EndInformHostOfParamChange(int idx) override {}
+    void EndInformHostOfParamChange(int idx) override {
+        mLog.push_back("End " + std::to_string(idx));
+    }
     void InformHostOfProgramChange() override {}
     int64_t GetSamplePos() override { return 0; }
     double GetTempo() override { return 120.0; }
     void GetTimeSig(int* numerator, int* denominator) override {}
     void GetTime(ITimeInfo* timeInfo) override { timeInfo->mTransportIsRunning = mRunning; }
-    void ResizeGraphics(int w, int h) override {}
+    void ResizeGraphics(int w, int h) override {
+        mLog.push_back("ResizeGraphics " + std::to_string(w) + "x" + std::to_string(h));
+    }
     bool SendMidiMsg(IMidiMsg* msg) override { return false; }
     void PresetsChangedByHost() override { mLog.push_back("PresetsChanged"); }
 
