@@ -3,16 +3,9 @@
 #include "framework/IGraphics.h"
 #include "framework/Trace.h"
 
-namespace {
-
-IBitmap CopyOf(const IBitmap* bitmap) { return bitmap ? *bitmap : IBitmap(); }
-
-} // namespace
-
-IBitmapControl::IBitmapControl(IEffectBase* plug, int x, int y, int paramIdx,
-                               const IBitmap* bitmap, int blendMethod)
-    : IControl(plug,
-               IRECT(x, y, x + CopyOf(bitmap).W, y + CopyOf(bitmap).H / CopyOf(bitmap).N),
+IBitmapControl::IBitmapControl(IEffectBase* plug, int x, int y, int paramIdx, const IBitmap* bitmap,
+                               int blendMethod)
+    : IControl(plug, IRECT(x, y, x + CopyOf(bitmap).W, y + CopyOf(bitmap).H / CopyOf(bitmap).N),
                paramIdx, IChannelBlend(blendMethod)),
       mBitmap(CopyOf(bitmap)) {
     FW_TRACE();
@@ -24,11 +17,11 @@ IBitmapControl::IBitmapControl(IEffectBase* plug, const IRECT& rect, int paramId
     FW_TRACE();
 }
 
-int IBitmapControl::FrameForValue() const {
+int IBitmapControl::FrameOf(const IBitmap& bitmap, double value) {
     FW_TRACE();
-    const int n = mBitmap.N;
+    const int n = bitmap.N;
     if (n < 2) return 1;
-    const int i = static_cast<int>((n - 1) * mValue + 0.5);
+    const int i = static_cast<int>((n - 1) * value + 0.5);
     if (i < 0) return 1;
     return i + 1 < n ? i + 1 : n;
 }

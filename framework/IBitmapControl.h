@@ -21,7 +21,11 @@ public:
 
     const IBitmap& GetBitmap() const { return mBitmap; }
     // The 1-based frame Draw shows for the current value.
-    int FrameForValue() const;
+    int FrameForValue() const { return FrameOf(mBitmap, mValue); }
+    // The 1-based frame of bitmap that shows value (normalised).
+    static int FrameOf(const IBitmap& bitmap, double value);
+    // The record bitmap points to, or an empty picture for null.
+    static IBitmap CopyOf(const IBitmap* bitmap) { return bitmap ? *bitmap : IBitmap(); }
 
 protected:
     IBitmap mBitmap;
