@@ -27,21 +27,25 @@ TEST(StemvoltaAdapter, IsAnAudioUnitEffectWithOneBusEachWay) {
 
 TEST(StemvoltaAdapter, FactoryPresetsAreTheOnePresetFreedWithTheArray) {
     StemvoltaOfflineHost plug;
-    CFArrayRef presets = nullptr;
-    // A first array sets up what the CF types keep for the process.
-    ASSERT_EQ(plug.GetFactoryPresets(&presets), noErr);
-    CFRelease(presets);
+    auto readPresets = [&plug] {
+        CFArrayRef presets = nullptr;
+        ASSERT_EQ(plug.GetFactoryPresets(&presets), noErr);
+        ASSERT_EQ(CFArrayGetCount(presets), 1);
+        const AUPreset* preset = static_cast<const AUPreset*>(CFArrayGetValueAtIndex(presets, 0));
+        EXPECT_EQ(preset->presetNumber, 0);
+        char name[8] = {};
+        ASSERT_TRUE(CFStringGetCString(preset->presetName, name, sizeof name, kCFStringEncodingUTF8));
+        EXPECT_STREQ(name, "-");
+        CFRelease(presets);
+    };
+    // Two rounds set up what the CF types and the C library keep for the
+    // process (the second still grows a table once).
+    readPresets();
+    readPresets();
     // Heap bytes in use, counted by the C library (under the sanitizers its
     // leak check counts instead).
     const size_t before = mallinfo2().uordblks;
-    ASSERT_EQ(plug.GetFactoryPresets(&presets), noErr);
-    ASSERT_EQ(CFArrayGetCount(presets), 1);
-    const AUPreset* preset = static_cast<const AUPreset*>(CFArrayGetValueAtIndex(presets, 0));
-    EXPECT_EQ(preset->presetNumber, 0);
-    char name[8] = {};
-    ASSERT_TRUE(CFStringGetCString(preset->presetName, name, sizeof name, kCFStringEncodingUTF8));
-    EXPECT_STREQ(name, "-");
-    CFRelease(presets);
+    readPresets();
     EXPECT_EQ(mallinfo2().uordblks, before);
 }
 

@@ -1,0 +1,126 @@
+#pragma once
+// The editor's graphics context on macOS: the platform slots of IGraphics
+// over AppKit, Foundation and CoreFoundation. It owns the editor view
+// (IGraphicsCocoa_vStemvolta_au) while the editor is open, copies the draw
+// bitmap to the screen, loads the PNG pictures from the plug-in bundle and
+// supplies message boxes, file dialogs, folders, the clipboard, the cursor
+// and tool tips.
+//
+// This header is plain C++ (the view and windows are opaque pointers), so
+// that C++ code can make the context; the implementation is Objective-C++.
+// Threads: everything here runs on the main thread (the host's GUI thread).
+#include "framework/IGraphics.h"
+#include "platform/mac/ScreenImage.h"
+#include "toolkit/KIT_String.h"
+
+class IGraphicsMac : public IGraphics {
+public:
+    // [main thread] The core's constructor, then the application's AppKit
+    // set up (NSApplicationLoad).
+    IGraphicsMac(IEffectBase* plug, int width, int height, int fps = 0);
+    // Closes the window first.
+    ~IGraphicsMac() override;
+
+    // ---- Platform slots, in slot order [main thread] ----
+
+    // Copies the draw bitmap into the view's current drawing context: the
+    // whole view, or with useRect the area (L, H - B, R - L, B - T) in the
+    // view's coordinates, which gets the whole bitmap. False without a
+    // view or without a current context.
+    bool DrawScreen(const IRECT* rect, bool useRect) override;
+    bool MeasureIText(IText* text, const char* str, IRECT* rect) override;
+    void EndUserInput(bool commit) override;
+    // Nothing when the size is unchanged; else the core's Resize with the
+    // view's frame following, the view marked as resizing meanwhile.
+    void Resize(int w, int h) override;
+    bool WindowIsOpen() override { return mView != nullptr; }
+    const char* GetGUIAPI() override { return "Cocoa GUI"; }
+    // A modal alert (caption as title, text as message). type 4: "Yes"
+    // (default) and "No"; 3: "Yes", "No" and "Cancel"; 1: "OK" and
+    // "Cancel"; other: "OK". Returns 1 for the default button, 7 for the
+    // alternate, 2 for the other, 0 otherwise.
+    int ShowMessageBox(const char* text, const char* caption, int type) override;
+    // The menu with its chosen item, or null (nothing chosen, no view).
+    IPopupMenu* CreateIPopupMenu(IPopupMenu* menu, IRECT* rect) override;
+    void CreateTextEntry(IControl* control, IText* text, IRECT* rect, const char* str,
+                         IParam* param) override;
+    // The plug-in bundle's executable path (UTF-8); untouched without one.
+    void HostPath(KIT_String& path) override;
+    // The plug-in bundle's folder followed by "/"; untouched without one.
+    void PluginPath(KIT_String& path) override;
+    void DesktopPath(KIT_String& path) override;
+    // The bundle's "Resources/<base>.<type>" for the file name's last
+    // component; out untouched when there is no such file.
+    void ResourcePath(KIT_String& out, const char* fileName) override;
+    // The system's (system true) or the user's application-support folder.
+    void AppSupportPath(KIT_String& path) override { AppSupportPath(path, false); }
+    void AppSupportPath(KIT_String& path, bool system);
+    // The home folder followed by "/Music".
+    void MusicFolderPath(KIT_String& path) override;
+    // Without an open window fileName becomes "" and nothing is shown. An
+    // empty dir starts in "~/Desktop" (and dir is set to it). Action 1
+    // saves, any other opens; extensions: file types separated by " ". On
+    // OK fileName is the chosen path and dir its folder with a final "/";
+    // cancelled: fileName "".
+    void PromptForFile(KIT_String* fileName, int action, KIT_String* dir,
+                       const char* extensions) override;
+    bool PlatformQuery() override { return false; }
+    // A text containing "http" opens as a URL, any other as a file path;
+    // true when it was opened (and for a text that gives no URL).
+    bool OpenURL(const char* url, const char* errorMessage) override;
+    // Returns the open view, or makes one (in parent, an NSView*, when
+    // given) and returns it.
+    void* OpenWindow(void* parent) override;
+    // No Carbon editor in this build: null.
+    void* OpenCarbonWindow(void* parentWindow, void* parentControl) override { return nullptr; }
+    // The Carbon host window bridge (a borderless child window over the
+    // host's WindowRef). Nothing where AppKit cannot wrap a WindowRef.
+    void AttachSubWindow(void* hostWindow) override;
+    void RemoveSubWindow() override;
+    // Removes the tool tips, stops the timer and takes the view out of its
+    // superview. Nothing while closed.
+    void CloseWindow() override;
+    void* GetWindow() override { return mView; }
+    bool GetTextFromClipboard(KIT_String& out) override;
+    void HideMouseCursor() override;
+    void ShowMouseCursor() override;
+    void UpdateTooltips() override;
+    bool GetScreenSize(int* width, int* height) override;
+    // A name whose extension is "png" (any case) loads the bundle resource
+    // of its base name and type "png"; null otherwise or when missing.
+    RAS_IBitmap* OSLoadBitmap(int id, const char* name) override;
+
+    // ---- For the view and the plug-in ----
+
+    // The plug-in's bundle identifier; "" makes every lookup use "".
+    void SetBundleID(const char* id) { mBundleID.Set(id ? id : ""); }
+    const char* GetBundleID() const { return mBundleID.Get(); }
+    // The lock the drawing holds; the view's resizing takes it too.
+    KIT_Mutex& GetMutex() { return mMutex; }
+    // The control under the mouse for mouse-over tracking, -1 when none.
+    int GetMouseOver() const { return mMouseOver; }
+    // The view forgot us (it is being removed): drop it without touching it.
+    void ViewClosed() { mView = nullptr; }
+    // The system version as 0xMMmm (Gestalt 'sysv'), 0 when unknown.
+    static int GetUserOSVersion();
+
+    // The alert's buttons for a message-box type (null: none) and the
+    // message-box result for the button pressed (0 default, 1 alternate,
+    // 2 other, anything else none).
+    struct MessageButtons {
+        const char* defaultButton;
+        const char* alternateButton;
+        const char* otherButton;
+    };
+    static MessageButtons ButtonsForType(int type);
+    static int MessageBoxResult(int button);
+
+    // The last screen copy (for tests and benchmarks).
+    const ScreenImage& GetScreenImage() const { return mScreen; }
+
+private:
+    void* mView = nullptr; // IGraphicsCocoa_vStemvolta_au*, retained
+    KIT_String mBundleID;
+    ScreenImage mScreen;         // the swizzled (and doubled) pixels
+    void* mParentWindow = nullptr; // the NSWindow over a Carbon host window
+};

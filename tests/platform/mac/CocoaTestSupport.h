@@ -1,0 +1,106 @@
+#pragma once
+// What the editor tests share: AppKit on the program's own Xvfb, a host
+// window at the screen's top-left corner, events posted through the
+// application's queue, a test bundle folder with the editor's pictures, the
+// test editor and a plug-in that counts its editor openings.
+#import <AppKit/AppKit.h>
+
+#include "framework/IGraphics.h"
+#include "platform/mac/IGraphicsMac.h"
+#include "tests/platform/mac/TestAU.h"
+
+#include <string>
+
+namespace cocoatest {
+
+// [main thread] Xvfb and the shared application; false when no X server
+// can be had (the caller skips).
+bool Start();
+
+// Processes the application's events for seconds (timers fire meanwhile).
+void Pump(double seconds);
+
+// A borderless window of w x h at the screen's top-left corner, shown.
+NSWindow* MakeHostWindow(int w, int h);
+
+// Posts a mouse event at the GUI point (x, y) of a view filling window's
+// content (editor height h), then processes the queue.
+void PostMouse(NSWindow* window, NSEventType type, int x, int y, int h, int clicks = 1,
+               NSUInteger flags = 0);
+// Posts a key down and up with the characters and X key code.
+void PostKey(NSWindow* window, NSString* characters, unsigned short keyCode,
+             NSUInteger flags = 0);
+
+// A bundle folder "<temp>/Editor.component" with identifier kBundleID,
+// holding "Resources/knob.png" (a 40 x 40 knob of kKnobFrames frames) and
+// "Resources/dummy.txt"; removed with everything in it by the destructor.
+class TestBundle {
+public:
+    static constexpr const char* kBundleID = "org.stemvolta.editortest";
+    static constexpr int kKnobFrames = 32;
+    TestBundle();
+    ~TestBundle();
+    TestBundle(const TestBundle&) = delete;
+    TestBundle& operator=(const TestBundle&) = delete;
+    bool Ok() const { return mOk; }
+    const std::string& Path() const { return mPath; }
+    const std::string& Resources() const { return mResources; }
+
+private:
+    std::string mTemp;
+    std::string mPath;
+    std::string mResources;
+    bool mOk = false;
+};
+
+// The test editor, 536 x 315: a dark panel, the VOCAL knob bound to
+// parameter 0 (prompts on) at kKnobX, kKnobY with its caption below, and a
+// text control. Index of the knob: kKnobIndex.
+constexpr int kWidth = 536;
+constexpr int kHeight = 315;
+constexpr int kKnobX = 60;
+constexpr int kKnobY = 80;
+constexpr int kKnobSize = 40;
+constexpr int kKnobIndex = 1;
+void BuildEditor(IGraphics* graphics, IEffectBase* plug);
+
+// The test plug-in with an editor: counts OnGUIOpen.
+class EditorAU : public TestAU {
+public:
+    void OnGUIOpen() override { ++mGUIOpens; }
+    int mGUIOpens = 0;
+};
+
+// IGraphicsMac counting the closings of an open editor.
+class CountingGraphics : public IGraphicsMac {
+public:
+    using IGraphicsMac::IGraphicsMac;
+    void CloseWindow() override {
+        if (GetWindow())
+            ++mCloses;
+        IGraphicsMac::CloseWindow();
+    }
+    int mCloses = 0;
+};
+
+// EditorAU registered as a component, opened and closed like a host does.
+class EditorUnit {
+public:
+    // withEditor: the plug-in gets a CountingGraphics over the bundle.
+    explicit EditorUnit(bool withEditor);
+    ~EditorUnit();
+    EditorUnit(const EditorUnit&) = delete;
+    EditorUnit& operator=(const EditorUnit&) = delete;
+    AudioUnit Unit() const { return mUnit; }
+    EditorAU* Plug() const;
+    CountingGraphics* Graphics() const;
+
+private:
+    AudioUnit mUnit = nullptr;
+};
+
+// The screen's w x h pixels at its top-left corner as an image file
+// (ImageMagick's import); false when it cannot be taken.
+bool Screenshot(const char* path, int w, int h);
+
+} // namespace cocoatest

@@ -1,0 +1,231 @@
+// The editor view under Xvfb: the redraw timer, posted mouse and key events
+// reaching the host as gestures and values, the value prompt, the closed
+// view, and the screen against the headless render.
+#include "platform/mac/IGraphicsCocoa.h"
+
+#include "framework/IGraphicsFolder.h"
+#include "framework/IParam.h"
+#include "platform/mac/CocoaFormatter.h"
+#include "raster/RAS_LoadPNG.h"
+#include "tests/platform/mac/CocoaTestSupport.h"
+
+#include <AudioToolbox/AudioUnitUtilities.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace cocoatest;
+
+namespace {
+
+// A control that draws nothing and counts the redraw passes that ask it
+// whether it is dirty.
+class TickCounter : public IControl {
+public:
+    explicit TickCounter(IEffectBase* plug) : IControl(plug, IRECT(0, 0, 1, 1), -1, IChannelBlend()) {}
+    bool Draw(IGraphics*) override { return true; }
+    RAS_IBitmap* GetOverlayBitmap() override { return nullptr; }
+    bool IsDirty() override {
+        ++mPasses;
+        return false;
+    }
+    int mPasses = 0;
+};
+
+struct Recorded {
+    AudioUnitEventType type;
+    AudioUnitParameterID param;
+};
+
+std::vector<Recorded> ParameterEvents()
+{
+    std::vector<Recorded> events;
+    for (CFIndex i = 0; i < AUEventListenerCompatRecordCount(); ++i) {
+        AudioUnitEvent event;
+        if (AUEventListenerCompatRecordAt(i, &event) &&
+            event.mEventType != kAudioUnitEvent_PropertyChange)
+            events.push_back({event.mEventType, event.mArgument.mParameter.mParameterID});
+    }
+    return events;
+}
+
+class EditorViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mPool = [[NSAutoreleasePool alloc] init];
+        if (!Start())
+            GTEST_SKIP() << "no X server";
+        mUnit = std::make_unique<EditorUnit>(true);
+        ASSERT_NE(mUnit->Graphics(), nullptr);
+        mWindow = MakeHostWindow(kWidth, kHeight);
+        mView = static_cast<NSView*>(mUnit->Graphics()->OpenWindow([mWindow contentView]));
+        ASSERT_NE(mView, nil);
+        Pump(0.1);
+        AUEventListenerCompatClearRecord();
+    }
+    void TearDown() override {
+        if (mView)
+            [mView removeFromSuperview];
+        mUnit.reset();
+        [mWindow close];
+        [mWindow release];
+        if (mWindow)
+            Pump(0.05);
+        [mPool release];
+    }
+    IParam* Vocal() { return mUnit->Plug()->GetParam(0); }
+    // The knob's centre in GUI coordinates.
+    static int KnobX() { return kKnobX + kKnobSize / 2; }
+    static int KnobY() { return kKnobY + kKnobSize / 2; }
+
+    NSAutoreleasePool* mPool = nil;
+    std::unique_ptr<EditorUnit> mUnit;
+    NSWindow* mWindow = nil;
+    NSView* mView = nil;
+};
+
+TEST_F(EditorViewTest, ViewHasTheEditorsSizeAndIsOpaque)
+{
+    EXPECT_EQ([mView frame].size.width, kWidth);
+    EXPECT_EQ([mView frame].size.height, kHeight);
+    EXPECT_TRUE([mView isOpaque]);
+    EXPECT_TRUE(mUnit->Graphics()->WindowIsOpen());
+    EXPECT_STREQ(mUnit->Graphics()->GetGUIAPI(), "Cocoa GUI");
+}
+
+TEST_F(EditorViewTest, TimerTicksAtTheFrameRateUntilTheViewIsRemoved)
+{
+    TickCounter* counter = new TickCounter(mUnit->Plug());
+    mUnit->Graphics()->AttachControl(counter);
+    Pump(1.0);
+    const int passes = counter->mPasses;
+    EXPECT_GE(passes, 24);
+    EXPECT_LE(passes, 26);
+
+    [mView removeFromSuperview];
+    mView = nil;
+    EXPECT_EQ(mUnit->Graphics()->mCloses, 1);
+    EXPECT_FALSE(mUnit->Graphics()->WindowIsOpen());
+    const int before = counter->mPasses;
+    Pump(0.3);
+    EXPECT_EQ(counter->mPasses, before);
+    // Closing again finds nothing open.
+    mUnit->Graphics()->CloseWindow();
+    EXPECT_EQ(mUnit->Graphics()->mCloses, 1);
+}
+
+TEST_F(EditorViewTest, KnobDragSendsOneGestureWithValuesAndChangesTheParameter)
+{
+    const double start = Vocal()->Value();
+    PostMouse(mWindow, NSLeftMouseDown, KnobX(), KnobY(), kHeight);
+    for (int i = 1; i <= 5; ++i)
+        PostMouse(mWindow, NSLeftMouseDragged, KnobX(), KnobY() - 4 * i, kHeight);
+    PostMouse(mWindow, NSLeftMouseUp, KnobX(), KnobY() - 20, kHeight);
+
+    EXPECT_GT(Vocal()->Value(), start);
+    const std::vector<Recorded> events = ParameterEvents();
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events.front().type, kAudioUnitEvent_BeginParameterChangeGesture);
+    EXPECT_EQ(events.back().type, kAudioUnitEvent_EndParameterChangeGesture);
+    int changes = 0;
+    for (size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].param, 0u);
+        if (i > 0 && i + 1 < events.size()) {
+            EXPECT_EQ(events[i].type, kAudioUnitEvent_ParameterValueChange);
+            ++changes;
+        }
+    }
+    EXPECT_GE(changes, 1);
+}
+
+TEST_F(EditorViewTest, DoubleClickResetsTheKnobToItsDefault)
+{
+    Vocal()->Set(-30.0);
+    mUnit->Graphics()->SetParameterFromPlug(0, -30.0, false);
+    PostMouse(mWindow, NSLeftMouseDown, KnobX(), KnobY(), kHeight, 1);
+    PostMouse(mWindow, NSLeftMouseUp, KnobX(), KnobY(), kHeight, 1);
+    PostMouse(mWindow, NSLeftMouseDown, KnobX(), KnobY(), kHeight, 2);
+    PostMouse(mWindow, NSLeftMouseUp, KnobX(), KnobY(), kHeight, 2);
+    EXPECT_NEAR(Vocal()->Value(), 0.0, 1e-9);
+}
+
+TEST_F(EditorViewTest, RightClickPromptTakesTypedValue)
+{
+    PostMouse(mWindow, NSRightMouseDown, KnobX(), KnobY(), kHeight);
+    PostMouse(mWindow, NSRightMouseUp, KnobX(), KnobY(), kHeight);
+    IGraphicsCocoa_vStemvolta_au* view = (IGraphicsCocoa_vStemvolta_au*)mView;
+    ASSERT_NE([view textField], nil);
+    // A letter is refused by the double parameter's formatter.
+    PostKey(mWindow, @"-", 20);
+    PostKey(mWindow, @"x", 53);
+    PostKey(mWindow, @"6", 15);
+    EXPECT_STREQ([[(NSText*)[[view textField] currentEditor] string] UTF8String], "-6");
+    PostKey(mWindow, @"\r", 36);
+    EXPECT_EQ([view textField], nil);
+    EXPECT_NEAR(Vocal()->Value(), -6.0, 1e-9);
+}
+
+TEST_F(EditorViewTest, ClosedViewIgnoresRedrawsResizesAndClicks)
+{
+    IGraphicsCocoa_vStemvolta_au* view = (IGraphicsCocoa_vStemvolta_au*)[mView retain];
+    mUnit->Graphics()->CloseWindow();
+    mView = nil;
+    EXPECT_EQ([view graphics], nullptr);
+    EXPECT_FALSE([view isOpaque]);
+    const double before = Vocal()->Value();
+    [[mWindow contentView] addSubview:view];
+    PostMouse(mWindow, NSLeftMouseDown, KnobX(), KnobY(), kHeight);
+    PostMouse(mWindow, NSLeftMouseDragged, KnobX(), KnobY() - 30, kHeight);
+    PostMouse(mWindow, NSLeftMouseUp, KnobX(), KnobY() - 30, kHeight);
+    [view setFrameSize:NSMakeSize(100, 100)];
+    [view display];
+    [view onTimer:[view timer]];
+    EXPECT_EQ(Vocal()->Value(), before);
+    EXPECT_TRUE(ParameterEvents().empty());
+    [view removeFromSuperview];
+    [view release];
+    EXPECT_EQ(mUnit->Graphics()->mCloses, 1);
+}
+
+// The pixels on screen equal the headless render of the same editor.
+TEST_F(EditorViewTest, ScreenEqualsHeadlessRender)
+{
+    [mView display];
+    [mWindow flushWindow];
+    Pump(0.2);
+    const std::string shot = std::string("/tmp/editortest-shot-") + std::to_string(getpid()) + ".png";
+    ASSERT_TRUE(Screenshot(shot.c_str(), kWidth, kHeight));
+    std::unique_ptr<RAS_IBitmap> screen(RAS_LoadPNG(shot.c_str(), nullptr));
+    std::remove(shot.c_str());
+    ASSERT_NE(screen, nullptr);
+
+    IGraphicsFolder headless("", mUnit->Plug(), kWidth, kHeight);
+    headless.PrepDraw();
+    BuildEditor(&headless, mUnit->Plug());
+    headless.SyncControlsFromParams();
+    IRECT all(0, 0, kWidth, kHeight);
+    headless.Draw(&all);
+    RAS_IBitmap* render = headless.GetDrawBitmap();
+
+    // The picture is the editor's, not an empty window: the knob's band and
+    // the caption differ from the panel.
+    int notPanel = 0;
+    int worst = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const RAS_pixel a = screen->getBits()[y * screen->getRowSpan() + x];
+            const RAS_pixel b = render->getBits()[y * render->getRowSpan() + x];
+            notPanel += (a & 0xFFFFFF) != 0x282C34;
+            for (int shift = 0; shift < 24; shift += 8)
+                worst = std::max(worst, std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)));
+        }
+    // Exact but for rounding in the X server's colour path.
+    EXPECT_LE(worst, 2);
+    EXPECT_GT(notPanel, kKnobSize * kKnobSize / 2);
+}
+
+} // namespace
