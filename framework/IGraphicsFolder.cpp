@@ -10,6 +10,7 @@
 #include <new>
 #include <png.h>
 #include <string>
+#include <strings.h>
 #include <sys/stat.h>
 
 IGraphicsFolder::IGraphicsFolder(const char* folder, IEffectBase* plug, int width, int height,
@@ -84,9 +85,11 @@ bool IGraphicsFolder::WritePNG(RAS_IBitmap* bitmap, const char* path) {
 RAS_IBitmap* IGraphicsFolder::OSLoadBitmap(int id, const char* name) {
     FW_TRACE();
     if (!name) return nullptr;
-    // Pictures are looked up by base name with the type "png", as in a bundle.
+    // Pictures are looked up by base name with the type "png", as in a
+    // bundle; a name that has the type already keeps it.
     KIT_String fileName(name);
-    fileName.Append(".png");
+    const size_t length = std::strlen(name);
+    if (length < 4 || strcasecmp(name + length - 4, ".png") != 0) fileName.Append(".png");
     KIT_String path;
     ResourcePath(path, fileName.Get());
     if (path.GetLength() == 0) return nullptr;

@@ -34,8 +34,10 @@ public:
     // writes the whole draw bitmap to the screen file, when one is set (not
     // for overlays). False when either fails. Counts the calls.
     bool DrawScreen(const IRECT* rect, bool overlay) override;
-    // name: a picture's base name; "<folder>/<name>.png" goes to the picture
-    // loader. Null when the file is missing or does not load.
+    // name: a picture's name, with or without its type ".png", of which the
+    // last path component counts (as in a bundle); "<folder>/<base>.png"
+    // goes to the picture loader. Null when the file is missing or does not
+    // load.
     RAS_IBitmap* OSLoadBitmap(int id, const char* name) override;
     // Answers with the scripted menu answer: the menu with that item chosen,
     // or null (cancelled) when the answer is -1 or not an item.

@@ -23,12 +23,23 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+class GUIHelper9;
+
 class Stemvolta : public IEffectAU {
 public:
+    // Makes the plug-in's graphics context for plug, width x height pixels,
+    // fps redraws a second (0: the platform's rate); the plug-in owns it.
+    // Null: no editor, and no resources folder to read the models from.
+    using GraphicsMaker = std::function<IGraphics*(IEffectBase* plug, int width, int height,
+                                                   int fps)>;
+    static constexpr int kEditorWidth = 536;
+    static constexpr int kEditorHeight = 315;
+
     enum EParams {
         kVocal = 0,
         kBass,
@@ -49,11 +60,13 @@ public:
     static constexpr double kStftRate = MaskPredictor::kStftRate;
     static constexpr int32_t kVersion = 0x00050505;
 
-    // [main thread] graphics: the plug-in's graphics context, owned from here
-    // on; the models are read from its resources folder (null: no models, so
-    // the output stays silent). Builds the whole separation chain.
-    // info: the bundle and view factory the factory names (empty off-host).
-    Stemvolta(const IEffectInstanceInfo& info, IGraphics* graphics);
+    // [main thread] info: the bundle and view factory the factory names
+    // (empty off-host). makeGraphics makes the editor's context (536 x 315),
+    // on which the editor is laid out; the models are read from its
+    // resources folder (no context: no models, so the output stays silent).
+    // Builds the parameters, the editor, the whole separation chain, the
+    // one preset "-" and the bus labels.
+    Stemvolta(const IEffectInstanceInfo& info, const GraphicsMaker& makeGraphics);
     ~Stemvolta() override;
 
     // [host thread, or audio thread on transport start] under the plug-in
@@ -123,7 +136,16 @@ public:
     static bool ExportsMasks() { return true; }
 
 private:
-    void InitParameters();
+    // Parameters 0 to 8, each followed by its knob when there is an editor:
+    // the levels, the soft/hard blend, then the sensitivities.
+    void InitParameters(IGraphics* graphics, GUIHelper9& helper);
+    // The editor's background, then (after the knobs) its version, logo,
+    // name and help button, all attached in layer order.
+    static void AttachEditorBackground(IGraphics* graphics);
+    void AddEditorControls(IGraphics* graphics, GUIHelper9& helper);
+    // The knob of parameter index (large: a level knob) with its caption,
+    // text field and read-out.
+    void CreateKnob(IGraphics* graphics, GUIHelper9& helper, int index, const char* caption);
     // Builds the predictor, the two processors and engine 0.
     void InitProcessing(int overlapping, int freqRes);
     // Engine and host latency: n + n / 4 with n = ceil(ChainRate() / 44100 *
