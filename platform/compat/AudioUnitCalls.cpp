@@ -17,6 +17,16 @@ static_assert(sizeof(AUPreset) == 16, "number, then the name pointer");
 static_assert(sizeof(AudioBuffer) == 16 && sizeof(AudioBufferList) == 24, "buffer records");
 static_assert(sizeof(SMPTETime) == 24 && sizeof(AudioTimeStamp) == 64, "time stamp");
 static_assert(sizeof(AudioStreamBasicDescription) == 40, "stream format");
+static_assert(sizeof(AudioUnitParameterInfo) == 104, "parameter info");
+static_assert(sizeof(AudioUnitConnection) == 16 && sizeof(AURenderCallbackStruct) == 16,
+              "connection records");
+static_assert(sizeof(AudioUnitParameterStringFromValue) == 24 &&
+                  sizeof(AudioUnitParameterValueFromString) == 24 &&
+                  sizeof(AudioUnitParameterNameInfo) == 16,
+              "parameter text records");
+static_assert(sizeof(AudioUnitCocoaViewInfo) == 16 && sizeof(AUHostIdentifier) == 16 &&
+                  sizeof(HostCallbackInfo) == 32 && sizeof(AUChannelInfo) == 4,
+              "view, host and channel records");
 
 OSStatus AudioUnitInitialize(AudioUnit unit) {
     return Send(unit, kAudioUnitInitializeSelect, {});

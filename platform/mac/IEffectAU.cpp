@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -109,6 +110,7 @@ IEffectAU::~IEffectAU() {
     mOutBuses.Empty(true);
     mInputConnections.Empty(true);
     mPropertyListeners.Empty(true);
+    mClumpNames.Empty(true);
 }
 
 ComponentResult IEffectAU::Dispatch(ComponentParameters* params) {
@@ -504,12 +506,17 @@ void IEffectAU::GetTimeSig(int* numerator, int* denominator) {
 void IEffectAU::SetBlockSize(int blockSize) {
     FW_TRACE();
     const int64_t frames = std::max(blockSize, 0);
-    mInScratchBuf.Resize(frames * NInChannels());
-    mOutScratchBuf.Resize(frames * NOutChannels());
-    if (mInScratchBuf.GetSize() > 0)
-        std::fill_n(mInScratchBuf.Get(), mInScratchBuf.GetSize(), 0.0f);
-    if (mOutScratchBuf.GetSize() > 0)
-        std::fill_n(mOutScratchBuf.Get(), mOutScratchBuf.GetSize(), 0.0f);
+    bool ok = true;
+    for (auto [buf, n] : {std::pair<KIT_TypedBuf<float>*, int64_t>{&mInScratchBuf, NInChannels()},
+                          {&mOutScratchBuf, NOutChannels()},
+                          {&mSpareBuf, 1}}) {
+        buf->Resize(frames * n);
+        ok = ok && buf->GetSize() == frames * n;
+        if (buf->GetSize() > 0) std::fill_n(buf->Get(), buf->GetSize(), 0.0f);
+    }
+    // Renders index the scratch buffers by frames: a failed allocation
+    // leaves none that the buffers cannot hold.
+    mScratchFrames = ok ? static_cast<int>(frames) : 0;
     IEffectBase::SetBlockSize(blockSize);
 }
 
@@ -533,9 +540,11 @@ void IEffectAU::AssessInputConnections() {
         if (!bus->mConnected) continue;
         if (bus->mNHostChannels < 0) bus->mNHostChannels = bus->mNPlugChannels;
         const int start = bus->mPlugChannelStartIdx;
-        SetInputChannelConnections(start, bus->mNHostChannels, true);
-        SetInputChannelConnections(start + bus->mNHostChannels,
-                                   std::max(bus->mNPlugChannels - bus->mNHostChannels, 0), false);
+        // Host channels past the bus's own are pulled but feed no channel
+        // (they would reach the next bus's).
+        const int n = std::min(bus->mNHostChannels, bus->mNPlugChannels);
+        SetInputChannelConnections(start, n, true);
+        SetInputChannelConnections(start + n, bus->mNPlugChannels - n, false);
     }
 }
 
@@ -549,27 +558,4 @@ void IEffectAU::ResetBusConnections() {
     }
     for (int i = 0; i < mInputConnections.GetSize(); ++i)
         *mInputConnections.Get(i) = InputConnection();
-}
-
-// ---- Until the property table and the render road join ----
-
-ComponentResult IEffectAU::GetProperty(AudioUnitPropertyID propID, AudioUnitScope scope,
-                                       AudioUnitElement element, UInt32* dataSize,
-                                       Boolean* writable, void* data) {
-    FW_TRACE();
-    return kAudioUnitErr_InvalidProperty;
-}
-
-ComponentResult IEffectAU::SetProperty(AudioUnitPropertyID propID, AudioUnitScope scope,
-                                       AudioUnitElement element, UInt32 dataSize,
-                                       const void* data) {
-    FW_TRACE();
-    return kAudioUnitErr_InvalidProperty;
-}
-
-OSStatus IEffectAU::RenderProc(void* plug, AudioUnitRenderActionFlags* flags,
-                               const AudioTimeStamp* timeStamp, UInt32 outputBusIdx, UInt32 nFrames,
-                               AudioBufferList* bufferList) {
-    FW_TRACE();
-    return kAudioUnitErr_InvalidPropertyValue;
 }

@@ -123,18 +123,37 @@ public:
     // ---- Properties, render and connections ----
 
     // [host thread] A property's size and writability, and its value when
-    // data is not null. Answers -10879 for every property until the property
-    // table joins.
+    // data is not null. *dataSize holds the capacity of data on entry (read
+    // only when data is given) and the property's size on return; a capacity
+    // below that size gives -10851 with nothing written. Properties that
+    // hand out CF objects hand over one reference to the caller.
     ComponentResult GetProperty(AudioUnitPropertyID propID, AudioUnitScope scope,
                                 AudioUnitElement element, UInt32* dataSize, Boolean* writable,
                                 void* data);
+    // [host thread] Tells the property's listeners, then applies dataSize
+    // bytes at data; -10851 when data is null or shorter than the property's
+    // record, or holds a value the unit refuses.
     ComponentResult SetProperty(AudioUnitPropertyID propID, AudioUnitScope scope,
                                 AudioUnitElement element, UInt32 dataSize, const void* data);
-    // [audio thread] The AURenderCallback-shaped render function. Answers
-    // -10851 until the render road joins.
+    // [audio thread] no allocation; takes only the plug-in mutex. The
+    // AURenderCallback-shaped render function, also handed out through the
+    // FastDispatch property. Pulls the inputs once per time stamp, processes
+    // when the last connected output bus is rendered and fills the host's
+    // buffers (null ones are pointed at the unit's own storage). -10851, with
+    // nothing done and no notification, for a time stamp without a sample
+    // time, an output bus out of range, more frames than the maximum frames
+    // per slice or an input bus of more than kMaxBusChannels host channels;
+    // an upstream failure returns its status with the output untouched.
     static OSStatus RenderProc(void* plug, AudioUnitRenderActionFlags* flags,
                                const AudioTimeStamp* timeStamp, UInt32 outputBusIdx, UInt32 nFrames,
                                AudioBufferList* bufferList);
+    static constexpr int kMaxBusChannels = 128;
+    // Global scope: output bus element; input or output scope: that bus.
+    // Null for an element past the list or another scope.
+    BusChannels* GetBus(AudioUnitScope scope, AudioUnitElement element);
+    // Would nChannels on the bus make a legal channel pair with the other
+    // buses (the opposite side counted only once initialised)?
+    bool CheckStreamFormatIO(AudioUnitScope scope, AudioUnitElement element, int nChannels) const;
     // [host thread] Recomputes every input bus's connection kind and the
     // plug-in's input channel connections.
     void AssessInputConnections();
@@ -184,6 +203,31 @@ protected:
                                 bool matchUserData, void* userData);
     ComponentResult ScheduleParameters(const AudioUnitParameterEvent* events, UInt32 count);
     void SendAUEvent(AudioUnitEventType type, int idx);
+    // Property handlers, each given a checked record (GetProperty and
+    // SetProperty check sizes first).
+    ComponentResult GetParameterInfo(AudioUnitElement element, AudioUnitParameterInfo* info);
+    ComponentResult GetParameterValueStrings(AudioUnitElement element, CFArrayRef* strings);
+    ComponentResult GetElementName(AudioUnitScope scope, AudioUnitElement element,
+                                   CFStringRef* name);
+    ComponentResult GetCocoaViewInfo(AudioUnitCocoaViewInfo* info);
+    ComponentResult GetParameterText(AudioUnitPropertyID propID, void* data);
+    ComponentResult GetValueFromString(AudioUnitParameterValueFromString* request);
+    ComponentResult SetStreamFormat(AudioUnitScope scope, AudioUnitElement element,
+                                    const AudioStreamBasicDescription& format);
+    ComponentResult MakeConnection(const AudioUnitConnection& connection);
+    ComponentResult SetSampleRateProperty(double rate);
+    // The 1-based position of group in the clump list, appended when new;
+    // 0 when it cannot be added.
+    UInt32 ClumpIDOf(const char* group);
+    // The output spare buffer, zeroed for nFrames; it stands in for host
+    // buffers past a bus's channels.
+    float* ZeroedSpare(UInt32 nFrames);
+    // Render steps: pulls every connected input bus (0 or the first
+    // upstream failure) and connects and attaches the output bus's buffers.
+    OSStatus PullInputs(const AudioTimeStamp* timeStamp, UInt32 nFrames);
+    void AttachOutputBus(int busIdx, UInt32 nFrames, AudioBufferList* bufferList);
+    void SendRenderNotify(AudioUnitRenderActionFlags what, const AudioTimeStamp* timeStamp,
+                          UInt32 busIdx, UInt32 nFrames, AudioBufferList* bufferList);
     // Set by the HostCallbacks property; every callback may be null.
     void SetHostCallbacks(const HostCallbackInfo& callbacks) { mHostCallbacks = callbacks; }
 
@@ -201,6 +245,16 @@ private:
     HostCallbackInfo mHostCallbacks = {};
     KIT_TypedBuf<float> mInScratchBuf;
     KIT_TypedBuf<float> mOutScratchBuf;
+    // One block of floats: host buffers past a bus's channels point here.
+    KIT_TypedBuf<float> mSpareBuf;
+    // The frames every scratch buffer holds (below the block size only when
+    // an allocation failed).
+    int mScratchFrames = 0;
+    // Set while the inputs are pulled: a pull that comes back into this unit
+    // is a connection cycle and is refused.
+    bool mPulling = false;
+    // Parameter group names in the order the host first saw them (clumps).
+    KIT_PtrList<KIT_String> mClumpNames;
     KIT_PtrList<RenderNotify> mRenderNotify;
     KIT_PtrList<BusChannels> mInBuses;
     KIT_PtrList<BusChannels> mOutBuses;

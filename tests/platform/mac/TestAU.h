@@ -16,9 +16,15 @@ public:
     static constexpr int32_t kSubtype = 0x70716539;      // 'pqe9'
     static constexpr int32_t kManufacturer = 0x4372566E; // 'CrVn'
 
-    explicit TestAU(const char* channelIO = "1-1-0 2-2-0", bool instrument = false)
+    // mixedTypes: parameter 1 is an integer (0..4) and 2 a switch.
+    explicit TestAU(const char* channelIO = "1-1-0 2-2-0", bool instrument = false,
+                    bool mixedTypes = false)
         : IEffectAU(Info(), kParams, channelIO, 2, "Effect", "Product", "Maker", 0x00050505,
                     kSubtype, kManufacturer, 2048, false, false, instrument) {
+        if (mixedTypes) {
+            GetParam(1)->InitInt("Steps", 2, 0, 4);
+            GetParam(2)->InitBool("Switch", false);
+        }
         for (int i = 0; i < kParams; ++i)
             GetParam(i)->InitDouble("Level", 0.0, -120.0, 12.0, 0.1, "dB");
         MakeDefaultPreset("First", 1);
@@ -27,6 +33,11 @@ public:
     }
 
     void Reset() override { mLog.push_back("Reset"); }
+    // Counts blocks (no allocation: renders are checked for it).
+    void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) override {
+        ++mProcessCalls;
+        IEffectAU::ProcessDoubleReplacing(inputs, outputs, nFrames);
+    }
     void OnParamChange(int idx) override { mLog.push_back("OnParamChange " + std::to_string(idx)); }
     void OnActivate(bool active) override { mLog.push_back(active ? "Activate" : "Deactivate"); }
     void RedrawParamControls() override { mLog.push_back("GUI"); }
@@ -43,6 +54,7 @@ public:
     using IEffectAU::SetHostCallbacks;
 
     std::vector<std::string> mLog;
+    int mProcessCalls = 0;
 
 private:
     static IEffectInstanceInfo Info() {

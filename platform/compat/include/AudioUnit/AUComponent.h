@@ -67,12 +67,40 @@ enum {
     coreFoundationUnknownErr = -4960,
 };
 
-// Properties the adapter's own calls name.
+// Property ids.
 enum {
-    kAudioUnitProperty_ClassInfo = 0,
-    kAudioUnitProperty_Latency = 12,
-    kAudioUnitProperty_FactoryPresets = 24,
-    kAudioUnitProperty_PresentPreset = 36,
+    kAudioUnitProperty_ClassInfo = 0,          // CFPropertyListRef
+    kAudioUnitProperty_MakeConnection = 1,     // AudioUnitConnection
+    kAudioUnitProperty_SampleRate = 2,         // Float64, Hz
+    kAudioUnitProperty_ParameterList = 3,      // AudioUnitParameterID[]
+    kAudioUnitProperty_ParameterInfo = 4,      // AudioUnitParameterInfo
+    kAudioUnitProperty_FastDispatch = 5,       // a function pointer
+    kAudioUnitProperty_StreamFormat = 8,       // AudioStreamBasicDescription
+    kAudioUnitProperty_ElementCount = 11,      // UInt32
+    kAudioUnitProperty_Latency = 12,           // Float64, seconds
+    kAudioUnitProperty_SupportedNumChannels = 13, // AUChannelInfo[]
+    kAudioUnitProperty_MaximumFramesPerSlice = 14, // UInt32
+    kAudioUnitProperty_ParameterValueStrings = 16, // CFArrayRef of CFStringRef
+    kAudioUnitProperty_GetUIComponentList = 18,    // ComponentDescription
+    kAudioUnitProperty_AudioChannelLayout = 19,
+    kAudioUnitProperty_TailTime = 20,          // Float64, seconds
+    kAudioUnitProperty_BypassEffect = 21,      // UInt32
+    kAudioUnitProperty_LastRenderError = 22,   // OSStatus
+    kAudioUnitProperty_SetRenderCallback = 23, // AURenderCallbackStruct
+    kAudioUnitProperty_FactoryPresets = 24,    // CFArrayRef of AUPreset
+    kAudioUnitProperty_HostCallbacks = 27,     // HostCallbackInfo
+    kAudioUnitProperty_CurrentPreset = 28,     // AUPreset
+    kAudioUnitProperty_ElementName = 30,       // CFStringRef
+    kAudioUnitProperty_CocoaUI = 31,           // AudioUnitCocoaViewInfo
+    kAudioUnitProperty_SupportedChannelLayoutTags = 32, // AudioChannelLayoutTag[]
+    kAudioUnitProperty_ParameterStringFromValue = 33,   // AudioUnitParameterStringFromValue
+    kAudioUnitProperty_ParameterIDName = 34,            // AudioUnitParameterIDName
+    kAudioUnitProperty_ParameterClumpName = 35,         // AudioUnitParameterNameInfo
+    kAudioUnitProperty_PresentPreset = 36,              // AUPreset
+    kAudioUnitProperty_OfflineRender = 37,              // UInt32
+    kAudioUnitProperty_ParameterValueFromString = 38,   // AudioUnitParameterValueFromString
+    kAudioUnitProperty_AUHostIdentifier = 46,           // AUHostIdentifier
+    kMusicDeviceProperty_InstrumentCount = 1000,        // UInt32
 };
 
 typedef OSStatus (*AURenderCallback)(void* inRefCon, AudioUnitRenderActionFlags* ioActionFlags,
@@ -133,6 +161,110 @@ typedef struct HostCallbackInfo {
     HostCallback_GetMusicalTimeLocation musicalTimeLocationProc;
     HostCallback_GetTransportState transportStateProc;
 } HostCallbackInfo;
+
+// MakeConnection: the source's output feeds the destination input bus.
+typedef struct AudioUnitConnection {
+    AudioUnit sourceAudioUnit; // null disconnects
+    UInt32 sourceOutputNumber;
+    UInt32 destInputNumber;
+} AudioUnitConnection;
+
+// SetRenderCallback: the host's function that supplies an input bus.
+typedef struct AURenderCallbackStruct {
+    AURenderCallback inputProc; // null disconnects
+    void* inputProcRefCon;
+} AURenderCallbackStruct;
+
+// One accepted channel configuration; -1 means any count.
+typedef struct AUChannelInfo {
+    SInt16 inChannels;
+    SInt16 outChannels;
+} AUChannelInfo;
+
+typedef UInt32 AudioUnitParameterUnit;
+enum {
+    kAudioUnitParameterUnit_Generic = 0,
+    kAudioUnitParameterUnit_Indexed = 1,
+    kAudioUnitParameterUnit_Boolean = 2,
+    kAudioUnitParameterUnit_CustomUnit = 26, // unitName holds the unit's text
+};
+
+typedef UInt32 AudioUnitParameterOptions;
+enum {
+    kAudioUnitParameterFlag_CFNameRelease = 0x10,  // the reader releases cfNameString
+    kAudioUnitParameterFlag_HasClump = 0x00100000, // clumpID is set
+    kAudioUnitParameterFlag_IsGlobalMeta = 0x20000000,
+    kAudioUnitParameterFlag_HasCFNameString = 0x08000000,
+    kAudioUnitParameterFlag_IsReadable = 0x40000000,
+    kAudioUnitParameterFlag_IsWritable = (SInt32)0x80000000,
+};
+
+// ParameterInfo. The reader owns unitName and cfNameString (both may be null).
+typedef struct AudioUnitParameterInfo {
+    char name[52]; // NUL-terminated
+    CFStringRef unitName;
+    UInt32 clumpID;
+    CFStringRef cfNameString;
+    AudioUnitParameterUnit unit;
+    AudioUnitParameterValue minValue;
+    AudioUnitParameterValue maxValue;
+    AudioUnitParameterValue defaultValue;
+    AudioUnitParameterOptions flags;
+} AudioUnitParameterInfo;
+
+// ParameterStringFromValue: inValue null asks for the current value; the
+// reader owns outString.
+typedef struct AudioUnitParameterStringFromValue {
+    AudioUnitParameterID inParamID;
+    const AudioUnitParameterValue* inValue;
+    CFStringRef outString;
+} AudioUnitParameterStringFromValue;
+
+// ParameterValueFromString.
+typedef struct AudioUnitParameterValueFromString {
+    AudioUnitParameterID inParamID;
+    CFStringRef inString;
+    AudioUnitParameterValue outValue;
+} AudioUnitParameterValueFromString;
+
+// ParameterIDName (inID a parameter) and ParameterClumpName (inID a clump);
+// inDesiredLength -1 asks for the whole name. The reader owns outName.
+typedef struct AudioUnitParameterNameInfo {
+    UInt32 inID;
+    SInt32 inDesiredLength;
+    CFStringRef outName;
+} AudioUnitParameterNameInfo;
+typedef AudioUnitParameterNameInfo AudioUnitParameterIDName;
+
+// CocoaUI: where the editor's view factory class lives; the reader owns both.
+typedef struct AudioUnitCocoaViewInfo {
+    CFURLRef mCocoaAUViewBundleLocation;
+    CFStringRef mCocoaAUViewClass[1];
+} AudioUnitCocoaViewInfo;
+
+// A packed version: major, then minor in the high and revision in the low
+// nibble of minorAndBugRev.
+typedef struct NumVersion {
+    UInt8 majorRev;
+    UInt8 minorAndBugRev;
+    UInt8 stage;
+    UInt8 nonRelRev;
+} NumVersion;
+
+// AUHostIdentifier: the host names itself.
+typedef struct AUHostIdentifier {
+    CFStringRef hostName;
+    NumVersion hostVersion;
+} AUHostIdentifier;
+
+typedef UInt32 AudioChannelLayoutTag;
+enum {
+    kAudioChannelLayoutTag_Mono = (100U << 16) | 1,
+    kAudioChannelLayoutTag_Stereo = (101U << 16) | 2,
+    kAudioChannelLayoutTag_Unknown = 0xFFFF0000U,
+};
+
+enum { kAudioUnitType_View = 0x61757677 /* 'auvw' */ };
 
 // The note a host starts with MusicDeviceStartNote.
 typedef struct MusicDeviceNoteParams {

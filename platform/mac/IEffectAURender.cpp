@@ -1,0 +1,178 @@
+// IEffectAU: the render road (pulling the inputs, the host's output
+// buffers, processing once per time stamp) and render notifications.
+#include "platform/mac/IEffectAU.h"
+
+#include "framework/Trace.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+
+namespace {
+
+// The buffer list of one input bus, on the stack.
+struct BusBufferList {
+    UInt32 mNumberBuffers;
+    AudioBuffer mBuffers[IEffectAU::kMaxBusChannels];
+};
+static_assert(offsetof(BusBufferList, mBuffers) == offsetof(AudioBufferList, mBuffers),
+              "laid out as an AudioBufferList");
+
+AudioBufferList* AsList(BusBufferList* list) {
+    return reinterpret_cast<AudioBufferList*>(list);
+}
+
+} // namespace
+
+OSStatus IEffectAU::RenderProc(void* plug, AudioUnitRenderActionFlags* flags,
+                               const AudioTimeStamp* timeStamp, UInt32 outputBusIdx, UInt32 nFrames,
+                               AudioBufferList* bufferList) {
+    FW_TRACE();
+    IEffectAU* self = static_cast<IEffectAU*>(plug);
+    if (!self) return kAudioUnitErr_InvalidPropertyValue;
+    KIT_Mutex::ScopedLock lock(self->GetMutex());
+    const int maxFrames = std::min(self->GetBlockSize(), self->mScratchFrames);
+    if (!timeStamp || !(timeStamp->mFlags & kAudioTimeStampSampleTimeValid) || !bufferList ||
+        outputBusIdx >= static_cast<UInt32>(self->NOutBuses()) ||
+        nFrames > static_cast<UInt32>(maxFrames) || self->mPulling)
+        return kAudioUnitErr_InvalidPropertyValue;
+    for (int i = 0; i < self->NInBuses(); ++i) {
+        const BusChannels* bus = self->mInBuses.Get(i);
+        if (bus->mConnected && bus->mNHostChannels > kMaxBusChannels)
+            return kAudioUnitErr_InvalidPropertyValue;
+    }
+
+    self->SendRenderNotify(kAudioUnitRenderAction_PreRender, timeStamp, outputBusIdx, nFrames,
+                           bufferList);
+    // A second output bus of the same time stamp reuses the inputs pulled.
+    if (timeStamp->mSampleTime != self->mLastRenderSampleTime) {
+        const OSStatus status = self->PullInputs(timeStamp, nFrames);
+        if (status != noErr) return status;
+        self->mLastRenderSampleTime = timeStamp->mSampleTime;
+    }
+    const int busIdx = static_cast<int>(outputBusIdx);
+    self->AttachOutputBus(busIdx, nFrames, bufferList);
+
+    // The processing runs once, with the last connected output bus.
+    const int nBuses = self->NOutBuses();
+    int lastConnected = nBuses - 1;
+    for (int i = 0; i < nBuses; ++i) {
+        if (!self->mOutBuses.Get(i)->mConnected) {
+            lastConnected = i - 1;
+            break;
+        }
+    }
+    if (busIdx == lastConnected) {
+        if (busIdx + 1 < nBuses) {
+            const int first = self->mOutBuses.Get(busIdx + 1)->mPlugChannelStartIdx;
+            self->SetOutputChannelConnections(first, self->NOutChannels() - first, false);
+        }
+        if (self->IsBypassed())
+            self->PassThroughBuffers(static_cast<int>(nFrames));
+        else
+            self->ProcessBuffers(static_cast<int>(nFrames));
+    }
+    self->SendRenderNotify(kAudioUnitRenderAction_PostRender, timeStamp, outputBusIdx, nFrames,
+                           bufferList);
+    return noErr;
+}
+
+OSStatus IEffectAU::PullInputs(const AudioTimeStamp* timeStamp, UInt32 nFrames) {
+    const size_t frames = nFrames;
+    for (int i = 0; i < NInBuses(); ++i) {
+        const BusChannels* bus = mInBuses.Get(i);
+        const InputConnection* connection = mInputConnections.Get(i);
+        if (!bus->mConnected || !connection) continue;
+        const int nHost = std::max(bus->mNHostChannels, 0);
+        const int nOwn = std::min(nHost, bus->mNPlugChannels);
+        BusBufferList list;
+        list.mNumberBuffers = static_cast<UInt32>(nHost);
+        for (int c = 0; c < nHost; ++c) {
+            AudioBuffer& buffer = list.mBuffers[c];
+            buffer.mNumberChannels = 1;
+            buffer.mDataByteSize = static_cast<UInt32>(frames * sizeof(float));
+            buffer.mData = nullptr;
+            // A host callback fills buffers we supply: each own channel its
+            // part of the input scratch, the channels past them the spare.
+            if (connection->mConnType == kRenderCallback)
+                buffer.mData = c < nOwn ? mInScratchBuf.Get() +
+                                              (bus->mPlugChannelStartIdx + c) * frames
+                                        : mSpareBuf.Get();
+        }
+        AudioUnitRenderActionFlags flags = 0;
+        OSStatus status = noErr;
+        mPulling = true;
+        switch (connection->mConnType) {
+        case kRenderCallback:
+            status = connection->mCallbackProc(connection->mCallbackRefCon, &flags, timeStamp,
+                                               static_cast<UInt32>(i), nFrames, AsList(&list));
+            break;
+        case kDirectNoFastProc:
+            status = AudioUnitRender(connection->mUpstreamUnit, &flags, timeStamp,
+                                     connection->mUpstreamBusIdx, nFrames, AsList(&list));
+            break;
+        case kDirectFastProc:
+            status = connection->mUpstreamRenderProc(connection->mUpstreamObj, &flags, timeStamp,
+                                                     connection->mUpstreamBusIdx, nFrames,
+                                                     AsList(&list));
+            break;
+        default:
+            break;
+        }
+        mPulling = false;
+        if (status != noErr) return status;
+        for (int c = 0; c < nOwn; ++c) {
+            float* samples = static_cast<float*>(list.mBuffers[c].mData);
+            AttachInputBuffers(bus->mPlugChannelStartIdx + c, 1, &samples,
+                               static_cast<int>(nFrames));
+        }
+    }
+    return noErr;
+}
+
+void IEffectAU::AttachOutputBus(int busIdx, UInt32 nFrames, AudioBufferList* bufferList) {
+    BusChannels* bus = mOutBuses.Get(busIdx);
+    const UInt32 n = bufferList->mNumberBuffers;
+    const int first = bus->mPlugChannelStartIdx;
+    const int nOwn = static_cast<int>(std::min<UInt32>(n, static_cast<UInt32>(bus->mNPlugChannels)));
+    if (!bus->mConnected || bus->mNHostChannels < 0 ||
+        static_cast<UInt32>(bus->mNHostChannels) != n) {
+        // Host channels of -1 bound nothing; the bus's own channels bound all.
+        const int k = bus->mNHostChannels < 0 ? nOwn : std::min(bus->mNHostChannels, nOwn);
+        SetOutputChannelConnections(first, k, true);
+        SetOutputChannelConnections(first + k, bus->mNPlugChannels - k, false);
+        bus->mConnected = true;
+    }
+    const size_t frames = nFrames;
+    for (UInt32 c = 0; c < n; ++c) {
+        AudioBuffer& buffer = bufferList->mBuffers[c];
+        if (static_cast<int>(c) >= nOwn) {
+            // Past the bus's channels: silence, never another bus's channel.
+            buffer.mData = ZeroedSpare(nFrames);
+            buffer.mDataByteSize = static_cast<UInt32>(frames * sizeof(float));
+            continue;
+        }
+        if (!buffer.mData) {
+            buffer.mData = mOutScratchBuf.Get() + (first + c) * frames;
+            buffer.mDataByteSize = static_cast<UInt32>(frames * sizeof(float));
+        }
+        float* samples = static_cast<float*>(buffer.mData);
+        AttachOutputBuffers(first + static_cast<int>(c), 1, &samples);
+    }
+}
+
+float* IEffectAU::ZeroedSpare(UInt32 nFrames) {
+    float* spare = mSpareBuf.Get();
+    if (spare) std::fill_n(spare, nFrames, 0.0f);
+    return spare;
+}
+
+void IEffectAU::SendRenderNotify(AudioUnitRenderActionFlags what, const AudioTimeStamp* timeStamp,
+                                 UInt32 busIdx, UInt32 nFrames, AudioBufferList* bufferList) {
+    for (int i = 0; i < mRenderNotify.GetSize(); ++i) {
+        const RenderNotify* notify = mRenderNotify.Get(i);
+        AudioUnitRenderActionFlags flags = what;
+        if (notify->mFunc)
+            notify->mFunc(notify->mUserData, &flags, timeStamp, busIdx, nFrames, bufferList);
+    }
+}
