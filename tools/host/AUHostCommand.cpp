@@ -18,7 +18,9 @@ namespace {
 const char kUsageText[] =
     "usage: auhost BUNDLE info\n"
     "       auhost BUNDLE render IN OUT [--set NAME=VALUE ...] [--preset FILE] [--block N]\n"
-    "       auhost BUNDLE save-preset FILE [--set NAME=VALUE ...] [--preset FILE]\n";
+    "       auhost BUNDLE save-preset FILE [--set NAME=VALUE ...] [--preset FILE]\n"
+    "       auhost BUNDLE editor --screenshot PNG [--click X,Y ...] [--drag X,Y,DX,DY ...]\n"
+    "                            [--set NAME=VALUE ...] [--preset FILE]\n";
 
 // Files longer than this (in seconds) show a progress bar on a terminal.
 constexpr double kProgressSeconds = 10.0;
@@ -131,12 +133,54 @@ bool ApplySettings(AUHostUnit& unit, const std::string& preset,
 
 } // namespace
 
+// Comma-separated integers, exactly count of them.
+bool ParseInts(const std::string& text, size_t count, std::vector<int>* out) {
+    out->clear();
+    size_t start = 0;
+    while (out->size() < count) {
+        const size_t comma = text.find(',', start);
+        const std::string part =
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        errno = 0;
+        char* end = nullptr;
+        const long value = std::strtol(part.c_str(), &end, 10);
+        if (part.empty() || *end != '\0' || errno != 0 || value < -100000 || value > 100000)
+            return false;
+        out->push_back(static_cast<int>(value));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return out->size() == count && text.find(',', start) == std::string::npos;
+}
+
 bool AUHostCommand::ParseOptions(const std::vector<std::string>& args, size_t first,
-                                 bool allowBlock, Options* options, std::string* error) {
+                                 const std::string& command, Options* options,
+                                 std::string* error) {
+    const bool allowBlock = command == "render";
+    const bool editor = command == "editor";
     for (size_t i = first; i < args.size(); ++i) {
         const std::string& option = args[i];
         const bool hasValue = i + 1 < args.size();
-        if (option == "--set" && hasValue) {
+        std::vector<int> numbers;
+        if ((option == "--click" || option == "--drag") && hasValue && editor) {
+            const std::string& text = args[++i];
+            const bool click = option == "--click";
+            if (!ParseInts(text, click ? 2 : 4, &numbers)) {
+                *error = option + (click ? " takes X,Y" : " takes X,Y,DX,DY") + ", not \"" +
+                         text + "\"";
+                return false;
+            }
+            AUHostEditor::Gesture gesture;
+            gesture.x = numbers[0];
+            gesture.y = numbers[1];
+            if (!click) {
+                gesture.dx = numbers[2];
+                gesture.dy = numbers[3];
+            }
+            options->gestures.push_back(gesture);
+        } else if (option == "--screenshot" && hasValue && editor) {
+            options->screenshot = args[++i];
+        } else if (option == "--set" && hasValue) {
             const std::string& setting = args[++i];
             const size_t equals = setting.find('=');
             if (equals == std::string::npos || equals == 0) {
@@ -178,13 +222,19 @@ int AUHostCommand::Run(const std::vector<std::string>& args, std::FILE* out, std
         first = 4;
     else if (command == "save-preset")
         first = 3;
+    else if (command == "editor")
+        first = 2;
     else
         return Usage(err, "unknown command \"" + command + "\"");
     if (args.size() < first) return Usage(err, command + " needs more arguments");
     Options options;
     std::string error;
-    if (!ParseOptions(args, first, command == "render", &options, &error))
-        return Usage(err, error);
+    if (!ParseOptions(args, first, command, &options, &error)) return Usage(err, error);
+    if (command == "editor" && options.screenshot.empty())
+        return Usage(err, "editor needs --screenshot PNG");
+#ifndef AUHOST_HAS_EDITOR
+    if (command == "editor") return Fail(err, "this auhost was built without AppKit: no editor");
+#endif
     if (command == "info" && (!options.settings.empty() || !options.preset.empty()))
         return Usage(err, "info takes no options");
 
@@ -220,6 +270,12 @@ int AUHostCommand::Run(const std::vector<std::string>& args, std::FILE* out, std
         return Fail(err, error);
     if (command == "save-preset")
         return unit.SaveState(args[2], &error) ? kOk : Fail(err, error);
+#ifdef AUHOST_HAS_EDITOR
+    if (command == "editor")
+        return AUHostEditor::Run(unit.Get(), options.gestures, options.screenshot, &error)
+                   ? kOk
+                   : Fail(err, error);
+#endif
 
     AUHostUnit::Channels in(channels.size());
     for (size_t c = 0; c < channels.size(); ++c) {

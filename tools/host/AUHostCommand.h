@@ -5,8 +5,12 @@
 //   auhost BUNDLE info
 //   auhost BUNDLE render IN OUT [--set NAME=VALUE ...] [--preset FILE] [--block N]
 //   auhost BUNDLE save-preset FILE [--set NAME=VALUE ...] [--preset FILE]
+//   auhost BUNDLE editor --screenshot PNG [--click X,Y ...] [--drag X,Y,DX,DY ...]
+//                        [--set NAME=VALUE ...] [--preset FILE]
 //
 // [main thread]
+#include "tools/host/AUHostEditor.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -25,9 +29,12 @@ private:
         std::vector<std::pair<std::string, std::string>> settings; // --set NAME=VALUE
         std::string preset;                                         // --preset FILE
         int block = 512;                                            // --block N
+        std::string screenshot;                                     // --screenshot PNG
+        std::vector<AUHostEditor::Gesture> gestures;                // --click, --drag
     };
-    // Parses the options from args[first] on; false, with *error set, for
-    // an unknown or malformed option.
-    static bool ParseOptions(const std::vector<std::string>& args, size_t first, bool allowBlock,
-                             Options* options, std::string* error);
+    // Parses the options of command from args[first] on; false, with
+    // *error set, for an option the command does not take or a malformed
+    // one.
+    static bool ParseOptions(const std::vector<std::string>& args, size_t first,
+                             const std::string& command, Options* options, std::string* error);
 };

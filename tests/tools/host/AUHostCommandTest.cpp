@@ -108,6 +108,10 @@ TEST_F(AUHostTest, UsageErrorsExitWithStatusTwo) {
         {{"render", "a.wav", "b.wav", "--preset"}, "--preset needs a value"},
         {{"save-preset", "p.aupreset", "--block", "64"}, "unknown argument \"--block\""},
         {{"info", "--set", "Vocal=1"}, "info takes no options"},
+        {{"editor"}, "editor needs --screenshot PNG"},
+        {{"editor", "--screenshot", "a.png", "--click", "5"}, "--click takes X,Y, not \"5\""},
+        {{"editor", "--screenshot", "a.png", "--drag", "1,2,3"}, "--drag takes X,Y,DX,DY"},
+        {{"render", "a.wav", "b.wav", "--click", "1,2"}, "unknown argument \"--click\""},
     };
     for (const auto& c : cases) {
         const Result r = AUHost(c.args);
@@ -200,7 +204,15 @@ TEST_F(AUHostTest, PresetsSaveRestoreAndRefusals) {
     ASSERT_EQ(0, AUHost(render).status);
     r = AUHost({"render", Path("in.wav"), Path("preset.wav"), "--preset", Path("p1.aupreset")});
     ASSERT_EQ(0, r.status) << r.output;
-    EXPECT_EQ(ReadFile(Path("set.wav")), ReadFile(Path("preset.wav")));
+    // (Samples, not bytes: the files' peak chunks hold the time of writing.)
+    const AudioFile::ChannelList fromSettings = Load(Path("set.wav"));
+    const AudioFile::ChannelList fromPreset = Load(Path("preset.wav"));
+    ASSERT_EQ(fromSettings.size(), fromPreset.size());
+    for (size_t c = 0; c < fromSettings.size(); ++c) {
+        ASSERT_EQ(fromSettings[c].GetSize(), fromPreset[c].GetSize());
+        for (int i = 0; i < fromSettings[c].GetSize(); ++i)
+            ASSERT_EQ(fromSettings[c][i], fromPreset[c][i]) << c << " " << i;
+    }
 
     // Another manufacturer, and data too short for the parameters: the
     // component refuses them, and nothing is saved.
