@@ -1,6 +1,8 @@
 // auhost: a command-line Audio Unit host (see AUHostCommand.h).
 #include "tools/host/AUHostCommand.h"
 
+#include "platform/mac/AppKitLeakSuppressions.h"
+
 #include <string>
 #include <vector>
 
