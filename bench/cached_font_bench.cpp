@@ -28,7 +28,8 @@ void BM_CachedFontFirstCall(benchmark::State& state) {
     for (auto _ : state) {
         font.SetFromHFont(handle, 0); // forgets every glyph
         RAS_Rect rect{0, 0, kWidth, kHeight};
-        benchmark::DoNotOptimize(font.DrawText(&bitmap, kText, -1, &rect, RAS_TEXT_NOCLIP | RAS_TEXT_CENTER));
+        benchmark::DoNotOptimize(
+            font.DrawText(&bitmap, kText, -1, &rect, RAS_TEXT_NOCLIP | RAS_TEXT_CENTER));
         benchmark::ClobberMemory();
     }
     font.SetFromHFont(nullptr, 0);
@@ -45,7 +46,8 @@ void BM_CachedFontCachedCall(benchmark::State& state) {
     font.DrawText(&bitmap, kText, -1, &first, RAS_TEXT_NOCLIP | RAS_TEXT_CENTER);
     for (auto _ : state) {
         RAS_Rect rect{0, 0, kWidth, kHeight};
-        benchmark::DoNotOptimize(font.DrawText(&bitmap, kText, -1, &rect, RAS_TEXT_NOCLIP | RAS_TEXT_CENTER));
+        benchmark::DoNotOptimize(
+            font.DrawText(&bitmap, kText, -1, &rect, RAS_TEXT_NOCLIP | RAS_TEXT_CENTER));
         benchmark::ClobberMemory();
     }
 }
@@ -63,7 +65,8 @@ void BM_GdiDrawText(benchmark::State& state) {
     for (auto _ : state) {
         GdiRect rect{0, 0, kWidth, kHeight};
         benchmark::DoNotOptimize(
-            GdiDrawText(context, kText, -1, &rect, GDI_DT_SINGLELINE | GDI_DT_NOPREFIX | GDI_DT_NOCLIP | GDI_DT_CENTER));
+            GdiDrawText(context, kText, -1, &rect,
+                        GDI_DT_SINGLELINE | GDI_DT_NOPREFIX | GDI_DT_NOCLIP | GDI_DT_CENTER));
         benchmark::ClobberMemory();
     }
     GdiSelectObject(context, GdiTypeCode(GDI_OBJ_FONT));
@@ -82,10 +85,12 @@ int main(int argc, char** argv) {
     const double cached = reporter.Ns("BM_CachedFontCachedCall");
     const double layer = reporter.Ns("BM_GdiDrawText");
     if (first > 0 && cached > 0 && layer > 0) {
-        std::printf("\"%s\": cached font first call %.2f us, cached calls %.3f us, drawing layer %.2f us\n", kText,
-                    first * 1e-3, cached * 1e-3, layer * 1e-3);
-        std::printf("time ratio cached call / drawing layer: %.3f, first call / drawing layer: %.2f\n",
-                    cached / layer, first / layer);
+        std::printf(
+            "\"%s\": cached font first call %.2f us, cached calls %.3f us, drawing layer %.2f us\n",
+            kText, first * 1e-3, cached * 1e-3, layer * 1e-3);
+        std::printf(
+            "time ratio cached call / drawing layer: %.3f, first call / drawing layer: %.2f\n",
+            cached / layer, first / layer);
     }
     benchmark::Shutdown();
     return 0;

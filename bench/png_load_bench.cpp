@@ -58,8 +58,9 @@ int main(int argc, char** argv) {
     const double ours = reporter.Ns("BM_RasLoadPNG");
     const double theirs = reporter.Ns("BM_LibpngSimplifiedRead");
     if (ours > 0 && theirs > 0) {
-        std::printf("blue-knob.png (72 x 12960): RAS_LoadPNG %.2f ms, libpng simplified read %.2f ms\n", ours * 1e-6,
-                    theirs * 1e-6);
+        std::printf(
+            "blue-knob.png (72 x 12960): RAS_LoadPNG %.2f ms, libpng simplified read %.2f ms\n",
+            ours * 1e-6, theirs * 1e-6);
         std::printf("time ratio RAS_LoadPNG / libpng simplified read: %.2f\n", ours / theirs);
     }
     benchmark::Shutdown();

@@ -143,7 +143,8 @@ void RAS_CachedFont::MeasureString(GdiContext* dc, const char* text, int* width,
     *height = rect.bottom;
 }
 
-void RAS_CachedFont::DrawString(GdiContext* dc, RAS_IBitmap*, const char* text, const GdiRect& rect) {
+void RAS_CachedFont::DrawString(GdiContext* dc, RAS_IBitmap*, const char* text,
+                                const GdiRect& rect) {
     GdiRect r = rect;
     GdiDrawText(dc, text, -1, &r, kRenderFlags);
 }
@@ -157,7 +158,8 @@ RAS_CachedFont::GlyphCacheEntry* RAS_CachedFont::Find(int code) {
     Entry* first = static_cast<Entry*>(mExtended.Get());
     if (!first) return nullptr;
     Entry* last = first + ExtendedCount();
-    Entry* e = std::lower_bound(first, last, code, [](const Entry& a, int c) { return a.code < c; });
+    Entry* e =
+        std::lower_bound(first, last, code, [](const Entry& a, int c) { return a.code < c; });
     return e != last && e->code == code ? e : nullptr;
 }
 
@@ -201,14 +203,16 @@ bool RAS_CachedFont::RenderGlyph(int code) {
     height = std::min(height, bitmap->getHeight());
     if (mFont) GdiSelectObject(dc, previous);
 
-    if (inkWidth < 1 || height < 1 || !StoreCoverage(entry, bitmap, cellWidth, height, margin, inkWidth)) {
+    if (inkWidth < 1 || height < 1 ||
+        !StoreCoverage(entry, bitmap, cellWidth, height, margin, inkWidth)) {
         // Cached empty: never retried until the next SetFromHFont.
         entry->position = -1;
         entry->width = entry->height = entry->advance = entry->bearing = 0;
     }
     if (appended && ExtendedCount() >= 2) {
         Entry* first = static_cast<Entry*>(mExtended.Get());
-        std::sort(first, first + ExtendedCount(), [](const Entry& a, const Entry& b) { return a.code < b.code; });
+        std::sort(first, first + ExtendedCount(),
+                  [](const Entry& a, const Entry& b) { return a.code < b.code; });
     }
     return true;
 }
@@ -218,8 +222,8 @@ bool RAS_CachedFont::RenderGlyph(int code) {
 // trimmed to the columns that hold ink (never inside the advance area),
 // turned for vertical text, with the effects applied. False when the store
 // cannot grow.
-bool RAS_CachedFont::StoreCoverage(GlyphCacheEntry* entry, RAS_SysBitmap* bitmap, int cellWidth, int height,
-                                   int margin, int inkWidth) {
+bool RAS_CachedFont::StoreCoverage(GlyphCacheEntry* entry, RAS_SysBitmap* bitmap, int cellWidth,
+                                   int height, int margin, int inkWidth) {
     entry->advance = inkWidth;
     if (mFlags & RAS_FONT_BLUR) RAS_Blur(bitmap, bitmap, 0, 0, 0, 0, cellWidth, height);
     const int start = mStore.GetSize();
@@ -247,7 +251,8 @@ bool RAS_CachedFont::StoreCoverage(GlyphCacheEntry* entry, RAS_SysBitmap* bitmap
     int width = cellWidth;
     if (left > 0 || right - left < cellWidth) {
         width = right - left;
-        for (int y = 0; y < height; ++y) std::memmove(map + y * width, map + y * cellWidth + left, size_t(width));
+        for (int y = 0; y < height; ++y)
+            std::memmove(map + y * width, map + y * cellWidth + left, size_t(width));
         mStore.Resize(int64_t(start) + int64_t(width) * height, false);
         map = static_cast<uint8_t*>(mStore.Get()) + start;
     }
@@ -259,7 +264,8 @@ bool RAS_CachedFont::StoreCoverage(GlyphCacheEntry* entry, RAS_SysBitmap* bitmap
                         reinterpret_cast<uint8_t*>(bitmap->getBits()));
         std::swap(width, mapHeight);
     }
-    if (mFlags & (RAS_FONT_MONO | RAS_FONT_SHADOW | RAS_FONT_OUTLINE)) RAS_ThresholdGlyph(map, width * mapHeight);
+    if (mFlags & (RAS_FONT_MONO | RAS_FONT_SHADOW | RAS_FONT_OUTLINE))
+        RAS_ThresholdGlyph(map, width * mapHeight);
     if (mFlags & (RAS_FONT_SHADOW | RAS_FONT_OUTLINE))
         RAS_MarkGlyphEffect(map, width, mapHeight, (mFlags & RAS_FONT_SHADOW) != 0);
     entry->position = start + 1;
@@ -293,7 +299,8 @@ RAS_CachedFont::GlyphCacheEntry* RAS_CachedFont::Lookup(int code) {
 // RAS_TEXT_SINGLELINE), and glyph(character, entry) is called for every
 // character with something to draw; it moves the pen itself.
 template <class Glyph>
-void RAS_CachedFont::WalkText(const char* text, int length, int flags, int x0, int y0, int& x, int& y, Glyph glyph) {
+void RAS_CachedFont::WalkText(const char* text, int length, int flags, int x0, int y0, int& x,
+                              int& y, Glyph glyph) {
     const int lineStep = mLineHeight + mLineSpacing;
     TextCursor cursor{text, length};
     uint16_t code = 0;
@@ -334,11 +341,13 @@ int RAS_CachedFont::MeasureText(const char* text, int length, RAS_Rect* rect, in
     return vertical ? extentX : extentY;
 }
 
-int RAS_CachedFont::PaintText(RAS_IBitmap* bitmap, const char* text, int length, RAS_Rect* rect, int flags) {
+int RAS_CachedFont::PaintText(RAS_IBitmap* bitmap, const char* text, int length, RAS_Rect* rect,
+                              int flags) {
     const bool vertical = (mFlags & RAS_FONT_VERTICAL) != 0;
     const bool bottomUp = vertical && (mFlags & RAS_FONT_BOTTOMUP);
     int x0 = rect->left, y0 = rect->top;
-    const bool aligned = (flags & (RAS_TEXT_VCENTER | RAS_TEXT_CENTER | RAS_TEXT_BOTTOM | RAS_TEXT_RIGHT)) != 0;
+    const bool aligned =
+        (flags & (RAS_TEXT_VCENTER | RAS_TEXT_CENTER | RAS_TEXT_BOTTOM | RAS_TEXT_RIGHT)) != 0;
     if (aligned || bottomUp) {
         RAS_Rect size{0, 0, 0, 0};
         MeasureText(text, length, &size, RAS_TEXT_MEASURE | (flags & RAS_TEXT_SINGLELINE));
@@ -355,8 +364,8 @@ int RAS_CachedFont::PaintText(RAS_IBitmap* bitmap, const char* text, int length,
     }
     RAS_Rect clip{0, 0, bitmap->getWidth(), bitmap->getHeight()};
     if (!(flags & RAS_TEXT_NOCLIP))
-        clip = RAS_Rect{std::max(rect->left, 0), std::max(rect->top, 0), std::min(rect->right, clip.right),
-                        std::min(rect->bottom, clip.bottom)};
+        clip = RAS_Rect{std::max(rect->left, 0), std::max(rect->top, 0),
+                        std::min(rect->right, clip.right), std::min(rect->bottom, clip.bottom)};
     if (clip.left >= clip.right || clip.top >= clip.bottom) return 0;
 
     int x = x0, y = y0, extentX = x0, extentY = y0;
@@ -377,7 +386,8 @@ int RAS_CachedFont::PaintText(RAS_IBitmap* bitmap, const char* text, int length,
     return vertical ? extentX - x0 : extentY - y0;
 }
 
-int RAS_CachedFont::DrawText(RAS_IBitmap* bitmap, const char* text, int length, RAS_Rect* rect, int flags) {
+int RAS_CachedFont::DrawText(RAS_IBitmap* bitmap, const char* text, int length, RAS_Rect* rect,
+                             int flags) {
     flags &= 0x7fffffff;
     if (!text || !rect) return 0;
     if (flags & RAS_TEXT_MEASURE) return MeasureText(text, length, rect, flags);
@@ -390,7 +400,8 @@ int RAS_CachedFont::DrawText(RAS_IBitmap* bitmap, const char* text, int length, 
     return extent;
 }
 
-bool RAS_CachedFont::DrawGlyph(RAS_IBitmap* bitmap, int character, int x, int y, const RAS_Rect* clip) {
+bool RAS_CachedFont::DrawGlyph(RAS_IBitmap* bitmap, int character, int x, int y,
+                               const RAS_Rect* clip) {
     const Entry* e = Find(character);
     if (!e || e->position <= 0 || !bitmap || !clip) return false;
     if (!(mFlags & RAS_FONT_VERTICAL))
@@ -400,9 +411,12 @@ bool RAS_CachedFont::DrawGlyph(RAS_IBitmap* bitmap, int character, int x, int y,
     else
         y += e->bearing;
     // The caller's clip may reach beyond the bitmap.
-    const RAS_Rect area{std::max(clip->left, 0), std::max(clip->top, 0), std::min(clip->right, bitmap->getWidth()),
+    const RAS_Rect area{std::max(clip->left, 0), std::max(clip->top, 0),
+                        std::min(clip->right, bitmap->getWidth()),
                         std::min(clip->bottom, bitmap->getHeight())};
-    if (x >= area.right || y >= area.bottom || x + e->width <= area.left || y + e->height <= area.top) return false;
+    if (x >= area.right || y >= area.bottom || x + e->width <= area.left ||
+        y + e->height <= area.top)
+        return false;
     const uint8_t* map = GlyphMap(*e);
     RAS_ExtDrawGlyph request{x, y, mTextColour, map, e->width, e->height, mAlpha, mMode};
     if (RAS_TryHook(bitmap, RAS_EXT_DRAWGLYPH, &request)) return true;
@@ -413,12 +427,18 @@ bool RAS_CachedFont::DrawGlyph(RAS_IBitmap* bitmap, int character, int x, int y,
     const int height = std::min(y + e->height, area.bottom) - top;
     if (width <= 0 || height <= 0) return false;
     if (mBkMode == 1)
-        RAS_FillRect(bitmap, left, top, width, height, mBkColour, mAlpha, mMode & ~RAS_MODE_USE_SOURCE_ALPHA);
+        RAS_FillRect(bitmap, left, top, width, height, mBkColour, mAlpha,
+                     mMode & ~RAS_MODE_USE_SOURCE_ALPHA);
     const RAS_GlyphStyle style = (mFlags & RAS_FONT_MONO) ? RAS_GLYPH_MONO
-                                 : (mFlags & (RAS_FONT_SHADOW | RAS_FONT_OUTLINE)) ? RAS_GLYPH_OUTLINED
-                                                                                   : RAS_GLYPH_ANTIALIASED;
-    const RAS_GlyphCell cell{bitmap->rowAt(top) + left, bitmap->rowStep(),
-                             map + (top - y) * e->width + (left - x), e->width, width, height};
+                                 : (mFlags & (RAS_FONT_SHADOW | RAS_FONT_OUTLINE))
+                                     ? RAS_GLYPH_OUTLINED
+                                     : RAS_GLYPH_ANTIALIASED;
+    const RAS_GlyphCell cell{bitmap->rowAt(top) + left,
+                             bitmap->rowStep(),
+                             map + (top - y) * e->width + (left - x),
+                             e->width,
+                             width,
+                             height};
     RAS_DrawGlyphCell(cell, style, mTextColour, mEffectColour, mAlpha, mMode);
     return true;
 }

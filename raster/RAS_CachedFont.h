@@ -20,28 +20,28 @@ class RAS_SysBitmap;
 
 // Render flags (SetFromHFont).
 enum : int {
-    RAS_FONT_VERTICAL = 0x1,     // glyphs turned a quarter clockwise, the pen moves down
-    RAS_FONT_BOTTOMUP = 0x2,     // with VERTICAL: turned anticlockwise, the pen moves up
-    RAS_FONT_ASCII_ONLY = 0x4,   // render 0..127 when attached; skip code points >= 128
-    RAS_FONT_BLUR = 0x10,        // blur each glyph (RAS_Blur) before taking its coverage
-    RAS_FONT_INVERT = 0x20,      // coverage 255 - value
-    RAS_FONT_MONO = 0x40,        // coverage above 130 becomes 255, the rest 0
-    RAS_FONT_SHADOW = 0x80,      // as mono, then a drop shadow of 128 below right of the ink
-    RAS_FONT_OUTLINE = 0x100,    // as mono, then an outline of 128 around the ink
+    RAS_FONT_VERTICAL = 0x1,      // glyphs turned a quarter clockwise, the pen moves down
+    RAS_FONT_BOTTOMUP = 0x2,      // with VERTICAL: turned anticlockwise, the pen moves up
+    RAS_FONT_ASCII_ONLY = 0x4,    // render 0..127 when attached; skip code points >= 128
+    RAS_FONT_BLUR = 0x10,         // blur each glyph (RAS_Blur) before taking its coverage
+    RAS_FONT_INVERT = 0x20,       // coverage 255 - value
+    RAS_FONT_MONO = 0x40,         // coverage above 130 becomes 255, the rest 0
+    RAS_FONT_SHADOW = 0x80,       // as mono, then a drop shadow of 128 below right of the ink
+    RAS_FONT_OUTLINE = 0x100,     // as mono, then an outline of 128 around the ink
     RAS_FONT_OWNS_HANDLE = 0x200, // the font deletes the attached handle
-    RAS_FONT_KEPT = 0x400,       // kept with the flags; nothing tests it
+    RAS_FONT_KEPT = 0x400,        // kept with the flags; nothing tests it
 };
 
 // DrawText flags.
 enum : int {
-    RAS_TEXT_MEASURE = 0x1,     // draw nothing; set the rect's right and bottom
-    RAS_TEXT_VCENTER = 0x2,
-    RAS_TEXT_CENTER = 0x4,
-    RAS_TEXT_BOTTOM = 0x10,     // unless VCENTER
-    RAS_TEXT_RIGHT = 0x20,      // unless CENTER
-    RAS_TEXT_SINGLELINE = 0x40, // a line feed is a space
-    RAS_TEXT_NOCLIP = 0x100,    // the clip is the whole bitmap, not the rect
-    RAS_TEXT_COLOUR_ALPHA = 0x40000000, // alpha x the text colour's alpha byte / 255 for this call
+    RAS_TEXT_MEASURE = 0x1,             // draw nothing; set the rect's right and bottom
+    RAS_TEXT_VCENTER = 0x2,             // centre vertically
+    RAS_TEXT_CENTER = 0x4,              // centre horizontally
+    RAS_TEXT_BOTTOM = 0x10,             // unless VCENTER
+    RAS_TEXT_RIGHT = 0x20,              // unless CENTER
+    RAS_TEXT_SINGLELINE = 0x40,         // a line feed is a space
+    RAS_TEXT_NOCLIP = 0x100,            // the clip is the whole bitmap, not the rect
+    RAS_TEXT_COLOUR_ALPHA = 0x40000000, // alpha x colour's alpha byte / 255, this call only
 };
 
 class RAS_CachedFont : public RAS_IFont {
@@ -51,9 +51,9 @@ public:
         int32_t position; // store offset + 1; 0 not rendered yet, -1 rendered and empty
         int32_t width;    // coverage map size
         int32_t height;
-        int32_t advance;  // pen move after the glyph (along y for vertical text)
-        int32_t code;     // code point; the sort key of the extended list
-        int32_t bearing;  // how far the map starts before the pen
+        int32_t advance; // pen move after the glyph (along y for vertical text)
+        int32_t code;    // code point; the sort key of the extended list
+        int32_t bearing; // how far the map starts before the pen
     };
 
     RAS_CachedFont();
@@ -81,7 +81,8 @@ public:
     // bitmap with RAS_TEXT_NOCLIP) and always within the bitmap. Returns
     // the extent across the lines (down for horizontal text, right for
     // vertical); 0 for a null bitmap or rect, an empty clip or alpha 0.
-    int DrawText(RAS_IBitmap* bitmap, const char* text, int length, RAS_Rect* rect, int flags) override;
+    int DrawText(RAS_IBitmap* bitmap, const char* text, int length, RAS_Rect* rect,
+                 int flags) override;
     RAS_pixel GetTextColor() override { return mTextColour; }
     GdiObject* GetHFont() override { return mFont; }
     int GetLineHeight() override { return mLineHeight; }
@@ -110,7 +111,8 @@ protected:
     // (whose context dc is). Tests replace these with boxes of known sizes.
     virtual int ReadLineHeight(GdiContext* dc);
     virtual void MeasureString(GdiContext* dc, const char* text, int* width, int* height);
-    virtual void DrawString(GdiContext* dc, RAS_IBitmap* target, const char* text, const GdiRect& rect);
+    virtual void DrawString(GdiContext* dc, RAS_IBitmap* target, const char* text,
+                            const GdiRect& rect);
 
 private:
     GlyphCacheEntry* Find(int code);
@@ -118,11 +120,12 @@ private:
     int ExtendedCount() const;
     RAS_SysBitmap* RenderBitmap(int size);
     template <class Glyph>
-    void WalkText(const char* text, int length, int flags, int x0, int y0, int& x, int& y, Glyph glyph);
+    void WalkText(const char* text, int length, int flags, int x0, int y0, int& x, int& y,
+                  Glyph glyph);
     int MeasureText(const char* text, int length, RAS_Rect* rect, int flags);
     int PaintText(RAS_IBitmap* bitmap, const char* text, int length, RAS_Rect* rect, int flags);
-    bool StoreCoverage(GlyphCacheEntry* entry, RAS_SysBitmap* bitmap, int cellWidth, int height, int margin,
-                       int inkWidth);
+    bool StoreCoverage(GlyphCacheEntry* entry, RAS_SysBitmap* bitmap, int cellWidth, int height,
+                       int margin, int inkWidth);
 
     RAS_pixel mTextColour = 0;
     RAS_pixel mBkColour = 0xFFFFFFFFu;

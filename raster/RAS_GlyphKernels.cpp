@@ -21,7 +21,8 @@ int AntialiasedWeight(int ia, int coverage) {
 }
 
 bool WholePixels(RAS_GlyphStyle style, float alpha, int mode) {
-    return style != RAS_GLYPH_ANTIALIASED && alpha == 1.0f && (mode & RAS_MODE_MASK) == RAS_MODE_COPY;
+    return style != RAS_GLYPH_ANTIALIASED && alpha == 1.0f &&
+           (mode & RAS_MODE_MASK) == RAS_MODE_COPY;
 }
 
 // Mono and outlined in copy mode at alpha 1.0.
@@ -61,8 +62,8 @@ void Kernel(const RAS_GlyphCell& cell, RAS_pixel text, RAS_pixel effect, int ia)
 
 } // namespace
 
-bool RAS_DrawGlyphCell(const RAS_GlyphCell& cell, RAS_GlyphStyle style, RAS_pixel text, RAS_pixel effect,
-                       float alpha, int mode) {
+bool RAS_DrawGlyphCell(const RAS_GlyphCell& cell, RAS_GlyphStyle style, RAS_pixel text,
+                       RAS_pixel effect, float alpha, int mode) {
     if ((mode & RAS_MODE_MASK) >= RAS_MODE_OPERATOR_COUNT) return false;
     // Mono maps hold only 0 and 255, so one store serves both styles.
     if (WholePixels(style, alpha, mode)) {
@@ -74,15 +75,21 @@ bool RAS_DrawGlyphCell(const RAS_GlyphCell& cell, RAS_GlyphStyle style, RAS_pixe
     return RAS_DispatchMode(mode, [&](auto op) {
         using Op = decltype(op);
         switch (style) {
-        case RAS_GLYPH_MONO: Kernel<Op, RAS_GLYPH_MONO>(cell, text, effect, ia); break;
-        case RAS_GLYPH_OUTLINED: Kernel<Op, RAS_GLYPH_OUTLINED>(cell, text, effect, ia); break;
-        default: Kernel<Op, RAS_GLYPH_ANTIALIASED>(cell, text, effect, ia); break;
+        case RAS_GLYPH_MONO:
+            Kernel<Op, RAS_GLYPH_MONO>(cell, text, effect, ia);
+            break;
+        case RAS_GLYPH_OUTLINED:
+            Kernel<Op, RAS_GLYPH_OUTLINED>(cell, text, effect, ia);
+            break;
+        default:
+            Kernel<Op, RAS_GLYPH_ANTIALIASED>(cell, text, effect, ia);
+            break;
         }
     });
 }
 
-bool RAS_DrawGlyphCellReference(const RAS_GlyphCell& cell, RAS_GlyphStyle style, RAS_pixel text, RAS_pixel effect,
-                                float alpha, int mode) {
+bool RAS_DrawGlyphCellReference(const RAS_GlyphCell& cell, RAS_GlyphStyle style, RAS_pixel text,
+                                RAS_pixel effect, float alpha, int mode) {
     if ((mode & RAS_MODE_MASK) >= RAS_MODE_OPERATOR_COUNT) return false;
     const bool whole = WholePixels(style, alpha, mode);
     const int ia = GlyphWeight(style, alpha);

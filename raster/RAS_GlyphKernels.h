@@ -26,15 +26,15 @@ enum RAS_GlyphStyle { RAS_GLYPH_ANTIALIASED = 0, RAS_GLYPH_MONO = 1, RAS_GLYPH_O
 // The visible cell of a map and the pixels it lands on; both already clipped.
 struct RAS_GlyphCell {
     RAS_pixel* target;   // top-left target pixel
-    intptr_t targetStep; // pixels from one target row to the one below (negative on flipped bitmaps)
+    intptr_t targetStep; // pixels to the row below (negative on flipped bitmaps)
     const uint8_t* map;  // top-left visible coverage byte
     int mapSpan;         // bytes from one map row to the next
     int width, height;
 };
 
 // The kernels. False when nothing was drawn for the weight or the mode.
-bool RAS_DrawGlyphCell(const RAS_GlyphCell& cell, RAS_GlyphStyle style, RAS_pixel text, RAS_pixel effect,
-                       float alpha, int mode);
+bool RAS_DrawGlyphCell(const RAS_GlyphCell& cell, RAS_GlyphStyle style, RAS_pixel text,
+                       RAS_pixel effect, float alpha, int mode);
 // The same by the plain per-pixel rule, for tests.
-bool RAS_DrawGlyphCellReference(const RAS_GlyphCell& cell, RAS_GlyphStyle style, RAS_pixel text, RAS_pixel effect,
-                                float alpha, int mode);
+bool RAS_DrawGlyphCellReference(const RAS_GlyphCell& cell, RAS_GlyphStyle style, RAS_pixel text,
+                                RAS_pixel effect, float alpha, int mode);

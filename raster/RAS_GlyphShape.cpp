@@ -22,8 +22,9 @@ void RAS_MarkGlyphEffect(uint8_t* map, int width, int height, bool shadow) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             if (map[y * width + x] != 0) continue;
-            const bool near = shadow ? ink(x - 1, y) || ink(x - 1, y - 1) || ink(x, y - 1)
-                                     : ink(x, y - 1) || ink(x, y + 1) || ink(x - 1, y) || ink(x + 1, y);
+            const bool near =
+                shadow ? ink(x - 1, y) || ink(x - 1, y - 1) || ink(x, y - 1)
+                       : ink(x, y - 1) || ink(x, y + 1) || ink(x - 1, y) || ink(x + 1, y);
             if (near) map[y * width + x] = 128;
         }
 }

@@ -26,10 +26,12 @@ public:
     // Mode word (RAS_Pixel.h) and alpha of every glyph drawn from now on.
     virtual void SetCombineMode(int mode, float alpha) = 0;
     // Draws or measures UTF-8 text; returns the extent across the lines.
-    virtual int DrawText(RAS_IBitmap* bitmap, const char* text, int length, RAS_Rect* rect, int flags) = 0;
+    virtual int DrawText(RAS_IBitmap* bitmap, const char* text, int length, RAS_Rect* rect,
+                         int flags) = 0;
     virtual RAS_pixel GetTextColor() = 0;
     virtual GdiObject* GetHFont() = 0;
     virtual int GetLineHeight() = 0;
     // Draws one cached glyph with its pen position at (x, y) within clip.
-    virtual bool DrawGlyph(RAS_IBitmap* bitmap, int character, int x, int y, const RAS_Rect* clip) = 0;
+    virtual bool DrawGlyph(RAS_IBitmap* bitmap, int character, int x, int y,
+                           const RAS_Rect* clip) = 0;
 };

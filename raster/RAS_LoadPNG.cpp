@@ -131,17 +131,20 @@ RAS_IBitmap* Decode(PngJob* job) {
         job->created = new (std::nothrow) RAS_MemBitmap(w, h, 4);
         bitmap = job->created;
     }
-    if (bitmap == nullptr || bitmap->getWidth() != w || bitmap->getHeight() != h || bitmap->getBits() == nullptr)
+    if (bitmap == nullptr || bitmap->getWidth() != w || bitmap->getHeight() != h ||
+        bitmap->getBits() == nullptr)
         png_error(png, "no bitmap");
 
     job->rows = static_cast<png_bytep*>(KIT_Malloc(sizeof(png_bytep) * size_t(h)));
     if (job->rows == nullptr) png_error(png, "no row table");
     for (int y = 0; y < h; ++y) {
-        RAS_pixel* row = job->storedTopDown ? bitmap->getBits() + intptr_t(y) * bitmap->getRowSpan() : bitmap->rowAt(y);
+        RAS_pixel* row = job->storedTopDown ? bitmap->getBits() + intptr_t(y) * bitmap->getRowSpan()
+                                            : bitmap->rowAt(y);
         job->rows[y] = reinterpret_cast<png_bytep>(row);
     }
     png_read_image(png, job->rows);
-    for (int y = 0; y < h; ++y) ConvertRow(reinterpret_cast<RAS_pixel*>(job->rows[y]), w, job->swapRB);
+    for (int y = 0; y < h; ++y)
+        ConvertRow(reinterpret_cast<RAS_pixel*>(job->rows[y]), w, job->swapRB);
     ReleaseJob(job, false);
     return bitmap;
 }
@@ -197,10 +200,12 @@ RAS_IBitmap* RAS_LoadPNGFromResource(const char* name, RAS_IBitmap* bitmap) {
     char path[2048];
     CFURLRef url = CFBundleCopyBundleURL(CFBundleGetMainBundle());
     if (url == nullptr) return nullptr;
-    const bool found = CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(path), 1536);
+    const bool found =
+        CFURLGetFileSystemRepresentation(url, true, reinterpret_cast<UInt8*>(path), 1536);
     CFRelease(url);
     if (!found) return nullptr;
-    std::snprintf(path + std::strlen(path), sizeof(path) - std::strlen(path), "/Contents/Resources/%s", name);
+    std::snprintf(path + std::strlen(path), sizeof(path) - std::strlen(path),
+                  "/Contents/Resources/%s", name);
     return RAS_LoadPNG(path, bitmap);
 }
 

@@ -46,7 +46,9 @@ public:
     int lineHeightAnswer = -1;  // when >= 0, the line height reported instead
 
 protected:
-    int ReadLineHeight(GdiContext*) override { return lineHeightAnswer >= 0 ? lineHeightAnswer : mLineHeight; }
+    int ReadLineHeight(GdiContext*) override {
+        return lineHeightAnswer >= 0 ? lineHeightAnswer : mLineHeight;
+    }
 
     void MeasureString(GdiContext*, const char* text, int* width, int* height) override {
         const FakeBox box = Box(text);
@@ -54,7 +56,8 @@ protected:
         *height = box.advance > 0 ? mLineHeight : 0;
     }
 
-    void DrawString(GdiContext*, RAS_IBitmap* target, const char* text, const GdiRect& rect) override {
+    void DrawString(GdiContext*, RAS_IBitmap* target, const char* text,
+                    const GdiRect& rect) override {
         uint16_t code = 0;
         RAS_UTF8Decode(text, &code);
         ++renders[code];

@@ -10,10 +10,14 @@ namespace {
 
 int Channels(int colourType) {
     switch (colourType) {
-    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
-    case PNG_COLOR_TYPE_RGB: return 3;
-    case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
-    default: return 1;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        return 2;
+    case PNG_COLOR_TYPE_RGB:
+        return 3;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        return 4;
+    default:
+        return 1;
     }
 }
 
@@ -86,13 +90,14 @@ std::vector<uint8_t> EncodePng(const PngPicture& p) {
     }
     png_set_write_fn(png, &out, AppendToVector, NoFlush);
     png_set_IHDR(png, info, p.width, p.height, p.depth, p.colourType,
-                 p.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+                 p.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> colours;
     std::vector<png_byte> alphas;
     bool anyAlpha = false;
     for (RAS_pixel c : p.palette) {
-        colours.push_back(png_color{png_byte(RAS_Red(c)), png_byte(RAS_Green(c)), png_byte(RAS_Blue(c))});
+        colours.push_back(
+            png_color{png_byte(RAS_Red(c)), png_byte(RAS_Green(c)), png_byte(RAS_Blue(c))});
         alphas.push_back(png_byte(RAS_Alpha(c)));
         anyAlpha = anyAlpha || RAS_Alpha(c) != 255;
     }
@@ -127,7 +132,9 @@ std::vector<RAS_pixel> ExpectedPixels(const PngPicture& p) {
     for (size_t i = 0; i + n <= p.samples.size(); i += n) {
         const uint16_t* s = &p.samples[i];
         switch (p.colourType) {
-        case PNG_COLOR_TYPE_PALETTE: out.push_back(p.palette[s[0]]); break;
+        case PNG_COLOR_TYPE_PALETTE:
+            out.push_back(p.palette[s[0]]);
+            break;
         case PNG_COLOR_TYPE_GRAY: {
             const int g = To8(s[0], p.depth);
             out.push_back(RAS_MakePixel(g, g, g, s[0] == p.transparentGrey ? 0 : 255));
@@ -139,7 +146,8 @@ std::vector<RAS_pixel> ExpectedPixels(const PngPicture& p) {
             break;
         }
         case PNG_COLOR_TYPE_RGB:
-            out.push_back(RAS_MakePixel(To8(s[0], p.depth), To8(s[1], p.depth), To8(s[2], p.depth), 255));
+            out.push_back(
+                RAS_MakePixel(To8(s[0], p.depth), To8(s[1], p.depth), To8(s[2], p.depth), 255));
             break;
         default:
             out.push_back(RAS_MakePixel(To8(s[0], p.depth), To8(s[1], p.depth), To8(s[2], p.depth),
@@ -152,10 +160,23 @@ std::vector<RAS_pixel> ExpectedPixels(const PngPicture& p) {
 std::vector<uint8_t> HeaderOnlyPng(uint32_t width, uint32_t height) {
     static const uint8_t kStart[12] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13};
     std::vector<uint8_t> out(kStart, kStart + 12);
-    const uint8_t chunk[17] = {'I', 'H', 'D', 'R',
-                               uint8_t(width >> 24), uint8_t(width >> 16), uint8_t(width >> 8), uint8_t(width),
-                               uint8_t(height >> 24), uint8_t(height >> 16), uint8_t(height >> 8), uint8_t(height),
-                               8, PNG_COLOR_TYPE_RGB_ALPHA, 0, 0, 0};
+    const uint8_t chunk[17] = {'I',
+                               'H',
+                               'D',
+                               'R',
+                               uint8_t(width >> 24),
+                               uint8_t(width >> 16),
+                               uint8_t(width >> 8),
+                               uint8_t(width),
+                               uint8_t(height >> 24),
+                               uint8_t(height >> 16),
+                               uint8_t(height >> 8),
+                               uint8_t(height),
+                               8,
+                               PNG_COLOR_TYPE_RGB_ALPHA,
+                               0,
+                               0,
+                               0};
     for (uint8_t b : chunk) out.push_back(b);
     const uint32_t crc = uint32_t(crc32(0, chunk, 17));
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(crc >> shift));

@@ -29,7 +29,8 @@ void DrawCaption(RAS_IBitmap* bitmap) {
     font.SetFromHFont(GdiCreateFont(size, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, "Tahoma"), 0x600);
     if (font.GetLineHeight() != size && font.GetLineHeight() > 0) {
         size = int(double(size) * size / font.GetLineHeight() + 0.5);
-        font.SetFromHFont(GdiCreateFont(size, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, "Tahoma"), 0x600);
+        font.SetFromHFont(GdiCreateFont(size, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, "Tahoma"),
+                          0x600);
     }
     font.SetTextColor(kCaptionColour);
     RAS_Rect rect{0, 6, kWidth, 26};
@@ -41,7 +42,8 @@ void DrawCaption(RAS_IBitmap* bitmap) {
 constexpr int kTolerance = 16;
 
 TEST(RAS_CachedFontGolden, CaptionMatchesTheCommittedPicture) {
-    const std::string path = std::string(STEMVOLTA_SOURCE_DIR) + "/tests/raster/golden/cached-font-vocal.png";
+    const std::string path =
+        std::string(STEMVOLTA_SOURCE_DIR) + "/tests/raster/golden/cached-font-vocal.png";
     RAS_MemBitmap image(kWidth, kHeight, 4);
     RAS_FillRect(&image, 0, 0, kWidth, kHeight, kBackground, 1.0f, 0);
     DrawCaption(&image);
@@ -55,8 +57,9 @@ TEST(RAS_CachedFontGolden, CaptionMatchesTheCommittedPicture) {
         for (int y = 0; y < kHeight; ++y)
             for (int x = 0; x < kWidth; ++x) {
                 const RAS_pixel p = image.rowAt(y)[x];
-                picture.samples.insert(picture.samples.end(), {uint16_t(RAS_Red(p)), uint16_t(RAS_Green(p)),
-                                                               uint16_t(RAS_Blue(p)), uint16_t(RAS_Alpha(p))});
+                picture.samples.insert(picture.samples.end(),
+                                       {uint16_t(RAS_Red(p)), uint16_t(RAS_Green(p)),
+                                        uint16_t(RAS_Blue(p)), uint16_t(RAS_Alpha(p))});
             }
         ASSERT_TRUE(rastertest::WriteFile(path, rastertest::EncodePng(picture)));
     }

@@ -3,6 +3,8 @@
 #include "raster/RAS_MemBitmap.h"
 #include "tests/raster/FakeGlyphFont.h"
 #include "tests/raster/RasterTestBitmaps.h"
+#include "tests/support/AllocCounter.h"
+#include "toolkit/KIT_Alloc.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +48,8 @@ TEST(RAS_CachedFont, GlyphsAreTrimmedToTheirInkAndAdvance) {
     struct Case {
         int code, width, height, advance, bearing;
     } cases[] = {
-        {'A', 8, 10, 6, 1}, {'.', 3, 10, 3, 0}, {' ', 4, 10, 4, 0}, {'x', 5, 10, 5, 0}, {0xE9, 7, 10, 7, 0},
+        {'A', 8, 10, 6, 1}, {'.', 3, 10, 3, 0},  {' ', 4, 10, 4, 0},
+        {'x', 5, 10, 5, 0}, {0xE9, 7, 10, 7, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -81,24 +84,26 @@ TEST(RAS_CachedFont, MeasuresLinesAndExtents) {
     const MeasureCase cases[] = {
         {"", -1, 0, 0, 0},
         {"\r\r", -1, 0, 0, 0},
-        {"A", -1, 0, 7, 10},         // the bearing's ink sticks out one pixel beyond the advance
+        {"A", -1, 0, 7, 10}, // the bearing's ink sticks out one pixel beyond the advance
         {"A.", -1, 0, 9, 10},
-        {"A.A", 2, 0, 9, 10},        // length counts bytes
+        {"A.A", 2, 0, 9, 10}, // length counts bytes
         {"A.A", 0, 0, 0, 0},
         {"A\nA", -1, 0, 7, 20},
         {"A\r\n.", -1, 0, 7, 20},
         {"A\nA", -1, RAS_TEXT_SINGLELINE, 17, 10}, // the line feed is a space
         {"\xC3\xA9", -1, 0, 7, 10},
-        {"\xC3\xA9", 1, 0, 5, 10},   // the cut sequence is the character 0xC3 (a plain box)
+        {"\xC3\xA9", 1, 0, 5, 10},          // the cut sequence is the character 0xC3 (a plain box)
         {"\xF0\x9F\x8E\xB5", -1, 0, 4, 10}, // beyond 16 bits: a space
         {"\xE2\x80\x8B", -1, 0, 0, 0},      // an empty glyph
     };
     for (const MeasureCase& c : cases) {
-        SCOPED_TRACE(::testing::PrintToString(std::string(c.text)) + " length " + std::to_string(c.length));
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.text)) + " length " +
+                     std::to_string(c.length));
         FakeGlyphFont font(kLineHeight);
         font.Attach(0);
         RAS_Rect rect{3, 4, -1, -1};
-        EXPECT_EQ(font.DrawText(nullptr, c.text, c.length, &rect, RAS_TEXT_MEASURE | c.flags), c.height);
+        EXPECT_EQ(font.DrawText(nullptr, c.text, c.length, &rect, RAS_TEXT_MEASURE | c.flags),
+                  c.height);
         EXPECT_EQ(rect.right, 3 + c.width);
         EXPECT_EQ(rect.bottom, 4 + c.height);
     }
@@ -237,7 +242,8 @@ TEST(RAS_CachedFont, NonAsciiGlyphsAreRenderedOnceInAnyOrder) {
     RAS_Rect rect{0, 0, 0, 0};
     font.DrawText(nullptr, "\xE2\x82\xAC\xCE\xA9\xC3\xA9", -1, &rect, RAS_TEXT_MEASURE); // € Ω é
     EXPECT_EQ(rect.right, 9 + 8 + 7);
-    font.DrawText(nullptr, "\xC3\xA9\xE2\x82\xAC\xCE\xA9\xC3\xA9\xE2\x80\x8B", -1, &rect, RAS_TEXT_MEASURE);
+    font.DrawText(nullptr, "\xC3\xA9\xE2\x82\xAC\xCE\xA9\xC3\xA9\xE2\x80\x8B", -1, &rect,
+                  RAS_TEXT_MEASURE);
     font.DrawText(nullptr, "\xE2\x80\x8B", -1, &rect, RAS_TEXT_MEASURE);
     EXPECT_EQ(rect.right, 0);
     for (int code : {0x20AC, 0x3A9, 0xE9, 0x200B}) {
@@ -247,6 +253,19 @@ TEST(RAS_CachedFont, NonAsciiGlyphsAreRenderedOnceInAnyOrder) {
         EXPECT_EQ(font.FindGlyph(code)->code, code);
     }
     EXPECT_EQ(font.FindGlyph(0x200B)->position, -1);
+
+    // Enough new glyphs in one string that the list's block moves while the
+    // string is measured (the sanitizer build sees a stale entry), in
+    // descending order so that every one lands before the others.
+    std::string many;
+    for (int code = 0x7FF; code > 0x7FF - 300; --code) {
+        many += char(0xC0 | (code >> 6));
+        many += char(0x80 | (code & 0x3F));
+    }
+    font.DrawText(nullptr, many.c_str(), -1, &rect, RAS_TEXT_MEASURE);
+    EXPECT_EQ(rect.right, 300 * 5);
+    for (int code = 0x7FF; code > 0x7FF - 300; --code)
+        ASSERT_NE(font.FindGlyph(code), nullptr) << code;
     // Attaching again forgets every glyph.
     font.Attach(0);
     EXPECT_EQ(font.FindGlyph(0xE9), nullptr);
@@ -260,7 +279,10 @@ TEST(RAS_CachedFont, RefusedGlyphsAreSkipped) {
     ascii.Attach(RAS_FONT_ASCII_ONLY);
     EXPECT_EQ(ascii.renders.size(), 128u);
     RAS_Rect rect{0, 0, 0, 0};
-    ascii.DrawText(nullptr, "A\xC3\xA9" "A", -1, &rect, RAS_TEXT_MEASURE);
+    ascii.DrawText(nullptr,
+                   "A\xC3\xA9"
+                   "A",
+                   -1, &rect, RAS_TEXT_MEASURE);
     EXPECT_EQ(rect.right, 13);
     EXPECT_EQ(ascii.renders.count(0xE9), 0u);
 
@@ -310,7 +332,8 @@ TEST(RAS_CachedFont, ClipLargerThanTheBitmapStaysInside) {
         font.DrawGlyph(&small, 'A', pen[0], pen[1], &everywhere);
         font.DrawGlyph(&large, 'A', pen[0] + 16, pen[1] + 16, &everywhere);
         for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x) ASSERT_EQ(small.rowAt(y)[x], large.rowAt(y + 16)[x + 16]) << x << "," << y;
+            for (int x = 0; x < 8; ++x)
+                ASSERT_EQ(small.rowAt(y)[x], large.rowAt(y + 16)[x + 16]) << x << "," << y;
     }
 }
 
@@ -335,6 +358,58 @@ TEST(RAS_CachedFont, BackgroundAndAcceleration) {
     EXPECT_TRUE(font.DrawGlyph(&hooked, 'o', 3, 4, &rect));
     EXPECT_EQ(hooked.requests, std::vector<int>{RAS_EXT_DRAWGLYPH});
     EXPECT_EQ(InkBounds(hooked).right, -1);
+}
+
+// Bottom-up bitmaps get the same picture in display rows.
+TEST(RAS_CachedFont, FlippedBitmapsShowTheSamePicture) {
+    FakeGlyphFont font(kLineHeight);
+    font.Attach(RAS_FONT_OUTLINE);
+    font.SetTextColor(0xFFFFFFFFu);
+    font.SetEffectColor(0xFF0000FFu);
+    RAS_MemBitmap plain(30, 24, 4);
+    rastertest::FlippedBitmap flipped(30, 24);
+    for (RAS_IBitmap* b :
+         {static_cast<RAS_IBitmap*>(&plain), static_cast<RAS_IBitmap*>(&flipped)}) {
+        Clear(*b);
+        RAS_Rect rect{2, 3, 30, 24};
+        font.DrawText(b, "Ao\n.", -1, &rect, 0);
+    }
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 30; ++x)
+            ASSERT_EQ(plain.rowAt(y)[x], flipped.rowAt(y)[x]) << x << "," << y;
+    EXPECT_NE(InkBounds(plain).right, -1);
+}
+
+// Drawing cached glyphs allocates nothing; a glyph whose map the store
+// cannot take is cached empty and not tried again.
+TEST(RAS_CachedFont, AllocationOnlyWhileRendering) {
+    FakeGlyphFont font(kLineHeight);
+    font.Attach(0);
+    RAS_MemBitmap bitmap(60, 20, 4);
+    RAS_Rect rect{0, 0, 60, 20};
+    font.DrawText(&bitmap, "A.\xC3\xA9", -1, &rect, RAS_TEXT_CENTER);
+    {
+        testsupport::AllocCounter counter;
+        font.DrawText(&bitmap, "A.\xC3\xA9", -1, &rect, RAS_TEXT_CENTER);
+        EXPECT_EQ(counter.Count(), 0);
+    }
+
+    FakeGlyphFont starved(kLineHeight);
+    starved.Attach(0);
+    KIT_AllocHooks failing{};
+    failing.malloc_fn = [](size_t) -> void* { return nullptr; };
+    failing.realloc_fn = [](void*, size_t) -> void* { return nullptr; };
+    KIT_SetAllocHooks(failing);
+    const bool rendered = starved.RenderGlyph('A');
+    const bool listed = starved.RenderGlyph(0xE9);
+    KIT_ResetAllocHooks();
+    EXPECT_TRUE(rendered);
+    EXPECT_EQ(starved.FindGlyph('A')->position, -1);
+    EXPECT_FALSE(listed); // no room in the list: nothing cached, tried again later
+    starved.DrawText(nullptr, "A\xC3\xA9", -1, &rect, RAS_TEXT_MEASURE);
+    EXPECT_EQ(starved.renders['A'], 1);
+    EXPECT_EQ(starved.renders[0xE9], 1);
+    EXPECT_EQ(rect.right, 7);
 }
 
 } // namespace

@@ -30,10 +30,13 @@ TEST(RAS_GlyphKernels, MatchTheReference) {
     for (RAS_GlyphStyle style : {RAS_GLYPH_ANTIALIASED, RAS_GLYPH_MONO, RAS_GLYPH_OUTLINED})
         for (int mode = 0; mode < 7; ++mode)
             for (float alpha : {1.0f, 0.5f, 0.3f, 0.002f, 1.5f, 0.0f, -0.5f}) {
-                SCOPED_TRACE(::testing::Message() << "style " << style << " mode " << mode << " alpha " << alpha);
+                SCOPED_TRACE(::testing::Message()
+                             << "style " << style << " mode " << mode << " alpha " << alpha);
                 Picture fast{background}, reference{background};
-                const bool drawn = RAS_DrawGlyphCell(fast.Cell(map, w, h), style, text, effect, alpha, mode);
-                EXPECT_EQ(RAS_DrawGlyphCellReference(reference.Cell(map, w, h), style, text, effect, alpha, mode),
+                const bool drawn =
+                    RAS_DrawGlyphCell(fast.Cell(map, w, h), style, text, effect, alpha, mode);
+                EXPECT_EQ(RAS_DrawGlyphCellReference(reference.Cell(map, w, h), style, text, effect,
+                                                     alpha, mode),
                           drawn);
                 EXPECT_EQ(fast.pixels, reference.pixels);
                 EXPECT_EQ(drawn, mode < 6 && int(alpha * 256) > 0);

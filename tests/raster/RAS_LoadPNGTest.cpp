@@ -91,7 +91,8 @@ TEST_P(PngFormats, DecodesToExpectedPixels) {
     EXPECT_EQ(fromFile->getHeight(), 7);
     EXPECT_EQ(Pixels(fromFile.get()), expected);
 
-    std::unique_ptr<RAS_IBitmap> fromMemory(RAS_LoadPNGFromMemory(bytes.data(), bytes.size(), nullptr));
+    std::unique_ptr<RAS_IBitmap> fromMemory(
+        RAS_LoadPNGFromMemory(bytes.data(), bytes.size(), nullptr));
     ASSERT_NE(fromMemory, nullptr);
     EXPECT_EQ(Pixels(fromMemory.get()), expected);
 }
@@ -114,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"Palette4", PNG_COLOR_TYPE_PALETTE, 4, false, false, -1},
                       FormatCase{"Palette8", PNG_COLOR_TYPE_PALETTE, 8, false, false, -1},
                       FormatCase{"Palette8Transparent", PNG_COLOR_TYPE_PALETTE, 8, false, true, -1},
-                      FormatCase{"Palette2TransparentInterlaced", PNG_COLOR_TYPE_PALETTE, 2, true, true, -1},
+                      FormatCase{"Palette2TransparentInterlaced", PNG_COLOR_TYPE_PALETTE, 2, true,
+                                 true, -1},
                       FormatCase{"Grey2Interlaced", PNG_COLOR_TYPE_GRAY, 2, true, false, -1},
                       FormatCase{"Rgba8Interlaced", PNG_COLOR_TYPE_RGB_ALPHA, 8, true, false, -1},
                       FormatCase{"Rgb16Interlaced", PNG_COLOR_TYPE_RGB, 16, true, false, -1}),
@@ -122,8 +124,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The swap flag exchanges red and blue in the file form only.
 TEST_F(PngFiles, SwapFlagAppliesToFilesOnly) {
-    const std::vector<uint8_t> bytes = EncodePng(MakePattern(PNG_COLOR_TYPE_RGB_ALPHA, 8, 5, 3, false));
-    const std::vector<RAS_pixel> plain = ExpectedPixels(MakePattern(PNG_COLOR_TYPE_RGB_ALPHA, 8, 5, 3, false));
+    const std::vector<uint8_t> bytes =
+        EncodePng(MakePattern(PNG_COLOR_TYPE_RGB_ALPHA, 8, 5, 3, false));
+    const std::vector<RAS_pixel> plain =
+        ExpectedPixels(MakePattern(PNG_COLOR_TYPE_RGB_ALPHA, 8, 5, 3, false));
     const std::string path = Write("s.png", bytes);
     RAS_SetPNGSwapRB(1);
     std::unique_ptr<RAS_IBitmap> swapped(RAS_LoadPNG(path.c_str(), nullptr));
@@ -159,12 +163,14 @@ TEST_F(PngFiles, GivenBitmapsAreResizedAndFilledByDisplayOrMemoryRows) {
     EXPECT_EQ(RAS_LoadPNGFromMemory(bytes.data(), bytes.size(), &fromMemory), &fromMemory);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 6; ++x)
-            EXPECT_EQ(fromMemory.getBits()[y * fromMemory.getRowSpan() + x], expected[size_t(y) * 6 + x]);
+            EXPECT_EQ(fromMemory.getBits()[y * fromMemory.getRowSpan() + x],
+                      expected[size_t(y) * 6 + x]);
 }
 
 // Bad input of every kind gives null, prints nothing and leaves no open file.
 TEST_F(PngFiles, FailuresReturnNullSilentlyAndCloseTheFile) {
-    const std::vector<uint8_t> good = EncodePng(MakePattern(PNG_COLOR_TYPE_RGB_ALPHA, 8, 32, 32, false));
+    const std::vector<uint8_t> good =
+        EncodePng(MakePattern(PNG_COLOR_TYPE_RGB_ALPHA, 8, 32, 32, false));
     std::vector<uint8_t> badCrc = good;
     badCrc[40] ^= 0x55;
     const std::vector<std::vector<uint8_t>> cases = {
@@ -238,7 +244,7 @@ TEST_F(PngFiles, RegisteredLoaderChecksTheExtension) {
     Write("dir.v2/c.jpg", bytes);
     Write("dir.v2/png", bytes);
     const ExtensionCase cases[] = {
-        {"dir.v2/a.PNG", true}, {"dir.v2/b.png", true}, {"dir.v2/c.jpg", false},
+        {"dir.v2/a.PNG", true}, {"dir.v2/b.png", true},   {"dir.v2/c.jpg", false},
         {"dir.v2/png", false},  {"dir.v2/b.png/", false},
     };
     for (const ExtensionCase& c : cases) {
@@ -247,7 +253,8 @@ TEST_F(PngFiles, RegisteredLoaderChecksTheExtension) {
         std::unique_ptr<RAS_IBitmap> checked(png->load(path.c_str(), true, nullptr));
         EXPECT_EQ(checked != nullptr, c.accepted);
     }
-    std::unique_ptr<RAS_IBitmap> unchecked(png->load((mDir + "/dir.v2/c.jpg").c_str(), false, nullptr));
+    std::unique_ptr<RAS_IBitmap> unchecked(
+        png->load((mDir + "/dir.v2/c.jpg").c_str(), false, nullptr));
     EXPECT_NE(unchecked, nullptr);
 }
 
