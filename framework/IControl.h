@@ -9,6 +9,10 @@
 // thread applies it at its next TakePendingValues (the graphics context
 // calls it before every dirty check, drawing and mouse event), so the
 // value, the dirty flag and every other field stay the GUI thread's alone.
+// Draw runs under the graphics context's mutex, where the plug-in mutex may
+// not be taken: a control shows its own value (GetNonNormalized of the
+// bound parameter gives it in the parameter's units), never the
+// parameter's, which a host thread may be changing.
 #include "framework/IChannelBlend.h"
 #include "framework/IMouseMod.h"
 #include "framework/IRECT.h"

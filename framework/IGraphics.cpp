@@ -88,6 +88,12 @@ void IGraphics::Resize(int w, int h) {
     if (mPlug) mPlug->ResizeGraphics(w, h);
 }
 
+void IGraphics::PromptForFile(KIT_String* fileName, int action, KIT_String* dir,
+                              const char* extensions) {
+    FW_TRACE();
+    if (fileName) fileName->Set("");
+}
+
 void IGraphics::ResourcesFolderPath(KIT_String& out) {
     FW_TRACE();
     // "/dummy.txt" is 10 characters: the folder is what precedes it. The marker

@@ -4,7 +4,10 @@
 // mouse. It decides what must be redrawn, draws it, hands the bitmap to the
 // platform (DrawScreen), and turns mouse and key events into calls on
 // controls and into gesture notices to the host. Every window, file, menu,
-// text-entry and picture-loading operation is a platform slot.
+// text-entry and picture-loading operation is a platform slot ("Platform:"
+// below); the base answers each as a platform without any would (nothing
+// shown or found, cancelled, false), and the macOS and the headless folder
+// contexts override them.
 //
 // Threads and locks: drawing, events and list changes run on the GUI thread.
 // SetParameterFromPlug may run on a host or the audio thread: it only hands
@@ -39,9 +42,10 @@ public:
     // Line alignment of the bitmaps the context makes (rows padded to 4 pixels).
     static constexpr int kLineAlign = 4;
 
-    // [main thread] plug: the owning plug-in (not owned; may be null in
-    // tests). fps <= 0 gives kDefaultFPS. The draw bitmaps come with PrepDraw.
-    IGraphics(IEffectBase* plug, int width, int height, int fps = 0);
+    // [main thread] plug: the owning plug-in (not owned; null for a context
+    // made before its plug-in, which then takes the one it is attached to).
+    // fps <= 0 gives kDefaultFPS. The draw bitmaps come with PrepDraw.
+    explicit IGraphics(IEffectBase* plug = nullptr, int width = 0, int height = 0, int fps = 0);
     // Deletes the key catcher, the drag-operation receiver, every control
     // (last first) and the draw bitmaps.
     virtual ~IGraphics();
@@ -52,65 +56,66 @@ public:
 
     // Platform: puts the draw bitmap's area rect on screen (overlay: the draw
     // bitmap is a control's overlay for this call). False on failure.
-    virtual bool DrawScreen(const IRECT* rect, bool overlay) = 0;
+    virtual bool DrawScreen(const IRECT* rect, bool overlay) { return false; }
     // Sets rect to the text's extent, aligned in rect as the style says;
     // false when the style's font cannot be made.
     virtual bool MeasureIText(IText* text, const char* str, IRECT* rect);
     // Platform: closes an open text entry.
-    virtual void EndUserInput(bool commit) = 0;
+    virtual void EndUserInput(bool commit) {}
     // Stores the size, deletes every control, remakes the draw bitmaps and
     // has the plug-in build the GUI again (ResizeGraphics).
     virtual void Resize(int w, int h);
     virtual bool WindowIsOpen() { return GetWindow() != nullptr; }
     virtual const char* GetGUIAPI() { return ""; }
     // Platform: a modal message; returns the button pressed.
-    virtual int ShowMessageBox(const char* text, const char* caption, int type) = 0;
+    virtual int ShowMessageBox(const char* text, const char* caption, int type) { return 0; }
     // Platform: shows menu over rect; returns it with the chosen item index
     // set, or null when nothing was chosen. The menu stays the caller's.
-    virtual IPopupMenu* CreateIPopupMenu(IPopupMenu* menu, IRECT* rect) = 0;
+    virtual IPopupMenu* CreateIPopupMenu(IPopupMenu* menu, IRECT* rect) { return nullptr; }
     // Platform: a text entry over rect holding str; when the user commits,
     // the platform calls SetFromStringAfterPrompt(control, param, text).
     virtual void CreateTextEntry(IControl* control, IText* text, IRECT* rect, const char* str,
-                                 IParam* param) = 0;
+                                 IParam* param) {}
     // Platform: folders, each written into path (untouched when unknown).
-    virtual void HostPath(KIT_String& path) = 0;
-    virtual void PluginPath(KIT_String& path) = 0;
-    virtual void DesktopPath(KIT_String& path) = 0;
+    virtual void HostPath(KIT_String& path) {}
+    virtual void PluginPath(KIT_String& path) {}
+    virtual void DesktopPath(KIT_String& path) {}
     // Platform: writes into out the full path of the named resource file of
     // the plug-in's resources. fileName is split at its last "." into a base
     // name and a type; only the last path component of the base name is
     // looked up. When no such file exists, out is left as it was.
-    virtual void ResourcePath(KIT_String& out, const char* fileName) = 0;
+    virtual void ResourcePath(KIT_String& out, const char* fileName) {}
     // The folder that holds the marker file "dummy.txt", without a trailing
     // "/"; the empty text when the marker cannot be found.
     virtual void ResourcesFolderPath(KIT_String& out);
-    virtual void AppSupportPath(KIT_String& path) = 0;
-    virtual void MusicFolderPath(KIT_String& path) = 0;
+    virtual void AppSupportPath(KIT_String& path) {}
+    virtual void MusicFolderPath(KIT_String& path) {}
     // Platform: a file dialog; fileName gets the chosen file (empty when
-    // cancelled), dir the folder it started in. action: 0 open, 1 save.
+    // cancelled: the base's answer), dir the folder it started in. action:
+    // 0 open, 1 save.
     virtual void PromptForFile(KIT_String* fileName, int action, KIT_String* dir,
-                               const char* extensions) = 0;
+                               const char* extensions);
     // Platform query without a caller (false on macOS).
-    virtual bool PlatformQuery() = 0;
+    virtual bool PlatformQuery() { return false; }
     // Platform: opens url in the browser; false on failure.
-    virtual bool OpenURL(const char* url, const char* errorMessage) = 0;
+    virtual bool OpenURL(const char* url, const char* errorMessage) { return false; }
     // Platform: opens the editor in the host's parent view; returns the view.
-    virtual void* OpenWindow(void* parent) = 0;
+    virtual void* OpenWindow(void* parent) { return nullptr; }
     virtual void* OpenCarbonWindow(void* parentWindow, void* parentControl) { return nullptr; }
     virtual void AttachSubWindow(void* hostWindow) {}
     virtual void RemoveSubWindow() {}
-    virtual void CloseWindow() = 0;
-    virtual void* GetWindow() = 0;
+    virtual void CloseWindow() {}
+    virtual void* GetWindow() { return nullptr; }
     // Platform: the clipboard's text into out; false when there is none.
-    virtual bool GetTextFromClipboard(KIT_String& out) = 0;
+    virtual bool GetTextFromClipboard(KIT_String& out) { return false; }
     virtual void HideMouseCursor() {}
     virtual void ShowMouseCursor() {}
-    virtual void UpdateTooltips() = 0;
+    virtual void UpdateTooltips() {}
     // Platform: the main screen's size in pixels; false when unknown.
-    virtual bool GetScreenSize(int* width, int* height) = 0;
+    virtual bool GetScreenSize(int* width, int* height) { return false; }
     // Platform: loads the PNG resource name. The caller (the bitmap cache)
     // owns the result; null when it cannot be loaded.
-    virtual RAS_IBitmap* OSLoadBitmap(int id, const char* name) = 0;
+    virtual RAS_IBitmap* OSLoadBitmap(int id, const char* name) { return nullptr; }
 
     // ---- Size, plug-in, draw bitmaps ----
 

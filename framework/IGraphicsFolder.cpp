@@ -123,12 +123,6 @@ void IGraphicsFolder::SetTextEntryAnswer(const char* text) {
     mTextAnswer.Set(text ? text : "");
 }
 
-void IGraphicsFolder::PromptForFile(KIT_String* fileName, int action, KIT_String* dir,
-                                    const char* extensions) {
-    FW_TRACE();
-    if (fileName) fileName->Set("");
-}
-
 void* IGraphicsFolder::OpenWindow(void* parent) {
     FW_TRACE();
     mWindowOpen = true;

@@ -46,25 +46,11 @@ public:
     // committed at once through SetFromStringAfterPrompt; none: cancelled.
     void CreateTextEntry(IControl* control, IText* text, IRECT* rect, const char* str,
                          IParam* param) override;
-    void EndUserInput(bool commit) override {}
-    int ShowMessageBox(const char* text, const char* caption, int type) override { return 0; }
-    void HostPath(KIT_String& path) override {}
-    void PluginPath(KIT_String& path) override {}
-    void DesktopPath(KIT_String& path) override {}
-    void AppSupportPath(KIT_String& path) override {}
-    void MusicFolderPath(KIT_String& path) override {}
-    // Always cancelled: fileName becomes empty.
-    void PromptForFile(KIT_String* fileName, int action, KIT_String* dir,
-                       const char* extensions) override;
-    bool PlatformQuery() override { return false; }
-    bool OpenURL(const char* url, const char* errorMessage) override { return false; }
-    // A window without a screen: open until CloseWindow.
+    // A window without a screen: open until CloseWindow. The other platform
+    // slots keep the base's answers (no files, no clipboard, no screen).
     void* OpenWindow(void* parent) override;
     void CloseWindow() override { mWindowOpen = false; }
     void* GetWindow() override { return mWindowOpen ? this : nullptr; }
-    bool GetTextFromClipboard(KIT_String& out) override { return false; }
-    void UpdateTooltips() override {}
-    bool GetScreenSize(int* width, int* height) override { return false; }
 
     // ---- Script and records ----
 

@@ -176,6 +176,22 @@ TEST_F(IGraphicsTest, DoubleClickTakenAsSingleCapturesWithoutAGesture) {
                                                    "single down 60 10", "single up 60 10"}));
 }
 
+TEST_F(IGraphicsTest, MouseOverOnlyWhenTracked) {
+    Add(IRECT(0, 0, 20, 20), -1, "a");
+    Add(IRECT(20, 0, 40, 20), -1, "b")->GrayOut(true);
+    IMouseMod none;
+    EXPECT_FALSE(graphics->OnMouseOver(5, 5, &none)) << "nothing in this system turns it on";
+    EXPECT_TRUE(plug.mLog.empty());
+    graphics->SetHandleMouseOver(true);
+    graphics->GetControl(1)->SetMOWhenGrayed(true);
+    EXPECT_TRUE(graphics->OnMouseOver(5, 5, &none));
+    EXPECT_TRUE(graphics->OnMouseOver(6, 5, &none));
+    EXPECT_TRUE(graphics->OnMouseOver(25, 5, &none)); // a grayed control that allows it
+    graphics->OnMouseOut();
+    EXPECT_EQ(plug.mLog, std::vector<std::string>({"a over 5 5", "a over 6 5", "b over 25 5",
+                                                   "a out 0 0", "a out 0 0", "b out 0 0"}));
+}
+
 TEST_F(IGraphicsTest, KeysWheelAndListener) {
     Add(IRECT(0, 0, kW, kH), -1, "bg")->mHandlesKeys = true;
     RecordingControl* field = Add(IRECT(10, 10, 20, 20), -1, "field");

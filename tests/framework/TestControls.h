@@ -33,6 +33,8 @@ public:
         Log("key", key, 0);
         return mHandlesKeys;
     }
+    void OnMouseOver(int x, int y, IMouseMod* mod) override { Log("over", x, y); }
+    void OnMouseOut() override { Log("out", 0, 0); }
     void OnGUIIdle() override { ++mIdles; }
     bool Draw(IGraphics* graphics) override {
         ++mDraws;

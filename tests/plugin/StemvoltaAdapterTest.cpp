@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <malloc.h>
-
 namespace {
 
 TEST(StemvoltaAdapter, IsAnAudioUnitEffectWithOneBusEachWay) {
@@ -27,26 +25,22 @@ TEST(StemvoltaAdapter, IsAnAudioUnitEffectWithOneBusEachWay) {
 
 TEST(StemvoltaAdapter, FactoryPresetsAreTheOnePresetFreedWithTheArray) {
     StemvoltaOfflineHost plug;
-    auto readPresets = [&plug] {
-        CFArrayRef presets = nullptr;
-        ASSERT_EQ(plug.GetFactoryPresets(&presets), noErr);
-        ASSERT_EQ(CFArrayGetCount(presets), 1);
-        const AUPreset* preset = static_cast<const AUPreset*>(CFArrayGetValueAtIndex(presets, 0));
-        EXPECT_EQ(preset->presetNumber, 0);
-        char name[8] = {};
-        ASSERT_TRUE(CFStringGetCString(preset->presetName, name, sizeof name, kCFStringEncodingUTF8));
-        EXPECT_STREQ(name, "-");
-        CFRelease(presets);
-    };
-    // Two rounds set up what the CF types and the C library keep for the
-    // process (the second still grows a table once).
-    readPresets();
-    readPresets();
-    // Heap bytes in use, counted by the C library (under the sanitizers its
-    // leak check counts instead).
-    const size_t before = mallinfo2().uordblks;
-    readPresets();
-    EXPECT_EQ(mallinfo2().uordblks, before);
+    CFArrayRef presets = nullptr;
+    ASSERT_EQ(plug.GetFactoryPresets(&presets), noErr);
+    ASSERT_EQ(CFArrayGetCount(presets), 1);
+    const AUPreset* preset = static_cast<const AUPreset*>(CFArrayGetValueAtIndex(presets, 0));
+    EXPECT_EQ(preset->presetNumber, 0);
+    char name[8] = {};
+    ASSERT_TRUE(CFStringGetCString(preset->presetName, name, sizeof name, kCFStringEncodingUTF8));
+    EXPECT_STREQ(name, "-");
+    // The record releases its name only as it is freed, so the name left with
+    // our reference alone shows the array freed its record; the record's own
+    // block is checked by the sanitizer build's leak check.
+    CFStringRef presetName = preset->presetName;
+    CFRetain(presetName);
+    CFRelease(presets);
+    EXPECT_EQ(CFGetRetainCount(presetName), 1);
+    CFRelease(presetName);
 }
 
 } // namespace
