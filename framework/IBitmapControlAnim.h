@@ -1,6 +1,7 @@
 #pragma once
 // A picture strip played as an animation that redraws on every pass, frame
 // changed or not (IBitmapControlAnim2 redraws only on a change).
+// [GUI thread], as every control (IControl.h).
 #include "framework/IBitmapControl.h"
 
 class IBitmapControlAnim : public IBitmapControl {

@@ -2,6 +2,7 @@
 // A picture strip played as an animation (the logo): the frame follows the
 // clock, optionally back and forth and eased by a cosine, and the control is
 // dirty only when the frame changed.
+// [GUI thread], as every control (IControl.h).
 #include "framework/IBitmapControl.h"
 
 class IBitmapControlAnim2 : public IBitmapControl {

@@ -1,5 +1,6 @@
 #pragma once
 // A picture control that shows a frame chosen by its owner, not by its value.
+// [GUI thread], as every control (IControl.h).
 #include "framework/IBitmapControl.h"
 
 class IBitmapControlExt : public IBitmapControl {

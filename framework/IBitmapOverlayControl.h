@@ -1,6 +1,7 @@
 #pragma once
 // A switch whose picture appears only while it is on (value 0.5 or more);
 // while off it is hit in a separate area and draws nothing.
+// [GUI thread], as every control (IControl.h).
 #include "framework/ISwitchControl.h"
 
 class IBitmapOverlayControl : public ISwitchControl {

@@ -1,6 +1,7 @@
 #pragma once
 // Text written with a picture font: one picture frame per character, the
 // blank (code 32) being frame 1.
+// [GUI thread], as every control (IControl.h).
 #include "framework/IBitmap.h"
 #include "framework/IControl.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 // A picture button whose value flips between 0 and 1 on each click.
+// [GUI thread], as every control (IControl.h).
 #include "framework/IBitmapControl.h"
 
 class IButtonControl : public IBitmapControl {

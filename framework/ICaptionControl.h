@@ -1,6 +1,7 @@
 #pragma once
 // The value read-out of a parameter: its display string, and its label when
 // asked; a click opens the value prompt (when prompts are enabled).
+// [GUI thread], as every control (IControl.h).
 #include "framework/ITextControl.h"
 
 class ICaptionControl : public ITextControl {

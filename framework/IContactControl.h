@@ -1,5 +1,6 @@
 #pragma once
 // A momentary switch: on while the button is held, back to 0 on release.
+// [GUI thread], as every control (IControl.h).
 #include "framework/ISwitchControl.h"
 
 class IContactControl : public ISwitchControl {

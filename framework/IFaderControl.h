@@ -1,6 +1,7 @@
 #pragma once
 // A fader: a handle picture that slides along a track of a given length and
 // jumps to the mouse.
+// [GUI thread], as every control (IControl.h).
 #include "framework/IBitmap.h"
 #include "framework/IControl.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 // A button that asks the user for a file: the platform's file dialog runs
 // on a click, and the picture shows while it is open.
+// [GUI thread], as every control (IControl.h).
 #include "framework/IBitmap.h"
 #include "framework/IControl.h"
 #include "toolkit/KIT_String.h"

@@ -1,5 +1,6 @@
 #pragma once
 // A picture button that resizes the editor to a fixed size.
+// [GUI thread], as every control (IControl.h).
 #include "framework/IButtonControl.h"
 
 class IGUIResizeButtonControl : public IButtonControl {

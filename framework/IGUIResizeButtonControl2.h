@@ -1,5 +1,6 @@
 #pragma once
 // A rollover button that resizes the editor when a click changes its value.
+// [GUI thread], as every control (IControl.h).
 #include "framework/IRolloverButtonControl.h"
 
 class IGUIResizeButtonControl2 : public IRolloverButtonControl {

@@ -2,6 +2,7 @@
 // A picture button that opens a file (the user manual) with the desktop's
 // opener. The path goes to the opener as one argument, never through a
 // shell, so blanks, quotes and "$" in it are harmless.
+// [GUI thread], as every control (IControl.h).
 #include "framework/IBitmapControl.h"
 
 class IHelpButtonControl : public IBitmapControl {

@@ -1,5 +1,6 @@
 #pragma once
 // A switch without a picture: a click flips the value between 0 and 1.
+// [GUI thread], as every control (IControl.h).
 #include "framework/IControl.h"
 
 class IInvisibleSwitchControl : public IControl {

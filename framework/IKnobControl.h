@@ -1,6 +1,7 @@
 #pragma once
 // Base of the knobs: a vertical or horizontal drag, or the wheel, moves the
 // value; the subclasses draw it.
+// [GUI thread], as every control (IControl.h).
 #include "framework/IControl.h"
 
 class IKnobControl : public IControl {

@@ -1,5 +1,6 @@
 #pragma once
 // A knob drawn as a line from its centre, turning with the value.
+// [GUI thread], as every control (IControl.h).
 #include "framework/IColor.h"
 #include "framework/IKnobControl.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 // A knob drawn from a strip of pictures, one frame per position.
+// [GUI thread], as every control (IControl.h).
 #include "framework/IBitmap.h"
 #include "framework/IKnobControl.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 // A knob drawn as one picture rotated about the rect's centre.
+// [GUI thread], as every control (IControl.h).
 #include "framework/IBitmap.h"
 #include "framework/IKnobControl.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 // A knob drawn from three pictures: a fixed base, a mask and a top rotated
 // into it by the value.
+// [GUI thread], as every control (IControl.h).
 #include "framework/IBitmap.h"
 #include "framework/IKnobControl.h"
 

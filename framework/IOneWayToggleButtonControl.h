@@ -1,6 +1,7 @@
 #pragma once
 // A toggle button that only switches on: a click at the low end moves it to
 // the high end, and nothing moves it back but the plug-in.
+// [GUI thread], as every control (IControl.h).
 #include "framework/IToggleButtonControl.h"
 
 class IOneWayToggleButtonControl : public IToggleButtonControl {

@@ -1,5 +1,6 @@
 #pragma once
 // A colour panel whose key presses go to a handler the owner gives.
+// [GUI thread], as every control (IControl.h).
 #include "framework/IPanelControl.h"
 
 class IPanelKeyControl : public IPanelControl {

@@ -1,5 +1,6 @@
 #pragma once
 // A colour panel whose mouse releases go to a handler the owner gives.
+// [GUI thread], as every control (IControl.h).
 #include "framework/IPanelControl.h"
 
 class IPanelMouseControl : public IPanelControl {

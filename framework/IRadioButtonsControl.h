@@ -1,6 +1,7 @@
 #pragma once
 // A row or column of n buttons drawn from a two-frame picture (frame 1 off,
 // frame 2 on); the value picks the lit button.
+// [GUI thread], as every control (IControl.h).
 #include "framework/IBitmap.h"
 #include "framework/IControl.h"
 #include "toolkit/KIT_TypedBuf.h"

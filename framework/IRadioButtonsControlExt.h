@@ -1,5 +1,6 @@
 #pragma once
 // Radio buttons with linked controls (their labels) that light up with them.
+// [GUI thread], as every control (IControl.h).
 #include "framework/IRadioButtonsControl.h"
 #include "framework/KIT_PtrList.h"
 

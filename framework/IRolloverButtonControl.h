@@ -2,6 +2,7 @@
 // A picture button that lights up under the mouse and colours a linked text
 // control: the normal colour while its value is at most 0.5, the highlight
 // colour above.
+// [GUI thread], as every control (IControl.h).
 #include "framework/IBitmapControl.h"
 #include "framework/IColor.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 // A rollover button that also hands its clicks to a child control.
+// [GUI thread], as every control (IControl.h).
 #include "framework/IRolloverButtonControl.h"
 
 class IRolloverContainerControl : public IRolloverButtonControl {

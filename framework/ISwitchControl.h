@@ -1,6 +1,7 @@
 #pragma once
 // A picture switch: each click steps the value to the next frame, wrapping
 // after the last.
+// [GUI thread], as every control (IControl.h).
 #include "framework/IBitmapControl.h"
 
 class ISwitchControl : public IBitmapControl {

@@ -1,6 +1,7 @@
 #pragma once
 // A switch whose rect is split into one part per frame: a click picks the
 // part under the mouse.
+// [GUI thread], as every control (IControl.h).
 #include "framework/ISwitchControl.h"
 #include "toolkit/KIT_TypedBuf.h"
 

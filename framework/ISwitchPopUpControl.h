@@ -1,5 +1,6 @@
 #pragma once
 // A switch that also opens the value prompt on each click.
+// [GUI thread], as every control (IControl.h).
 #include "framework/ISwitchControl.h"
 
 class ISwitchPopUpControl : public ISwitchControl {

@@ -1,5 +1,6 @@
 #pragma once
 // A line of text in the control's style: captions and the version text.
+// [GUI thread], as every control (IControl.h).
 #include "framework/IControl.h"
 #include "toolkit/KIT_String.h"
 

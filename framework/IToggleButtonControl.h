@@ -1,6 +1,7 @@
 #pragma once
 // A two-frame picture button whose value flips between the clamp range's
 // ends (frame 2 at the high end, frame 1 otherwise).
+// [GUI thread], as every control (IControl.h).
 #include "framework/IBitmap.h"
 #include "framework/IControl.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 // An invisible area that opens a web address when clicked.
+// [GUI thread], as every control (IControl.h).
 #include "framework/IControl.h"
 
 class IURLControl : public IControl {
