@@ -82,6 +82,8 @@ public:
     void CloseWindow() override;
     void* GetWindow() override { return mView; }
     bool GetTextFromClipboard(KIT_String& out) override;
+    // Hides the cursor and remembers where it is (x, screen height - y);
+    // showing it again puts it back there. Each does nothing twice.
     void HideMouseCursor() override;
     void ShowMouseCursor() override;
     void UpdateTooltips() override;

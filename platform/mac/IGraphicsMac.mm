@@ -1,11 +1,12 @@
 #include "platform/mac/IGraphicsMac.h"
 
 #include "framework/IControl.h"
-#include "platform/mac/CocoaEventMap.h"
 #include "platform/mac/CustomCocoaWindow.h"
 #include "platform/mac/IGraphicsCocoa.h"
 #include "platform/mac/NSApplicationLoad.h"
 #include "raster/RAS_LoadPNG.h"
+
+#include <GNUstepGUI/GSDisplayServer.h>
 
 #include <CoreFoundation/CoreFoundation.h>
 #include <CoreServices/CoreServices.h>
@@ -102,7 +103,9 @@ bool IGraphicsMac::DrawScreen(const IRECT* rect, bool useRect)
 
     // A display of two device pixels per point gets every pixel doubled.
     const NSSize device = [View(mView) convertSizeToBase:NSMakeSize(1, 1)];
-    if (!mScreen.Build(mDrawBitmap, device.width > 1.9))
+    // The view shows only the area it is redrawing: no more is converted
+    // (the whole bitmap when it goes into a rect of its own).
+    if (!mScreen.Build(mDrawBitmap, device.width > 1.9, useRect ? nullptr : rect))
         return false;
     unsigned char* planes[1] = {mScreen.Bytes()};
     NSBitmapImageRep* image =
@@ -407,6 +410,12 @@ void IGraphicsMac::ShowMouseCursor()
 {
     if (!mCursorHidden)
         return;
+    // Back where it was hidden (a knob drag moved it meanwhile).
+    int screenW = 0, screenH = 0;
+    GetScreenSize(&screenW, &screenH);
+    [GSCurrentServer() setMouseLocation:NSMakePoint(mHiddenMousePointX,
+                                                    screenH - mHiddenMousePointY)
+                               onScreen:0];
     [NSCursor unhide];
     mCursorHidden = false;
 }

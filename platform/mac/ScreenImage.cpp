@@ -1,7 +1,10 @@
 #include "platform/mac/ScreenImage.h"
 
+#include "framework/IRECT.h"
 #include "raster/RAS_IBitmap.h"
 #include "raster/RAS_Pixel.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -26,46 +29,56 @@ bool ScreenImage::Reserve(int rowSpan, int h)
     return true;
 }
 
-// [main thread]
-bool ScreenImage::Build(RAS_IBitmap* bitmap, bool doubled)
+void ScreenImage::Convert(RAS_IBitmap* bitmap, int left, int top, int right, int bottom)
 {
-    mBytes = nullptr;
-    mWidth = mHeight = mRowSpan = 0;
-    mDoubled = false;
-    if (!bitmap || !bitmap->getBits() || bitmap->getWidth() <= 0 || bitmap->getHeight() <= 0)
-        return false;
-    const int w = bitmap->getWidth();
-    const int h = bitmap->getHeight();
     const int span = bitmap->getRowSpan();
     const RAS_pixel* bits = bitmap->getBits();
-    if (doubled && Reserve(DoubledRowSpan(w), 2 * h)) {
-        mDoubled = true;
-        mWidth = 2 * w;
-        mHeight = 2 * h;
-        mRowSpan = DoubledRowSpan(w);
-        for (int y = 0; y < h; ++y) {
-            const RAS_pixel* src = bits + static_cast<int64_t>(y) * span;
-            uint8_t* top = mBytes + static_cast<int64_t>(2 * y) * mRowSpan * 4;
-            uint8_t* bottom = top + static_cast<int64_t>(mRowSpan) * 4;
-            for (int x = 0; x < w; ++x) {
-                PutRGBA(top + 8 * x, src[x]);
-                PutRGBA(top + 8 * x + 4, src[x]);
-                PutRGBA(bottom + 8 * x, src[x]);
-                PutRGBA(bottom + 8 * x + 4, src[x]);
+    for (int y = top; y < bottom; ++y) {
+        const RAS_pixel* src = bits + static_cast<int64_t>(y) * span;
+        if (mDoubled) {
+            uint8_t* upper = mBytes + static_cast<int64_t>(2 * y) * mRowSpan * 4;
+            uint8_t* lower = upper + static_cast<int64_t>(mRowSpan) * 4;
+            for (int x = left; x < right; ++x) {
+                PutRGBA(upper + 8 * x, src[x]);
+                PutRGBA(upper + 8 * x + 4, src[x]);
+                PutRGBA(lower + 8 * x, src[x]);
+                PutRGBA(lower + 8 * x + 4, src[x]);
             }
+        } else {
+            uint8_t* out = mBytes + static_cast<int64_t>(y) * mRowSpan * 4;
+            for (int x = left; x < right; ++x)
+                PutRGBA(out + 4 * x, src[x]);
         }
+    }
+}
+
+// [main thread]
+bool ScreenImage::Build(RAS_IBitmap* bitmap, bool doubled, const IRECT* area)
+{
+    if (!bitmap || !bitmap->getBits() || bitmap->getWidth() <= 0 || bitmap->getHeight() <= 0) {
+        mBytes = nullptr;
+        mWidth = mHeight = mRowSpan = 0;
+        mDoubled = false;
+        return false;
+    }
+    const int w = bitmap->getWidth();
+    const int h = bitmap->getHeight();
+    const int scale = doubled ? 2 : 1;
+    if (area && mBytes && mDoubled == doubled && mWidth == scale * w && mHeight == scale * h) {
+        const int left = std::max(area->L, 0), top = std::max(area->T, 0);
+        const int right = std::min(area->R, w), bottom = std::min(area->B, h);
+        if (left < right && top < bottom)
+            Convert(bitmap, left, top, right, bottom);
         return true;
     }
-    if (!Reserve(w, h))
+    mBytes = nullptr;
+    mWidth = mHeight = mRowSpan = 0;
+    mDoubled = doubled && Reserve(DoubledRowSpan(w), 2 * h);
+    if (!mDoubled && !Reserve(w, h))
         return false;
-    mWidth = w;
-    mHeight = h;
-    mRowSpan = w;
-    for (int y = 0; y < h; ++y) {
-        const RAS_pixel* src = bits + static_cast<int64_t>(y) * span;
-        uint8_t* out = mBytes + static_cast<int64_t>(y) * w * 4;
-        for (int x = 0; x < w; ++x)
-            PutRGBA(out + 4 * x, src[x]);
-    }
+    mWidth = mDoubled ? 2 * w : w;
+    mHeight = mDoubled ? 2 * h : h;
+    mRowSpan = mDoubled ? DoubledRowSpan(w) : w;
+    Convert(bitmap, 0, 0, w, h);
     return true;
 }

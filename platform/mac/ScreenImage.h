@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class RAS_IBitmap;
+struct IRECT;
 
 class ScreenImage {
 public:
@@ -17,12 +18,14 @@ public:
     ScreenImage(const ScreenImage&) = delete;
     ScreenImage& operator=(const ScreenImage&) = delete;
 
-    // [main thread] may allocate. Converts the whole bitmap; doubled: every
-    // pixel becomes a 2 x 2 block and rows are ((2w + 3) & ~3) pixels wide.
-    // When the doubled image's memory cannot be had the image is made at
-    // the bitmap's own size. False (nothing made) for a null or empty
-    // bitmap or when no memory can be had at all.
-    bool Build(RAS_IBitmap* bitmap, bool doubled);
+    // [main thread] may allocate. Converts the bitmap; doubled: every pixel
+    // becomes a 2 x 2 block and rows are ((2w + 3) & ~3) pixels wide. When
+    // the doubled image's memory cannot be had the image is made at the
+    // bitmap's own size. With area (bitmap pixels; clipped to the bitmap),
+    // an image of the same shape as the last one only has that area
+    // converted again: the caller shows no more of it than the area. False
+    // (nothing made) for a null or empty bitmap or when no memory can be had.
+    bool Build(RAS_IBitmap* bitmap, bool doubled, const IRECT* area = nullptr);
 
     // The pixels, 32-byte aligned; null before a successful Build.
     uint8_t* Bytes() const { return mBytes; }
@@ -38,6 +41,8 @@ public:
 private:
     // Points mBytes at a 32-byte aligned block of rowSpan x h pixels.
     bool Reserve(int rowSpan, int h);
+    // Converts the source rows top..bottom - 1 and columns left..right - 1.
+    void Convert(RAS_IBitmap* bitmap, int left, int top, int right, int bottom);
 
     KIT_HeapBuf mBuffer;
     uint8_t* mBytes = nullptr;

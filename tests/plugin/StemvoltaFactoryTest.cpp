@@ -17,6 +17,15 @@
 
 namespace {
 
+// Ends the X server after the last test, so that no process outlives the
+// program.
+class StopXvfbAtEnd : public ::testing::Environment {
+public:
+    void TearDown() override { XvfbDisplay::Stop(); }
+};
+
+const auto* gStopXvfbAtEnd = ::testing::AddGlobalTestEnvironment(new StopXvfbAtEnd);
+
 // The editor's context sets AppKit up, which needs an X server.
 class StemvoltaFactoryTest : public ::testing::Test {
 protected:

@@ -61,10 +61,11 @@ TEST(DrawAllocation, OnlyLargePolygonsAndWideInPlaceBlursAllocate) {
         RAS_FillConvexPolygon(b.get(), xs.data(), ys.data(), 512, ~0u, 1.0f, RAS_MODE_COPY);
         RAS_FillCBezier(b.get(), 0, 0, 30, 60, 60, -10, 90, 40, 30, ~0u, 1.0f, RAS_MODE_COPY, 1.0f);
         EXPECT_EQ(counter.Count(), 0);
+        // One working block each, allocated and freed within the call.
         RAS_FillConvexPolygon(b.get(), bigX.data(), bigY.data(), 513, ~0u, 1.0f, RAS_MODE_COPY);
-        EXPECT_EQ(counter.Count(), 1);
-        RAS_Blur(b.get(), b.get(), 0, 0, 0, 0, 1025, 60);
         EXPECT_EQ(counter.Count(), 2);
+        RAS_Blur(b.get(), b.get(), 0, 0, 0, 0, 1025, 60);
+        EXPECT_EQ(counter.Count(), 4);
     }
 }
 

@@ -9,6 +9,8 @@
 #include "platform/mac/IGraphicsMac.h"
 #include "tests/platform/mac/TestAU.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 namespace cocoatest {
@@ -16,6 +18,16 @@ namespace cocoatest {
 // [main thread] Xvfb and the shared application; false when no X server
 // can be had (the caller skips).
 bool Start();
+
+// A test that needs AppKit: an autorelease pool around it, skipped when no
+// X server can be had. Fixtures deriving from it return from SetUp when
+// IsSkipped().
+class AppKitTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    NSAutoreleasePool* mPool = nil;
+};
 
 // Processes the application's events for seconds (timers fire meanwhile).
 void Pump(double seconds);
@@ -32,8 +44,9 @@ void PostKey(NSWindow* window, NSString* characters, unsigned short keyCode,
              NSUInteger flags = 0);
 
 // A bundle folder "<temp>/Editor.component" with identifier kBundleID,
-// holding "Resources/knob.png" (a 40 x 40 knob of kKnobFrames frames) and
-// "Resources/dummy.txt"; removed with everything in it by the destructor.
+// holding "Resources/knob.png" (a 40 x 40 knob of kKnobFrames frames), the
+// product's "blue-knob.png" and "textfield.png", and "Resources/dummy.txt";
+// removed with everything in it by the destructor.
 class TestBundle {
 public:
     static constexpr const char* kBundleID = "org.stemvolta.editortest";
@@ -53,16 +66,21 @@ private:
     bool mOk = false;
 };
 
-// The test editor, 536 x 315: a dark panel, the VOCAL knob bound to
-// parameter 0 (prompts on) at kKnobX, kKnobY with its caption below, and a
-// text control. Index of the knob: kKnobIndex.
+// The test editor, 536 x 315: a dark panel, the VOCAL knob as the product
+// builds it (the product's 180-frame picture bound to parameter 0, its
+// caption, text field and value read-out, which prompts on a click) at
+// kKnobX, kKnobY, and a version text. Returns where the knob and its
+// read-out are.
 constexpr int kWidth = 536;
 constexpr int kHeight = 315;
-constexpr int kKnobX = 60;
-constexpr int kKnobY = 80;
-constexpr int kKnobSize = 40;
-constexpr int kKnobIndex = 1;
-void BuildEditor(IGraphics* graphics, IEffectBase* plug);
+constexpr int kKnobX = 34;
+constexpr int kKnobY = 54;
+constexpr int kKnobSize = 40; // of the generated knob.png
+struct EditorLayout {
+    IRECT knob;
+    IRECT readout;
+};
+EditorLayout BuildEditor(IGraphics* graphics, IEffectBase* plug);
 
 // The test plug-in with an editor: counts OnGUIOpen.
 class EditorAU : public TestAU {
@@ -92,11 +110,13 @@ public:
     EditorUnit(const EditorUnit&) = delete;
     EditorUnit& operator=(const EditorUnit&) = delete;
     AudioUnit Unit() const { return mUnit; }
+    const EditorLayout& Layout() const { return mLayout; }
     EditorAU* Plug() const;
     CountingGraphics* Graphics() const;
 
 private:
     AudioUnit mUnit = nullptr;
+    EditorLayout mLayout;
 };
 
 // The screen's w x h pixels at its top-left corner as an image file

@@ -1,8 +1,10 @@
 #include "tests/platform/mac/CocoaTestSupport.h"
 
+#include "framework/GUIHelper9.h"
+#include "framework/ICaptionControl.h"
 #include "framework/IGraphicsFolder.h"
 #include "framework/IKnobMultiControl.h"
-#include "framework/IPanelControl.h"
+#include "framework/IParam.h"
 #include "framework/ITextControl.h"
 #include "platform/mac/NSApplicationLoad.h"
 #include "raster/RAS_Fill.h"
@@ -12,8 +14,10 @@
 
 #include <CoreFoundation/CoreFoundation.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <ftw.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -21,12 +25,38 @@
 
 namespace cocoatest {
 
+namespace {
+
+// Ends the X server after the last test, so that no process outlives the
+// program.
+class StopXvfbAtEnd : public ::testing::Environment {
+public:
+    void TearDown() override { XvfbDisplay::Stop(); }
+};
+
+const auto* gStopXvfbAtEnd = ::testing::AddGlobalTestEnvironment(new StopXvfbAtEnd);
+
+} // namespace
+
 bool Start()
 {
     if (!XvfbDisplay::Ensure())
         return false;
     NSApplicationLoad();
     return true;
+}
+
+void AppKitTest::SetUp()
+{
+    mPool = [[NSAutoreleasePool alloc] init];
+    if (!Start())
+        GTEST_SKIP() << "no X server";
+}
+
+void AppKitTest::TearDown()
+{
+    [mPool release];
+    mPool = nil;
 }
 
 void Pump(double seconds)
@@ -64,6 +94,14 @@ void PostKey(NSWindow* window, NSString* characters, unsigned short keyCode, NSU
 }
 
 namespace {
+
+bool CopyFile(const std::string& from, const std::string& to)
+{
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(to, std::ios::binary);
+    out << in.rdbuf();
+    return in.good() && out.good();
+}
 
 bool WriteText(const std::string& path, const char* text)
 {
@@ -112,6 +150,9 @@ TestBundle::TestBundle()
         "</dict></plist>\n";
     mOk = WriteText(mResources + "/Info-gnustep.plist", plist.c_str()) &&
           WriteText(mResources + "/dummy.txt", "marker\n") && WriteKnob(mResources + "/knob.png");
+    for (const char* picture : {"blue-knob.png", "textfield.png"})
+        mOk = mOk && CopyFile(std::string(STEMVOLTA_SOURCE_DIR "/plugin/resources/") + picture,
+                              mResources + "/" + picture);
     // A host opens the bundle through CoreFoundation.
     CFStringRef cfPath =
         CFStringCreateWithCString(nullptr, mPath.c_str(), kCFStringEncodingUTF8);
@@ -159,19 +200,24 @@ Component EditorComponent()
 
 } // namespace
 
-void BuildEditor(IGraphics* graphics, IEffectBase* plug)
+EditorLayout BuildEditor(IGraphics* graphics, IEffectBase* plug)
 {
     graphics->AttachPanelBackground(IColor(255, 40, 44, 52));
-    IBitmap knob = graphics->LoadIBitmap(9001, "knob.png", TestBundle::kKnobFrames);
-    IKnobMultiControl* vocal = new IKnobMultiControl(plug, kKnobX, kKnobY, 0, &knob);
-    vocal->DisablePrompt(false);
-    graphics->AttachControl(vocal);
-    IText caption(14, IColor(255, 230, 230, 230), "Tahoma", IText::kStyleBold);
-    graphics->AttachControl(new ITextControl(
-        plug, IRECT(kKnobX - 20, kKnobY + 44, kKnobX + 60, kKnobY + 62), &caption, "VOCAL"));
+    GUIHelper9 helper;
+    ICaptionControl* readout = nullptr;
+    IKnobMultiControl* vocal = helper.CreateKnob(
+        plug, graphics, 9101, "blue-knob.png", 180, 1.0, kKnobX, kKnobY, 0, "VOCAL", -1, nullptr,
+        -1, nullptr, 9102, "textfield.png", 0, nullptr, true, &readout, 0, false);
+    helper.AddAllControls(graphics);
     IText version(11, IColor(255, 150, 160, 170), "Tahoma");
     graphics->AttachControl(
         new ITextControl(plug, IRECT(400, 280, 520, 300), &version, "v5.5.5"));
+    EditorLayout layout;
+    if (vocal)
+        layout.knob = vocal->GetRECT();
+    if (readout)
+        layout.readout = readout->GetRECT();
+    return layout;
 }
 
 EditorUnit::EditorUnit(bool withEditor)
@@ -184,7 +230,10 @@ EditorUnit::EditorUnit(bool withEditor)
         return;
     CountingGraphics* graphics = new CountingGraphics(plug, kWidth, kHeight, 25);
     graphics->SetBundleID(TestBundle::kBundleID);
-    BuildEditor(graphics, plug);
+    // The product's level parameter: its shape puts 0 dB at the knob's top
+    // quarter.
+    plug->GetParam(0)->SetShape(std::log(120.0 / 132.0) / -std::log(2.0));
+    mLayout = BuildEditor(graphics, plug);
     plug->AttachGraphics(graphics);
     // The knobs' defaults are the parameters' (0 dB), not their first values.
     graphics->SyncControlsFromParams();

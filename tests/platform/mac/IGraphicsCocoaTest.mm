@@ -5,7 +5,7 @@
 
 #include "framework/IGraphicsFolder.h"
 #include "framework/IParam.h"
-#include "platform/mac/CocoaFormatter.h"
+#include "platform/mac/CocoaEventMap.h"
 #include "raster/RAS_LoadPNG.h"
 #include "tests/platform/mac/CocoaTestSupport.h"
 
@@ -36,6 +36,29 @@ public:
     int mPasses = 0;
 };
 
+// A control that takes every key and records keys and wheel deltas.
+class InputRecorder : public IControl {
+public:
+    InputRecorder(IEffectBase* plug, const IRECT& rect) : IControl(plug, rect, -1, IChannelBlend()) {}
+    bool Draw(IGraphics*) override { return true; }
+    RAS_IBitmap* GetOverlayBitmap() override { return nullptr; }
+    bool OnKeyDown(int x, int y, int key) override {
+        mKeys.push_back(key);
+        mKeyX = x;
+        mKeyY = y;
+        return true;
+    }
+    void OnMouseWheel(int x, int y, IMouseMod* mod, double delta) override {
+        mWheel.push_back(delta);
+        mWheelMod = *mod;
+    }
+    std::vector<int> mKeys;
+    int mKeyX = -1;
+    int mKeyY = -1;
+    std::vector<double> mWheel;
+    IMouseMod mWheelMod;
+};
+
 struct Recorded {
     AudioUnitEventType type;
     AudioUnitParameterID param;
@@ -53,12 +76,12 @@ std::vector<Recorded> ParameterEvents()
     return events;
 }
 
-class EditorViewTest : public ::testing::Test {
+class EditorViewTest : public AppKitTest {
 protected:
     void SetUp() override {
-        mPool = [[NSAutoreleasePool alloc] init];
-        if (!Start())
-            GTEST_SKIP() << "no X server";
+        AppKitTest::SetUp();
+        if (IsSkipped())
+            return;
         mUnit = std::make_unique<EditorUnit>(true);
         ASSERT_NE(mUnit->Graphics(), nullptr);
         mWindow = MakeHostWindow(kWidth, kHeight);
@@ -75,14 +98,15 @@ protected:
         [mWindow release];
         if (mWindow)
             Pump(0.05);
-        [mPool release];
+        AppKitTest::TearDown();
     }
     IParam* Vocal() { return mUnit->Plug()->GetParam(0); }
-    // The knob's centre in GUI coordinates.
-    static int KnobX() { return kKnobX + kKnobSize / 2; }
-    static int KnobY() { return kKnobY + kKnobSize / 2; }
+    // The knob's and the read-out's centres in GUI coordinates.
+    int KnobX() const { return (mUnit->Layout().knob.L + mUnit->Layout().knob.R) / 2; }
+    int KnobY() const { return (mUnit->Layout().knob.T + mUnit->Layout().knob.B) / 2; }
+    int ReadoutX() const { return (mUnit->Layout().readout.L + mUnit->Layout().readout.R) / 2; }
+    int ReadoutY() const { return (mUnit->Layout().readout.T + mUnit->Layout().readout.B) / 2; }
 
-    NSAutoreleasePool* mPool = nil;
     std::unique_ptr<EditorUnit> mUnit;
     NSWindow* mWindow = nil;
     NSView* mView = nil;
@@ -155,8 +179,8 @@ TEST_F(EditorViewTest, DoubleClickResetsTheKnobToItsDefault)
 
 TEST_F(EditorViewTest, RightClickPromptTakesTypedValue)
 {
-    PostMouse(mWindow, NSRightMouseDown, KnobX(), KnobY(), kHeight);
-    PostMouse(mWindow, NSRightMouseUp, KnobX(), KnobY(), kHeight);
+    PostMouse(mWindow, NSRightMouseDown, ReadoutX(), ReadoutY(), kHeight);
+    PostMouse(mWindow, NSRightMouseUp, ReadoutX(), ReadoutY(), kHeight);
     IGraphicsCocoa_vStemvolta_au* view = (IGraphicsCocoa_vStemvolta_au*)mView;
     ASSERT_NE([view textField], nil);
     // A letter is refused by the double parameter's formatter.
@@ -167,6 +191,72 @@ TEST_F(EditorViewTest, RightClickPromptTakesTypedValue)
     PostKey(mWindow, @"\r", 36);
     EXPECT_EQ([view textField], nil);
     EXPECT_NEAR(Vocal()->Value(), -6.0, 1e-9);
+}
+
+// Keys reach the control under the last mouse position with the GUI's key
+// numbers; wheel events carry their delta and the left modifiers.
+TEST_F(EditorViewTest, KeysAndWheelReachTheControlUnderTheMouse)
+{
+    InputRecorder* recorder = new InputRecorder(mUnit->Plug(), IRECT(300, 100, 400, 200));
+    mUnit->Graphics()->AttachControl(recorder);
+    PostMouse(mWindow, NSMouseMoved, 350, 150, kHeight);
+
+    struct Case {
+        unsigned short xKeyCode;
+        unichar character;
+        int key; // -1: not for the GUI
+    };
+    const Case cases[] = {
+        {65, ' ', 0}, {111, 0xF700, 1}, {116, 0xF701, 2}, {113, 0xF702, 3}, {114, 0xF703, 4},
+        {16, '7', 12}, {24, 'q', 31}, {24, 'Q', 31}, {21, '+', 41}, {23, '\t', -1},
+    };
+    std::vector<int> expected;
+    for (const Case& c : cases) {
+        PostKey(mWindow, [NSString stringWithCharacters:&c.character length:1], c.xKeyCode);
+        if (c.key >= 0)
+            expected.push_back(c.key);
+    }
+    EXPECT_EQ(recorder->mKeys, expected);
+    EXPECT_EQ(recorder->mKeyX, 350);
+    EXPECT_EQ(recorder->mKeyY, 150);
+
+    NSEvent* wheel = [NSEvent mouseEventWithType:NSScrollWheel
+                                        location:NSMakePoint(352.5, kHeight - 150 - 3 + 0.5)
+                                   modifierFlags:CocoaEventMap::kShift
+                                       timestamp:0
+                                    windowNumber:[mWindow windowNumber]
+                                         context:nil
+                                     eventNumber:0
+                                      clickCount:0
+                                        pressure:0
+                                    buttonNumber:0
+                                          deltaX:0
+                                          deltaY:-3
+                                          deltaZ:0];
+    [NSApp postEvent:wheel atStart:NO];
+    Pump(0.02);
+    ASSERT_EQ(recorder->mWheel.size(), 1u);
+    EXPECT_EQ(recorder->mWheel[0], -3.0);
+    EXPECT_TRUE(recorder->mWheelMod.L);
+    EXPECT_TRUE(recorder->mWheelMod.S);
+}
+
+// The host takes the view away while the value prompt is open: the entry
+// goes with it, nothing is set, and the editor closes once.
+TEST_F(EditorViewTest, RemovalWithAnOpenPromptDropsIt)
+{
+    PostMouse(mWindow, NSRightMouseDown, ReadoutX(), ReadoutY(), kHeight);
+    PostMouse(mWindow, NSRightMouseUp, ReadoutX(), ReadoutY(), kHeight);
+    IGraphicsCocoa_vStemvolta_au* view = (IGraphicsCocoa_vStemvolta_au*)mView;
+    ASSERT_NE([view textField], nil);
+    const double before = Vocal()->Value();
+    PostKey(mWindow, @"3", 12);
+    [mView removeFromSuperview];
+    mView = nil;
+    Pump(0.05);
+    EXPECT_EQ(Vocal()->Value(), before);
+    EXPECT_EQ(mUnit->Graphics()->mCloses, 1);
+    EXPECT_FALSE(mUnit->Graphics()->WindowIsOpen());
 }
 
 TEST_F(EditorViewTest, ClosedViewIgnoresRedrawsResizesAndClicks)
@@ -225,7 +315,7 @@ TEST_F(EditorViewTest, ScreenEqualsHeadlessRender)
         }
     // Exact but for rounding in the X server's colour path.
     EXPECT_LE(worst, 2);
-    EXPECT_GT(notPanel, kKnobSize * kKnobSize / 2);
+    EXPECT_GT(notPanel, mUnit->Layout().knob.W() * mUnit->Layout().knob.H() / 2);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // pixel-doubled for a display of two device pixels per point.
 #include "platform/mac/ScreenImage.h"
 
+#include "framework/IRECT.h"
 #include "raster/RAS_MemBitmap.h"
 #include "raster/RAS_SysBitmap.h"
 
@@ -95,6 +96,35 @@ TEST(ScreenImage, RefusesMissingOrEmptyBitmaps)
     ASSERT_TRUE(image.Build(&one, false));
     EXPECT_FALSE(image.Build(&empty, false));
     EXPECT_EQ(image.Width(), 0);
+}
+
+// A redraw converts only its area into an image of the same shape; any
+// other shape converts everything.
+TEST(ScreenImage, AreaUpdatesOnlyItsPixels)
+{
+    RAS_MemBitmap bitmap(20, 10);
+    Fill(bitmap);
+    for (bool doubled : {false, true}) {
+        ScreenImage image;
+        ASSERT_TRUE(image.Build(&bitmap, doubled));
+        const int s = doubled ? 2 : 1;
+        bitmap.getBits()[2 * bitmap.getRowSpan() + 3] = 0xFF010203u;  // inside the area
+        bitmap.getBits()[8 * bitmap.getRowSpan() + 15] = 0xFF040506u; // outside it
+        const IRECT area(1, 1, 5, 4);
+        ASSERT_TRUE(image.Build(&bitmap, doubled, &area));
+        ExpectPixel(image, 3 * s, 2 * s, 0xFF010203u);
+        ExpectPixel(image, 15 * s, 8 * s, PatternAt(15, 8));
+        // An area reaching past the bitmap is cut to it.
+        const IRECT beyond(-5, 7, 40, 30);
+        ASSERT_TRUE(image.Build(&bitmap, doubled, &beyond));
+        ExpectPixel(image, 15 * s, 8 * s + s - 1, 0xFF040506u);
+        // The other shape converts the whole bitmap.
+        ASSERT_TRUE(image.Build(&bitmap, !doubled, &area));
+        const int t = doubled ? 1 : 2;
+        EXPECT_EQ(image.Width(), 20 * t);
+        ExpectPixel(image, 0, 0, PatternAt(0, 0));
+        Fill(bitmap);
+    }
 }
 
 } // namespace

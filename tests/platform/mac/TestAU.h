@@ -2,7 +2,7 @@
 // A small Audio Unit plug-in for the adapter's tests: 13 parameters in dB,
 // two presets, and a log of the calls the adapter makes into it. Opened
 // through the Component Manager like a host opens it.
-#include "framework/IGraphicsFolder.h"
+#include "framework/IGraphics.h"
 #include "framework/IMidiMsg.h"
 #include "framework/ISysEx.h"
 #include "platform/mac/IEffectAU.h"
@@ -66,9 +66,9 @@ private:
 };
 
 // An editor that does nothing, so that the adapter sees one attached.
-class NullGraphics : public IGraphicsFolder {
+class NullGraphics : public IGraphics {
 public:
-    NullGraphics() : IGraphicsFolder(nullptr) {}
+    void ResourcePath(KIT_String&, const char*) override {}
 };
 
 // TestAU registered as an effect component 'aufx' 'pqe9' 'CrVn'; opened

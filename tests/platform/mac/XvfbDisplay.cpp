@@ -2,23 +2,12 @@
 
 #include "tools/host/XvfbServer.h"
 
-#include <gtest/gtest.h>
-
 namespace {
 
-// Never destroyed: the environment below ends it while the program still runs.
+// Never destroyed: Stop ends the server while the program still runs.
 XvfbServer* gServer = nullptr;
 bool gTried = false;
 bool gStarted = false;
-
-// Ends the server after the last test, so that no process outlives the
-// program.
-class StopAtEnd : public ::testing::Environment {
-public:
-    void TearDown() override { XvfbDisplay::Stop(); }
-};
-
-const auto* gStopAtEnd = ::testing::AddGlobalTestEnvironment(new StopAtEnd);
 
 } // namespace
 

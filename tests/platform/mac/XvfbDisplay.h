@@ -1,8 +1,9 @@
 #pragma once
-// An X server of the test program's own: Xvfb on a display number it picks
-// itself (-displayfd), started on first use and ended by its process id when
-// the test program ends. AppKit (GNUstep) connects to DISPLAY once per
-// process, so one server serves every test of the program.
+// An X server of the program's own: Xvfb on a display number it picks
+// itself (-displayfd), started on first use and ended by its process id
+// (Stop, which the program calls at its end; a killed program takes the
+// server with it). AppKit (GNUstep) connects to DISPLAY once per process,
+// so one server serves the whole program.
 
 class XvfbDisplay {
 public:

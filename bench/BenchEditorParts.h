@@ -1,0 +1,54 @@
+#pragma once
+// Pieces of a benchmark editor: generated pictures and a text control, so
+// that an editor's redraw can be measured without picture files.
+#include "framework/IControl.h"
+#include "framework/IGraphics.h"
+#include "raster/RAS_MemBitmap.h"
+
+namespace benchsupport {
+
+// A text drawn through the context in the style given (the default style
+// without one).
+class Caption : public IControl {
+public:
+    Caption(const IRECT& rect, const char* text, const IText* style = nullptr)
+        : IControl(nullptr, rect), mString(text) {
+        if (style) mText = *style;
+    }
+    bool Draw(IGraphics* graphics) override {
+        graphics->DrawIText(&mText, mString, &mRect);
+        return true;
+    }
+    RAS_IBitmap* GetOverlayBitmap() override { return nullptr; }
+
+private:
+    const char* mString;
+};
+
+// frames pictures of size x size stacked, each an opaque disc whose red
+// follows the frame number, with a half-transparent rim, as a knob strip.
+// The caller owns it.
+inline RAS_MemBitmap* KnobStrip(int size, int frames) {
+    auto* strip = new RAS_MemBitmap(size, size * frames);
+    for (int y = 0; y < size * frames; ++y) {
+        RAS_pixel* row = strip->rowAt(y);
+        const int fy = y % size - size / 2;
+        for (int x = 0; x < size; ++x) {
+            const int fx = x - size / 2;
+            const int d2 = fx * fx + fy * fy, r2 = size * size / 4;
+            const RAS_pixel alpha = d2 >= r2 ? 0 : (d2 > r2 * 3 / 4 ? 128 : 255);
+            row[x] = alpha << 24 | RAS_pixel((y / size) & 0xff) << 16 | 0x3080u;
+        }
+    }
+    return strip;
+}
+
+// A w x h picture of one pixel value; the caller owns it.
+inline RAS_MemBitmap* Solid(int w, int h, RAS_pixel pixel) {
+    auto* bitmap = new RAS_MemBitmap(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) bitmap->rowAt(y)[x] = pixel;
+    return bitmap;
+}
+
+} // namespace benchsupport

@@ -1,0 +1,110 @@
+// The view factory a Cocoa host instantiates, and the Carbon view entry,
+// which offers no editor.
+#include "platform/mac/Stemvolta_View.h"
+
+#include "platform/mac/IEffectAUCarbonViewEntry.h"
+#include "tests/platform/mac/CocoaTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace cocoatest;
+
+namespace {
+
+using ViewFactoryTest = AppKitTest;
+
+TEST_F(ViewFactoryTest, HostFindsTheClassByNameAndGetsTheEditorView)
+{
+    EditorUnit unit(true);
+    Class factoryClass = NSClassFromString(@"Stemvolta_View");
+    ASSERT_NE(factoryClass, Nil);
+    id<AUCocoaUIBase> factory = [[[factoryClass alloc] init] autorelease];
+    EXPECT_EQ([factory interfaceVersion], 0u);
+    EXPECT_STREQ([[(NSObject*)factory description] UTF8String], "QX Stemvolta View");
+
+    NSView* view = [factory uiViewForAudioUnit:unit.Unit() withSize:NSMakeSize(100, 50)];
+    ASSERT_NE(view, nil);
+    // The editor keeps its own size; the plug-in hears of it once.
+    EXPECT_EQ([view frame].size.width, kWidth);
+    EXPECT_EQ([view frame].size.height, kHeight);
+    EXPECT_EQ(unit.Plug()->mGUIOpens, 1);
+    EXPECT_EQ(view, unit.Graphics()->GetWindow());
+
+    // Asked again, the open editor's view comes back.
+    EXPECT_EQ([factory uiViewForAudioUnit:unit.Unit() withSize:NSZeroSize], view);
+
+    // The host puts it in a window and later takes it out: that closes the
+    // editor once.
+    NSWindow* window = MakeHostWindow(kWidth, kHeight);
+    [[window contentView] addSubview:view];
+    Pump(0.05);
+    [view removeFromSuperview];
+    EXPECT_FALSE(unit.Graphics()->WindowIsOpen());
+    EXPECT_EQ(unit.Graphics()->mCloses, 1);
+    [window close];
+    [window release];
+}
+
+TEST_F(ViewFactoryTest, UnitWithoutEditorOrPlugInGivesNoView)
+{
+    EditorUnit unit(false);
+    Stemvolta_View* factory = [[[Stemvolta_View alloc] init] autorelease];
+    EXPECT_EQ([factory uiViewForAudioUnit:unit.Unit() withSize:NSZeroSize], nil);
+    EXPECT_EQ(unit.Plug()->mGUIOpens, 0);
+    EXPECT_EQ([factory uiViewForAudioUnit:nullptr withSize:NSZeroSize], nil);
+}
+
+// The Carbon view component, opened through the Component Manager.
+class CarbonView {
+public:
+    CarbonView() {
+        static Component component = [] {
+            ComponentDescription description = {0x61757669 /* 'auvi' */, 0x65646974, 0, 0, 0};
+            return RegisterComponentEntry(&IEffectAUCarbonViewEntry, &description, "View", 1);
+        }();
+        OpenAComponent(component, &mInstance);
+    }
+    ~CarbonView() {
+        if (mInstance)
+            CloseComponent(mInstance);
+    }
+    CarbonView(const CarbonView&) = delete;
+    CarbonView& operator=(const CarbonView&) = delete;
+    // The create selector for unit; control gets the out-control.
+    ComponentResult Create(AudioUnit unit, void** control) {
+        const long args[6] = {ComponentSlot(unit), 0, 0, 0, 0, ComponentSlot(control)};
+        return CallComponent(mInstance, kAudioUnitCarbonViewCreateSelect, 6, args);
+    }
+    ComponentInstance mInstance = nullptr;
+};
+
+TEST_F(ViewFactoryTest, CarbonViewEntryOffersNoEditor)
+{
+    EditorUnit unit(true);
+    CarbonView view;
+    ASSERT_NE(view.mInstance, nullptr);
+    void* control = &view; // must be overwritten
+    EXPECT_EQ(view.Create(unit.Unit(), &control), 0);
+    EXPECT_EQ(control, nullptr);
+    EXPECT_FALSE(unit.Graphics()->WindowIsOpen());
+
+    EditorUnit bare(false);
+    EXPECT_EQ(view.Create(bare.Unit(), &control), (ComponentResult)0x80008002);
+    EXPECT_EQ(view.Create(nullptr, &control), (ComponentResult)0x80008002);
+    EXPECT_EQ(CallComponent(view.mInstance, 0x302, 0, nullptr), (ComponentResult)0x80008002);
+}
+
+TEST_F(ViewFactoryTest, CarbonViewCloseClosesTheEditor)
+{
+    EditorUnit unit(true);
+    unit.Graphics()->OpenWindow(nullptr);
+    {
+        CarbonView view;
+        void* control = nullptr;
+        ASSERT_EQ(view.Create(unit.Unit(), &control), 0);
+    }
+    EXPECT_FALSE(unit.Graphics()->WindowIsOpen());
+    EXPECT_EQ(unit.Graphics()->mCloses, 1);
+}
+
+} // namespace
