@@ -17,6 +17,8 @@
 #include "plugin/MaskPredictor.h"
 #include "tests/plugin/StemvoltaTestHost.h"
 
+#include "bench/BenchArgs.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -185,26 +187,10 @@ void BM_ChainStereo(benchmark::State& state) {
 }
 BENCHMARK(BM_ChainStereo)->Arg(44100)->Arg(48000)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
 
-// Takes --seconds=N (60 without it) and --models=DIR out of the arguments.
-double TakeOwnArguments(int& argc, char** argv) {
-    double seconds = 60.0;
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--seconds=", 10) == 0)
-            seconds = std::max(1.0, std::atof(argv[i] + 10));
-        else if (std::strncmp(argv[i], "--models=", 9) == 0)
-            gModelsDir = argv[i] + 9;
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
-    return seconds;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    const double seconds = TakeOwnArguments(argc, argv);
+    const double seconds = benchsupport::TakeSecondsAndModels(argc, argv, &gModelsDir, 60.0);
     if (!Chain(44100.0).AllModelsLoaded()) {
         std::fprintf(stderr,
                      "chain_bench: %s holds no loadable dnn-model-source0..3.model beside "

@@ -51,6 +51,13 @@ Stemvolta::Stemvolta(const IEffectInstanceInfo& info, const GraphicsMaker& makeG
     SetChannelLabels();
 }
 
+Stemvolta::GraphicsMaker Stemvolta::Adopt(IGraphics* graphics) {
+    return [graphics](IEffectBase* plug, int, int, int) {
+        if (graphics && !graphics->GetPlug()) graphics->SetPlug(plug);
+        return graphics;
+    };
+}
+
 Stemvolta::~Stemvolta() {
     // The engines call into the processors and the predictor: they go first.
     for (auto& engine : mEngines) engine.reset();

@@ -37,6 +37,9 @@ public:
     // Null: no editor, and no resources folder to read the models from.
     using GraphicsMaker = std::function<IGraphics*(IEffectBase* plug, int width, int height,
                                                    int fps)>;
+    // A maker that hands over graphics, made before the plug-in (it takes
+    // the plug-in being built when it has none); null: no context.
+    static GraphicsMaker Adopt(IGraphics* graphics);
     static constexpr int kEditorWidth = 536;
     static constexpr int kEditorHeight = 315;
 

@@ -105,8 +105,9 @@ public:
     void HostSpecificInit() override;
     // Identifies the host from the main bundle's identifier the first time.
     int GetHost() override;
-    // [host thread] may allocate: float scratch for blockSize frames per
-    // channel, then the base's buffers.
+    // [host thread] may allocate: zeroed float scratch for blockSize frames
+    // per channel and a spare block, then the base's buffers. A failed
+    // allocation leaves every render of one frame or more refused.
     void SetBlockSize(int blockSize) override;
 
     // ---- Parameters, as the host calls them ----
@@ -148,10 +149,10 @@ public:
                                const AudioTimeStamp* timeStamp, UInt32 outputBusIdx, UInt32 nFrames,
                                AudioBufferList* bufferList);
     static constexpr int kMaxBusChannels = 128;
-    // Global scope: output bus element; input or output scope: that bus.
-    // Null for an element past the list or another scope.
+    // [host thread] Global scope: output bus element; input or output scope:
+    // that bus. Null for an element past the list or another scope.
     BusChannels* GetBus(AudioUnitScope scope, AudioUnitElement element);
-    // Would nChannels on the bus make a legal channel pair with the other
+    // [host thread] Would nChannels on the bus make a legal channel pair with the other
     // buses (the opposite side counted only once initialised)?
     bool CheckStreamFormatIO(AudioUnitScope scope, AudioUnitElement element, int nChannels) const;
     // [host thread] Recomputes every input bus's connection kind and the

@@ -5,10 +5,7 @@
 #include "framework/ITimeInfo.h"
 
 StemvoltaOfflineHost::StemvoltaOfflineHost(IGraphics* graphics)
-    : Stemvolta(IEffectInstanceInfo(), [graphics](IEffectBase* plug, int, int, int) {
-          if (graphics && !graphics->GetPlug()) graphics->SetPlug(plug);
-          return graphics;
-      }) {}
+    : Stemvolta(IEffectInstanceInfo(), Adopt(graphics)) {}
 
 StemvoltaOfflineHost::StemvoltaOfflineHost(const std::string& resourcesFolder)
     : Stemvolta(IEffectInstanceInfo(),

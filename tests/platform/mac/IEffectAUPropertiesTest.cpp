@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -526,42 +524,6 @@ TEST_F(PropertiesTest, ClassInfoRoundTripAndFactoryPresets) {
     CFRelease(presets);
 }
 
-// A bundle folder "<folder>/Resources/Info-gnustep.plist" with an identifier.
-class TempBundle {
-public:
-    explicit TempBundle(const char* identifier) {
-        char pattern[] = "/tmp/viewbundleXXXXXX";
-        if (!mkdtemp(pattern)) return;
-        mFolder = pattern;
-        mResources = mFolder + "/Resources";
-        mkdir(mResources.c_str(), 0700);
-        mPlist = mResources + "/Info-gnustep.plist";
-        if (FILE* file = std::fopen(mPlist.c_str(), "w")) {
-            std::fprintf(file,
-                         "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict>\n"
-                         "<key>CFBundleIdentifier</key><string>%s</string>\n</dict></plist>\n",
-                         identifier);
-            std::fclose(file);
-        }
-        CFStringRef path = CFStringCreateWithCString(nullptr, mFolder.c_str(), kCFStringEncodingUTF8);
-        CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, path, kCFURLPOSIXPathStyle, true);
-        mBundle = CFBundleCreate(nullptr, url);
-        CFRelease(url);
-        CFRelease(path);
-    }
-    ~TempBundle() {
-        std::remove(mPlist.c_str());
-        rmdir(mResources.c_str());
-        rmdir(mFolder.c_str());
-    }
-    bool Ok() const { return mBundle != nullptr; }
-    const std::string& Folder() const { return mFolder; }
-
-private:
-    std::string mFolder, mResources, mPlist;
-    CFBundleRef mBundle = nullptr;
-};
-
 TEST_F(PropertiesTest, EditorPropertiesNeedAnEditorAndTheBundle) {
     AudioUnitCocoaViewInfo view = {};
     EXPECT_EQ(Get(kAudioUnitProperty_CocoaUI, kGlobal, 0, &view), kBadProperty);
@@ -572,7 +534,7 @@ TEST_F(PropertiesTest, EditorPropertiesNeedAnEditorAndTheBundle) {
     EXPECT_EQ(description.componentSubType, static_cast<OSType>(TestAU::kSubtype));
     EXPECT_EQ(description.componentManufacturer, static_cast<OSType>(TestAU::kManufacturer));
 
-    TempBundle bundle("org.stemvolta.test");
+    testau::TempBundle bundle("org.stemvolta.test");
     ASSERT_TRUE(bundle.Ok());
     UInt32 size = 0;
     Boolean writable = true;

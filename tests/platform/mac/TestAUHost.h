@@ -1,6 +1,13 @@
 #pragma once
 // What a test host hands an Audio Unit: stream formats and time stamps.
 #include <AudioUnit/AudioUnit.h>
+#include <CoreFoundation/CoreFoundation.h>
+
+#include <cstdio>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace testau {
 
@@ -26,5 +33,45 @@ inline AudioTimeStamp SampleTime(double t) {
     stamp.mFlags = kAudioTimeStampSampleTimeValid;
     return stamp;
 }
+
+// A bundle folder "<folder>/Resources/Info-gnustep.plist" with an identifier.
+// Known by its identifier for the rest of the process, as every opened
+// bundle is; the folder is removed at the end.
+class TempBundle {
+public:
+    explicit TempBundle(const char* identifier) {
+        char pattern[] = "/tmp/viewbundleXXXXXX";
+        if (!mkdtemp(pattern)) return;
+        mFolder = pattern;
+        mResources = mFolder + "/Resources";
+        mkdir(mResources.c_str(), 0700);
+        mPlist = mResources + "/Info-gnustep.plist";
+        if (FILE* file = std::fopen(mPlist.c_str(), "w")) {
+            std::fprintf(file,
+                         "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict>\n"
+                         "<key>CFBundleIdentifier</key><string>%s</string>\n</dict></plist>\n",
+                         identifier);
+            std::fclose(file);
+        }
+        CFStringRef path = CFStringCreateWithCString(nullptr, mFolder.c_str(), kCFStringEncodingUTF8);
+        CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, path, kCFURLPOSIXPathStyle, true);
+        mBundle = CFBundleCreate(nullptr, url);
+        CFRelease(url);
+        CFRelease(path);
+    }
+    ~TempBundle() {
+        std::remove(mPlist.c_str());
+        rmdir(mResources.c_str());
+        rmdir(mFolder.c_str());
+    }
+    TempBundle(const TempBundle&) = delete;
+    TempBundle& operator=(const TempBundle&) = delete;
+    bool Ok() const { return mBundle != nullptr; }
+    const std::string& Folder() const { return mFolder; }
+
+private:
+    std::string mFolder, mResources, mPlist;
+    CFBundleRef mBundle = nullptr;
+};
 
 } // namespace testau

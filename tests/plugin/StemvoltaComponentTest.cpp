@@ -1,0 +1,296 @@
+// The plug-in as an Audio Unit host sees it: opened through its component
+// entry and driven only through Audio Unit calls.
+#include "plugin/Stemvolta.h"
+
+#include "tests/platform/mac/TestAUHost.h"
+#include "tests/plugin/ModelFileWriter.h"
+#include "tests/plugin/TestResources.h"
+#include "tests/support/AllocCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testau::FloatFormat;
+using testau::SampleTime;
+using testmodels::TestResources;
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr UInt32 kGlobal = kAudioUnitScope_Global;
+constexpr UInt32 kBlock = 512;
+constexpr const char* kBundleID = "org.stemvolta.component-test";
+
+// The resources folder the component's plug-ins read their models from.
+TestResources* gResources = nullptr;
+
+IEffectAU* CreateStemvolta() {
+    IEffectInstanceInfo info;
+    info.mBundleID.Set(kBundleID);
+    info.mCocoaViewFactoryClassName.Set("Stemvolta_View");
+    return new Stemvolta(info, Stemvolta::Adopt(gResources ? gResources->NewGraphics() : nullptr));
+}
+
+ComponentResult StemvoltaEntry(ComponentParameters* params, void* storage) {
+    return IEffectAUEntry(params, storage, &CreateStemvolta);
+}
+
+Component StemvoltaComponent() {
+    static Component component = [] {
+        ComponentDescription description = {kAudioUnitType_Effect, 0x70716539 /* pqe9 */,
+                                            0x4372566E /* CrVn */, 0, 0};
+        return RegisterComponentEntry(&StemvoltaEntry, &description, "Corvena: QX Stemvolta",
+                                      Stemvolta::kVersion);
+    }();
+    return component;
+}
+
+std::string Text(CFStringRef string) {
+    char text[256];
+    if (!string || !CFStringGetCString(string, text, sizeof text, kCFStringEncodingUTF8))
+        return "(none)";
+    return text;
+}
+
+// A host of one unit over test models whose masks are all 1 (so the stems
+// sum to the mix): formats, slice size and an input callback set as a host
+// sets them, then one render call per block.
+class ComponentHost {
+public:
+    explicit ComponentHost(double rate) : mRate(rate) {
+        for (int k = 0; k < 4; ++k) mResources.SetModel(k, testmodels::ConstantMaskModel(1.0f));
+        gResources = &mResources;
+        mOpened = OpenAComponent(StemvoltaComponent(), &mUnit) == noErr;
+        gResources = nullptr;
+    }
+    ~ComponentHost() {
+        if (mOpened) CloseComponent(mUnit);
+    }
+    ComponentHost(const ComponentHost&) = delete;
+    ComponentHost& operator=(const ComponentHost&) = delete;
+
+    AudioUnit Unit() const { return mUnit; }
+
+    // What a host does before it renders; false when the unit refused a step.
+    bool Prepare() {
+        if (!mOpened) return false;
+        for (UInt32 scope : {kAudioUnitScope_Input, kAudioUnitScope_Output}) {
+            const AudioStreamBasicDescription format = FloatFormat(2, mRate);
+            if (AudioUnitSetProperty(mUnit, kAudioUnitProperty_StreamFormat, scope, 0, &format,
+                                     sizeof format) != noErr)
+                return false;
+        }
+        const UInt32 frames = kBlock;
+        const AURenderCallbackStruct callback = {&Input, this};
+        return AudioUnitSetProperty(mUnit, kAudioUnitProperty_MaximumFramesPerSlice, kGlobal, 0,
+                                    &frames, sizeof frames) == noErr &&
+               AudioUnitSetProperty(mUnit, kAudioUnitProperty_SetRenderCallback,
+                                    kAudioUnitScope_Input, 0, &callback,
+                                    sizeof callback) == noErr &&
+               AudioUnitInitialize(mUnit) == noErr;
+    }
+
+    // Renders blocks of source(channel, t); after the first block the
+    // renders are counted for allocations.
+    template <class Source>
+    bool Play(int blocks, Source source, int64_t* allocations) {
+        const size_t total = static_cast<size_t>(blocks) * kBlock;
+        for (int c = 0; c < 2; ++c) {
+            mIn[c].resize(total);
+            mOut[c].assign(total, 0.0f);
+            for (size_t t = 0; t < total; ++t) mIn[c][t] = source(c, static_cast<double>(t));
+        }
+        std::unique_ptr<testsupport::AllocCounter> counter;
+        for (int b = 0; b < blocks; ++b) {
+            if (b == 1) counter = std::make_unique<testsupport::AllocCounter>();
+            struct {
+                UInt32 mNumberBuffers;
+                AudioBuffer mBuffers[2];
+            } list = {2,
+                      {{1, kBlock * 4, mOut[0].data() + b * kBlock},
+                       {1, kBlock * 4, mOut[1].data() + b * kBlock}}};
+            const AudioTimeStamp stamp = SampleTime(static_cast<double>(b) * kBlock);
+            AudioUnitRenderActionFlags flags = 0;
+            if (AudioUnitRender(mUnit, &flags, &stamp, 0, kBlock,
+                                reinterpret_cast<AudioBufferList*>(&list)) != noErr)
+                return false;
+        }
+        if (allocations) *allocations = counter ? counter->Count() : 0;
+        return true;
+    }
+
+    // The latency the unit reports, in samples at the host rate.
+    long LatencySamples() const {
+        Float64 seconds = 0;
+        UInt32 size = sizeof seconds;
+        AudioUnitGetProperty(mUnit, kAudioUnitProperty_Latency, kGlobal, 0, &seconds, &size);
+        return std::lround(seconds * mRate);
+    }
+
+    std::vector<float> mIn[2], mOut[2];
+
+private:
+    static OSStatus Input(void* refCon, AudioUnitRenderActionFlags*, const AudioTimeStamp* stamp,
+                          UInt32, UInt32 frames, AudioBufferList* list) {
+        const ComponentHost* host = static_cast<ComponentHost*>(refCon);
+        const size_t t = static_cast<size_t>(stamp->mSampleTime);
+        for (UInt32 c = 0; c < list->mNumberBuffers && c < 2; ++c)
+            std::copy_n(host->mIn[c].data() + t, frames, static_cast<float*>(list->mBuffers[c].mData));
+        return noErr;
+    }
+
+    double mRate;
+    TestResources mResources;
+    AudioUnit mUnit = nullptr;
+    bool mOpened = false;
+};
+
+struct RateCase {
+    double rate;
+    long latency;
+};
+
+class StemvoltaComponentRender : public ::testing::TestWithParam<RateCase> {};
+
+// With every level at 0 dB the output is the input, one latency later.
+TEST_P(StemvoltaComponentRender, OutputIsTheInputOneLatencyLater) {
+    const RateCase c = GetParam();
+    ComponentHost host(c.rate);
+    ASSERT_TRUE(host.Prepare());
+    ASSERT_EQ(host.LatencySamples(), c.latency);
+    const auto mix = [&](int channel, double t) {
+        return static_cast<float>(0.2 * std::sin(2 * kPi * 220.0 * t / c.rate + channel) +
+                                  0.15 * std::sin(2 * kPi * 1250.0 * t / c.rate) +
+                                  0.1 * std::sin(2 * kPi * 6100.0 * t / c.rate));
+    };
+    int64_t allocations = -1;
+    const int threads = testsupport::ThreadCount();
+    ASSERT_TRUE(host.Play(200, mix, &allocations));
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(testsupport::ThreadCount(), threads);
+
+    // Past the fade-in and the first frames.
+    const size_t settled = 3 * 2048;
+    double worst = 0.0;
+    for (int ch = 0; ch < 2; ++ch)
+        for (size_t t = settled; t + c.latency < host.mOut[ch].size(); ++t)
+            worst = std::max(worst, std::fabs(double(host.mOut[ch][t + c.latency]) - host.mIn[ch][t]));
+    // The windows' overlap ripple and float rounding stay near 1e-5; a sample
+    // of misalignment would differ by about 0.1.
+    EXPECT_LT(worst, 1e-4) << "largest difference";
+}
+
+INSTANTIATE_TEST_SUITE_P(HostRates, StemvoltaComponentRender,
+                         ::testing::Values(RateCase{44100.0, 2560}, RateCase{48000.0, 2787}));
+
+TEST(StemvoltaComponent, SilenceInIsSilenceOut) {
+    ComponentHost host(48000.0);
+    ASSERT_TRUE(host.Prepare());
+    ASSERT_TRUE(host.Play(40, [](int, double) { return 0.0f; }, nullptr));
+    for (const std::vector<float>& out : host.mOut)
+        EXPECT_EQ(*std::max_element(out.begin(), out.end(), [](float a, float b) {
+            return std::fabs(a) < std::fabs(b);
+        }), 0.0f);
+}
+
+// ---- What a host reads before it renders ----
+
+class StemvoltaComponentProperties : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(unit); }
+    template <class T> OSStatus Get(UInt32 id, UInt32 scope, UInt32 element, T* value) {
+        UInt32 size = sizeof *value;
+        return AudioUnitGetProperty(unit, id, scope, element, value, &size);
+    }
+    ComponentHost host{44100.0};
+    AudioUnit unit = host.Unit();
+};
+
+TEST_F(StemvoltaComponentProperties, ParametersAndChannels) {
+    AudioUnitParameterID ids[20];
+    UInt32 size = sizeof ids;
+    ASSERT_EQ(AudioUnitGetProperty(unit, kAudioUnitProperty_ParameterList, kGlobal, 0, ids, &size),
+              noErr);
+    EXPECT_EQ(size, 13 * sizeof(AudioUnitParameterID));
+
+    AUChannelInfo channels[4];
+    size = sizeof channels;
+    ASSERT_EQ(AudioUnitGetProperty(unit, kAudioUnitProperty_SupportedNumChannels, kGlobal, 0,
+                                   channels, &size),
+              noErr);
+    ASSERT_EQ(size, 2 * sizeof(AUChannelInfo));
+    EXPECT_EQ(channels[0].inChannels * 10 + channels[0].outChannels, 11);
+    EXPECT_EQ(channels[1].inChannels * 10 + channels[1].outChannels, 22);
+
+    struct Case {
+        int first, last;
+        UInt32 unit;
+        const char* unitName; // null: none
+        bool named;
+    };
+    for (const Case& c : {Case{0, 3, kAudioUnitParameterUnit_CustomUnit, "dB", true},
+                          Case{4, 8, kAudioUnitParameterUnit_CustomUnit, "%", true},
+                          Case{9, 12, kAudioUnitParameterUnit_Generic, nullptr, false}}) {
+        for (int p = c.first; p <= c.last; ++p) {
+            AudioUnitParameterInfo info;
+            ASSERT_EQ(Get(kAudioUnitProperty_ParameterInfo, kGlobal, p, &info), noErr) << p;
+            EXPECT_EQ(info.unit, c.unit) << p;
+            EXPECT_EQ(Text(info.unitName), c.unitName ? c.unitName : "(none)") << p;
+            EXPECT_EQ(info.name[0] != '\0', c.named) << p;
+            EXPECT_EQ(info.flags, 0xC8000010u) << p;
+            if (info.unitName) CFRelease(info.unitName);
+            CFRelease(info.cfNameString);
+        }
+    }
+
+    ASSERT_EQ(AudioUnitSetParameter(unit, Stemvolta::kBass, kGlobal, 0, -6.0f, 0), noErr);
+    AudioUnitParameterStringFromValue text = {Stemvolta::kBass, nullptr, nullptr};
+    ASSERT_EQ(Get(kAudioUnitProperty_ParameterStringFromValue, kGlobal, 0, &text), noErr);
+    EXPECT_EQ(Text(text.outString), "-6.0");
+    CFRelease(text.outString);
+}
+
+TEST_F(StemvoltaComponentProperties, LatencyFollowsTheRateAtOnce) {
+    Float64 seconds = 0;
+    ASSERT_EQ(Get(kAudioUnitProperty_Latency, kGlobal, 0, &seconds), noErr);
+    EXPECT_DOUBLE_EQ(seconds, 2560.0 / 44100.0);
+    const Float64 rate = 48000.0;
+    ASSERT_EQ(AudioUnitSetProperty(unit, kAudioUnitProperty_SampleRate, kGlobal, 0, &rate,
+                                   sizeof rate),
+              noErr);
+    ASSERT_EQ(Get(kAudioUnitProperty_Latency, kGlobal, 0, &seconds), noErr);
+    EXPECT_DOUBLE_EQ(seconds, 2787.0 / 48000.0);
+    // A stream format's rate re-rates the chain the same way.
+    const AudioStreamBasicDescription format = FloatFormat(2, 44100.0);
+    ASSERT_EQ(AudioUnitSetProperty(unit, kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output,
+                                   0, &format, sizeof format),
+              noErr);
+    ASSERT_EQ(Get(kAudioUnitProperty_Latency, kGlobal, 0, &seconds), noErr);
+    EXPECT_DOUBLE_EQ(seconds, 2560.0 / 44100.0);
+}
+
+TEST_F(StemvoltaComponentProperties, CocoaViewAndHostIdentity) {
+    testau::TempBundle bundle(kBundleID);
+    ASSERT_TRUE(bundle.Ok());
+    AudioUnitCocoaViewInfo view = {};
+    ASSERT_EQ(Get(kAudioUnitProperty_CocoaUI, kGlobal, 0, &view), noErr);
+    EXPECT_EQ(Text(view.mCocoaAUViewClass[0]), "Stemvolta_View");
+    CFRelease(view.mCocoaAUViewBundleLocation);
+    CFRelease(view.mCocoaAUViewClass[0]);
+
+    CFStringRef name = CFStringCreateWithCString(nullptr, "Reaper", kCFStringEncodingUTF8);
+    const AUHostIdentifier identifier = {name, {5, 0x42, 0, 0}};
+    EXPECT_EQ(AudioUnitSetProperty(unit, kAudioUnitProperty_AUHostIdentifier, kGlobal, 0,
+                                   &identifier, sizeof identifier),
+              noErr);
+    CFRelease(name);
+    const Stemvolta* plug = static_cast<Stemvolta*>(GetComponentInstanceStorage(unit));
+    EXPECT_EQ(plug->GetHostVersion(), 0x50402);
+}
+
+} // namespace
