@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -163,9 +165,12 @@ TEST_P(PresetFiles, HeaderFields) {
 TEST_P(PresetFiles, FilesOnDisk) {
     auto a = MakePlug(Chunks(), 0.1);
     auto b = MakePlug(Chunks(), 0.6);
-    const std::string dir = ::testing::TempDir();
-    const std::string program = dir + "preset_files_test.fxp";
-    const std::string bank = dir + "preset_files_test.fxb";
+    // Names of this process and form: ctest runs the forms (and other
+    // builds their copies) side by side.
+    const std::string dir = ::testing::TempDir() + "preset_files_test_" +
+                            std::to_string(getpid()) + (GetParam() ? "_chunk" : "_params");
+    const std::string program = dir + ".fxp";
+    const std::string bank = dir + ".fxb";
     ASSERT_TRUE(a->SaveProgramAsFXP(program.c_str()));
     ASSERT_TRUE(a->SaveBankAsFXB(bank.c_str()));
     ASSERT_TRUE(b->LoadBankFromFXB(bank.c_str()));
