@@ -18,7 +18,16 @@ namespace {
 
 class StemvoltaEditorTest : public ::testing::Test {
 protected:
-    ~StemvoltaEditorTest() override { IGraphics::EmptyCaches(); }
+    // The picture cache is process-wide and keyed by picture id: a plug-in
+    // made earlier over a folder without pictures would leave them empty.
+    void SetUp() override {
+        IGraphics::EmptyCaches();
+        plug = std::make_unique<StemvoltaOfflineHost>(std::string("plugin/resources"));
+    }
+    ~StemvoltaEditorTest() override {
+        plug.reset();
+        IGraphics::EmptyCaches();
+    }
 
     std::vector<IKnobMultiControl*> Knobs() const {
         std::vector<IKnobMultiControl*> knobs;
@@ -29,8 +38,7 @@ protected:
         return knobs;
     }
 
-    std::unique_ptr<StemvoltaOfflineHost> plug =
-        std::make_unique<StemvoltaOfflineHost>(std::string("plugin/resources"));
+    std::unique_ptr<StemvoltaOfflineHost> plug;
 };
 
 TEST_F(StemvoltaEditorTest, KnobsFollowTheirParametersInCreationOrder) {

@@ -1,2 +1,2 @@
 // Every test program may load AppKit (through the plug-in or the editor).
-#include "platform/mac/AppKitLeakSuppressions.h"
+#include "platform/mac/AppKitSanitizerSuppressions.h"

@@ -1,7 +1,7 @@
 // auhost: a command-line Audio Unit host (see AUHostCommand.h).
 #include "tools/host/AUHostCommand.h"
 
-#include "platform/mac/AppKitLeakSuppressions.h"
+#include "platform/mac/AppKitSanitizerSuppressions.h"
 
 #include <string>
 #include <vector>

@@ -16,7 +16,7 @@
 // on the frame count; 1 when nothing was exported or the files disagree;
 // 2 on bad arguments or an unusable output folder.
 #include "plugin/offhost/StemvoltaOfflineHost.h"
-#include "platform/mac/AppKitLeakSuppressions.h"
+#include "platform/mac/AppKitSanitizerSuppressions.h"
 
 #include <sys/stat.h>
 
