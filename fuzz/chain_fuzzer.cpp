@@ -11,7 +11,7 @@
 #include "framework/IGraphicsFolder.h"
 #include "framework/IParam.h"
 #include "fuzz/FuzzSupport.h"
-#include "plugin/StemvoltaOfflineHost.h"
+#include "plugin/offhost/StemvoltaOfflineHost.h"
 #include "tests/plugin/ModelFileWriter.h"
 
 #include <cmath>

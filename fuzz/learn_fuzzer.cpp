@@ -4,7 +4,7 @@
 // missing, one of differing lengths); the list may name them, or anything
 // else. Every exported value must be finite and the files whole records.
 #include "fuzz/FuzzSupport.h"
-#include "plugin/StemvoltaOfflineHost.h"
+#include "plugin/offhost/StemvoltaOfflineHost.h"
 #include "toolkit/AudioFile.h"
 
 #include <sanitizer/common_interface_defs.h>

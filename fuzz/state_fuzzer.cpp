@@ -4,7 +4,7 @@
 #include "framework/ByteChunk.h"
 #include "framework/IParam.h"
 #include "fuzz/FuzzSupport.h"
-#include "plugin/StemvoltaOfflineHost.h"
+#include "plugin/offhost/StemvoltaOfflineHost.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,5 +1,6 @@
 #include "plugin/Stemvolta.h"
 
+#include "framework/GUIHelper9.h"
 #include "framework/IGraphics.h"
 #include "framework/KIT_Mutex.h"
 #include "toolkit/DspUtilsScale.h"
@@ -28,21 +29,33 @@ constexpr double kMaxInputLevel = 1e6;
 const char* const kLevelNames[Stemvolta::kNumStems] = {"Vocal", "Bass", "Drums", "Other"};
 const char* const kSensitivityNames[Stemvolta::kNumStems] = {
     "VocalSensitivity", "BassSensitivity", "DrumsSensitivity", "OtherSensitivity"};
+const char* const kLevelCaptions[Stemvolta::kNumStems] = {"VOCAL", "BASS", "DRUMS", "OTHER"};
 
 } // namespace
 
-Stemvolta::Stemvolta(const IEffectInstanceInfo& info, IGraphics* graphics)
+Stemvolta::Stemvolta(const IEffectInstanceInfo& info, const GraphicsMaker& makeGraphics)
     : IEffectAU(info, kNumParams, "1-1-0 2-2-0", 1, "QX Stemvolta", "", "Corvena", kVersion,
                 FourCharCode("pqe9"), FourCharCode("CrVn"), 2048, false, false, false) {
+    GUIHelper9 helper;
     FftProcessObj16::Init();
     mGains.fill(0.0);
     mThresholds.fill(1.0);
     mSoftHard = 0.0;
-    InitParameters();
+    IGraphics* graphics = makeGraphics ? makeGraphics(this, kEditorWidth, kEditorHeight, 0) : nullptr;
+    AttachEditorBackground(graphics);
+    InitParameters(graphics, helper);
+    AddEditorControls(graphics, helper);
     AttachGraphics(graphics);
     InitProcessing(kOverlapping, kFreqRes);
     MakeDefaultPreset("-", 1);
     SetChannelLabels();
+}
+
+Stemvolta::GraphicsMaker Stemvolta::Adopt(IGraphics* graphics) {
+    return [graphics](IEffectBase* plug, int, int, int) {
+        if (graphics && !graphics->GetPlug()) graphics->SetPlug(plug);
+        return graphics;
+    };
 }
 
 Stemvolta::~Stemvolta() {
@@ -52,18 +65,22 @@ Stemvolta::~Stemvolta() {
     mPredictor.reset();
 }
 
-void Stemvolta::InitParameters() {
+void Stemvolta::InitParameters(IGraphics* graphics, GUIHelper9& helper) {
     // 0 dB at the middle of the level knobs' travel.
     const double levelShape = DspUtils::ComputeShapeForCenter0(kMinLevelDb, kMaxLevelDb);
     for (int k = 0; k < kNumStems; ++k) {
         IParam* level = GetParam(kVocal + k);
         level->InitDouble(kLevelNames[k], 0.0, kMinLevelDb, kMaxLevelDb, 0.1, "dB", "", 1.0);
         level->SetShape(levelShape);
+        CreateKnob(graphics, helper, kVocal + k, kLevelCaptions[k]);
     }
     GetParam(kSoftHard)->InitDouble("SoftHard", 0.0, 0.0, 100.0, 0.1, "%", "", 1.0);
-    for (int k = 0; k < kNumStems; ++k)
+    CreateKnob(graphics, helper, kSoftHard, "SOFT/HARD");
+    for (int k = 0; k < kNumStems; ++k) {
         GetParam(kVocalSensitivity + k)
             ->InitDouble(kSensitivityNames[k], 100.0, 0.0, 100.0, 0.1, "%", "", 1.0);
+        CreateKnob(graphics, helper, kVocalSensitivity + k, "SENSITIVITY");
+    }
 }
 
 void Stemvolta::InitProcessing(int overlapping, int freqRes) {
@@ -163,6 +180,7 @@ void Stemvolta::OnParamChange(int index) {
         mSoftHard = value / 100.0;
         for (auto& processor : mProcessors) processor->SetSoftHard(mSoftHard);
     }
+    GUIHelper9::SetParameterToGUI(this, index);
 }
 
 double Stemvolta::GetStemGain(int stem) {

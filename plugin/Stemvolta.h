@@ -23,12 +23,26 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+class GUIHelper9;
+
 class Stemvolta : public IEffectAU {
 public:
+    // Makes the plug-in's graphics context for plug, width x height pixels,
+    // fps redraws a second (0: the platform's rate); the plug-in owns it.
+    // Null: no editor, and no resources folder to read the models from.
+    using GraphicsMaker = std::function<IGraphics*(IEffectBase* plug, int width, int height,
+                                                   int fps)>;
+    // A maker that hands over graphics, made before the plug-in (it takes
+    // the plug-in being built when it has none); null: no context.
+    static GraphicsMaker Adopt(IGraphics* graphics);
+    static constexpr int kEditorWidth = 536;
+    static constexpr int kEditorHeight = 315;
+
     enum EParams {
         kVocal = 0,
         kBass,
@@ -49,11 +63,13 @@ public:
     static constexpr double kStftRate = MaskPredictor::kStftRate;
     static constexpr int32_t kVersion = 0x00050505;
 
-    // [main thread] graphics: the plug-in's graphics context, owned from here
-    // on; the models are read from its resources folder (null: no models, so
-    // the output stays silent). Builds the whole separation chain.
-    // info: the bundle and view factory the factory names (empty off-host).
-    Stemvolta(const IEffectInstanceInfo& info, IGraphics* graphics);
+    // [main thread] info: the bundle and view factory the factory names
+    // (empty off-host). makeGraphics makes the editor's context (536 x 315),
+    // on which the editor is laid out; the models are read from its
+    // resources folder (no context: no models, so the output stays silent).
+    // Builds the parameters, the editor, the whole separation chain, the
+    // one preset "-" and the bus labels.
+    Stemvolta(const IEffectInstanceInfo& info, const GraphicsMaker& makeGraphics);
     ~Stemvolta() override;
 
     // [host thread, or audio thread on transport start] under the plug-in
@@ -110,8 +126,29 @@ public:
     // held NaN or infinite samples there (each also noted in "dump.txt").
     int64_t GetNonFiniteFramesLeftOut() const { return mNonFiniteFrames; }
 
+    // Four stems' mask sets (per stem a list of buffers, entry e of one stem
+    // matching entry e of the others): in place, each value position scaled
+    // so that the four stems sum to 1 there, where that sum exceeds 1e-10 in
+    // magnitude; positions beyond the shortest stem's lists or buffers stay.
+    static void NormalizeMaskSets(std::array<std::vector<KIT_TypedBuf<double>>, kNumStems>& sets);
+    // In place: each of the four buffers divided by the sum of its own
+    // values, where that sum exceeds 1e-10 in magnitude.
+    static void NormalizeMasks(std::array<KIT_TypedBuf<double>, kNumStems>& masks);
+    // The export writes the mix history and the four masks of every frame.
+    static bool ExportsMixHistory() { return true; }
+    static bool ExportsMasks() { return true; }
+
 private:
-    void InitParameters();
+    // Parameters 0 to 8, each followed by its knob when there is an editor:
+    // the levels, the soft/hard blend, then the sensitivities.
+    void InitParameters(IGraphics* graphics, GUIHelper9& helper);
+    // The editor's background, then (after the knobs) its version, logo,
+    // name and help button, all attached in layer order.
+    static void AttachEditorBackground(IGraphics* graphics);
+    void AddEditorControls(IGraphics* graphics, GUIHelper9& helper);
+    // The knob of parameter index (large: a level knob) with its caption,
+    // text field and read-out.
+    void CreateKnob(IGraphics* graphics, GUIHelper9& helper, int index, const char* caption);
     // Builds the predictor, the two processors and engine 0.
     void InitProcessing(int overlapping, int freqRes);
     // Engine and host latency: n + n / 4 with n = ceil(ChainRate() / 44100 *

@@ -7,6 +7,7 @@
 #include "toolkit/AudioFile.h"
 #include "toolkit/DspUtilsAnalysis.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -23,6 +24,8 @@ const char* const kSourceImages[Stemvolta::kNumStems] = {"learn-source0.ppm", "l
                                                          "learn-source2.ppm", "learn-source3.ppm"};
 // The debug images are written once, after this many exported blocks.
 constexpr int kImageCall = 51;
+// Sums at or below this magnitude are left undivided.
+constexpr double kMaskSumFloor = 1e-10;
 
 void AppendLine(const std::string& path, const std::string& line) {
     if (std::FILE* file = std::fopen(path.c_str(), "a")) {
@@ -206,6 +209,29 @@ void Stemvolta::IdealMasks(std::array<std::vector<KIT_TypedBuf<double>>, kNumSte
                 if (sources[k][e][b] > sources[best][e][b]) best = k;
             for (int k = 0; k < kNumStems; ++k) sources[k][e][b] = k == best ? 1.0 : 0.0;
         }
+    }
+}
+
+void Stemvolta::NormalizeMaskSets(std::array<std::vector<KIT_TypedBuf<double>>, kNumStems>& sets) {
+    size_t entries = sets[0].size();
+    for (int k = 1; k < kNumStems; ++k) entries = std::min(entries, sets[k].size());
+    for (size_t e = 0; e < entries; ++e) {
+        int bins = sets[0][e].GetSize();
+        for (int k = 1; k < kNumStems; ++k) bins = std::min(bins, sets[k][e].GetSize());
+        for (int b = 0; b < bins; ++b) {
+            const double sum = ((sets[0][e][b] + sets[1][e][b]) + sets[2][e][b]) + sets[3][e][b];
+            if (std::fabs(sum) <= kMaskSumFloor) continue;
+            for (int k = 0; k < kNumStems; ++k) sets[k][e][b] /= sum;
+        }
+    }
+}
+
+void Stemvolta::NormalizeMasks(std::array<KIT_TypedBuf<double>, kNumStems>& masks) {
+    for (KIT_TypedBuf<double>& mask : masks) {
+        double sum = 0.0;
+        for (int i = 0; i < mask.GetSize(); ++i) sum += mask[i];
+        if (std::fabs(sum) <= kMaskSumFloor) continue;
+        for (int i = 0; i < mask.GetSize(); ++i) mask[i] /= sum;
     }
 }
 

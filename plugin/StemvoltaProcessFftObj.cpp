@@ -6,6 +6,7 @@
 #include "toolkit/DspUtilsSpectrum.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -18,6 +19,18 @@ static_assert(StemvoltaProcessFftObj::kStftRate == MaskPredictor::kStftRate, "ch
 namespace {
 
 constexpr double kMaskSumFloor = 1e-10;
+
+const char* const kPredictionImages[StemvoltaProcessFftObj::kNumStems + 1] = {
+    "pred-mix.ppm", "pred-source0.ppm", "pred-source1.ppm", "pred-source2.ppm",
+    "pred-source3.ppm"};
+
+// ComputeMasksSoft calls of debugging processors, process-wide: the pictures
+// are written once, by the processor whose call reaches the count. Atomic,
+// as the processors of several instances run on several audio threads.
+std::atomic<int>& DebugCalls() {
+    static std::atomic<int> calls{0};
+    return calls;
+}
 
 } // namespace
 
@@ -85,6 +98,11 @@ void StemvoltaProcessFftObj::SetSoftHard(double softHard) {
 void StemvoltaProcessFftObj::ProcessSpectrum(KIT_TypedBuf<ComplexValue>* spectrum,
                                              const KIT_TypedBuf<ComplexValue>* scSpectrum) {
     if (!spectrum) return;
+    // The pictures collect what ComputeMasksSoft sees: the reference's steps.
+    if (mDebug) {
+        ProcessSpectrumReference(spectrum);
+        return;
+    }
     const int half = spectrum->GetSize() / 2;
     if (half < 1) return;
 
@@ -233,12 +251,16 @@ inline void StemvoltaProcessFftObj::ApplySensitivity(double m[kNumStems]) const 
         if (m[k] < mThreshold[k]) m[k] = 0.0;
 }
 
-inline double StemvoltaProcessFftObj::SoftFactor(const double masks[kNumStems]) const {
-    double m[kNumStems] = {masks[0], masks[1], masks[2], masks[3]};
+inline void StemvoltaProcessFftObj::NormaliseMasks(double m[kNumStems]) const {
     ApplySensitivity(m);
     const double sum = ((m[0] + m[1]) + m[2]) + m[3];
     if (std::fabs(sum) > kMaskSumFloor)
-        for (double& mk : m) mk = mk / sum;
+        for (int k = 0; k < kNumStems; ++k) m[k] = m[k] / sum;
+}
+
+inline double StemvoltaProcessFftObj::SoftFactor(const double masks[kNumStems]) const {
+    double m[kNumStems] = {masks[0], masks[1], masks[2], masks[3]};
+    NormaliseMasks(m);
     ApplySensitivity(m);
     return m[3] * mGain[3] + (m[2] * mGain[2] + (m[0] * mGain[0] + m[1] * mGain[1]));
 }
@@ -261,6 +283,64 @@ inline double StemvoltaProcessFftObj::HardFactor(const double masks[kNumStems]) 
 void StemvoltaProcessFftObj::ComputeMasksSoft(const KIT_TypedBuf<double>& magnitude,
                                               KIT_TypedBuf<double>& out) const {
     ScaleByMaskFactor(magnitude, out, &StemvoltaProcessFftObj::SoftFactor);
+    if (!mDebug) return;
+    MaskRows rows;
+    if (!TakeMaskRows(rows)) return;
+    RecordDebugColumns(magnitude, rows);
+    if (DebugCalls().fetch_add(1) + 1 == kDebugImageCall) WritePredictionImages();
+}
+
+void StemvoltaProcessFftObj::RecordDebugColumns(const KIT_TypedBuf<double>& magnitude,
+                                                const MaskRows& rows) const {
+    const int n = magnitude.GetSize();
+    std::array<KIT_TypedBuf<double>, kNumStems> normalised;
+    for (KIT_TypedBuf<double>& column : normalised) column.Resize(n, false);
+    for (int i = 0; i < n; ++i) {
+        double m[kNumStems];
+        MasksAt(rows, i, m);
+        NormaliseMasks(m);
+        for (int k = 0; k < kNumStems; ++k) normalised[k][i] = m[k];
+    }
+    mDebugSpectrograms[0]->AddLine(magnitude);
+    for (int k = 0; k < kNumStems; ++k) mDebugSpectrograms[k + 1]->AddLine(normalised[k]);
+}
+
+void StemvoltaProcessFftObj::SetDebug(bool on) {
+    mDebug = on;
+    for (auto& spectrogram : mDebugSpectrograms)
+        spectrogram = on ? std::make_unique<DbgSpectrogram>(kDebugRows, -1) : nullptr;
+    if (on) mDebugSpectrograms[0]->SetAmpDb(true);
+}
+
+const DbgSpectrogram* StemvoltaProcessFftObj::GetDebugSpectrogram(int i) const {
+    return i >= 0 && i <= kNumStems ? mDebugSpectrograms[i].get() : nullptr;
+}
+
+int StemvoltaProcessFftObj::GetDebugCallCount() {
+    return DebugCalls().load();
+}
+
+void StemvoltaProcessFftObj::WritePredictionImages() const {
+    if (!mDebug) return;
+    for (int i = 0; i <= kNumStems; ++i) mDebugSpectrograms[i]->SavePPM8(kPredictionImages[i]);
+}
+
+void StemvoltaProcessFftObj::MelRoundTrip(KIT_TypedBuf<ComplexValue>& spectrum) {
+    const int half = spectrum.GetSize() / 2;
+    // The mel frame holds a quarter of the half spectrum's bins.
+    if (half < 4) return;
+    KIT_TypedBuf<ComplexValue> bins;
+    bins.Resize(half, false);
+    if (bins.GetSize() != half) return;
+    std::memcpy(bins.Get(), spectrum.Get(), sizeof(ComplexValue) * half);
+    KIT_TypedBuf<double> magnitude, phase, mel, work;
+    DspUtils::ComplexToMagnPhase(magnitude, phase, bins);
+    MaskPredictor::DownsampleSpectrum(magnitude, mel);
+    MaskPredictor::UpsampleMask(mel, work);
+    if (mel.GetSize() != half) return;
+    DspUtils::MagnPhaseToComplex(bins, mel, phase);
+    std::memcpy(spectrum.Get(), bins.Get(), sizeof(ComplexValue) * half);
+    DspUtils::FillSecondFftHalf(spectrum);
 }
 
 void StemvoltaProcessFftObj::ComputeMasksHard(const KIT_TypedBuf<double>& magnitude,

@@ -11,9 +11,13 @@
 //          0 when stem 0 wins below 1e-10) * magnitude;
 //   out  = soft * (1 - softHard) + hard * softHard.
 // The sensitivity removes every mask value below its stem's threshold.
+#include "toolkit/DbgSpectrogram.h"
 #include "toolkit/KIT_TypedBuf.h"
 #include "toolkit/ProcessObj.h"
 #include "toolkit/StreamResampler.h"
+
+#include <array>
+#include <memory>
 
 class MaskPredictor;
 
@@ -81,6 +85,35 @@ public:
     void ComputeMasksSoft(const KIT_TypedBuf<double>& magnitude, KIT_TypedBuf<double>& out) const;
     void ComputeMasksHard(const KIT_TypedBuf<double>& magnitude, KIT_TypedBuf<double>& out) const;
 
+    // [audio thread] In place: a spectrum's magnitudes through the mel frame
+    // and back (MaskPredictor::DownsampleSpectrum, then UpsampleMask), with
+    // the phases kept and the second half mirrored from the first as
+    // ProcessSpectrum does. Shows what the mel resolution of the masks
+    // leaves of a spectrum. Allocates. A spectrum whose half is not a whole
+    // multiple of 4 bins stays as it is.
+    static void MelRoundTrip(KIT_TypedBuf<ComplexValue>& spectrum);
+
+    // --- Prediction pictures (a developer aid; the plug-in never turns it on) ---
+    // [main thread, no audio running] on: five spectrograms of 1024 rows
+    // collect, at every ComputeMasksSoft call, the channel's magnitudes
+    // (in dB) and the four masks normalised to sum 1; frames then run
+    // through ProcessSpectrumReference, which allocates. The 601st such
+    // call in the process writes them (WritePredictionImages). off: the
+    // spectrograms are freed.
+    void SetDebug(bool on);
+    bool GetDebug() const { return mDebug; }
+    // 0: the magnitudes, 1 .. 4: stems 0 .. 3; null while debugging is off.
+    const DbgSpectrogram* GetDebugSpectrogram(int i) const;
+    // [any thread but the audio thread's real time] "pred-mix.ppm" and
+    // "pred-source0.ppm" .. "pred-source3.ppm" in the debug folder (see
+    // DebugDump.h); nothing while debugging is off.
+    void WritePredictionImages() const;
+    // ComputeMasksSoft calls counted towards the pictures, all processors
+    // of the process together.
+    static int GetDebugCallCount();
+    static constexpr int kDebugImageCall = 601;
+    static constexpr int kDebugRows = 1024;
+
 private:
     struct MaskRows {
         const double* data[kNumStems];
@@ -95,6 +128,9 @@ private:
     // The four masks at bin i (0 past a mask's end).
     void MasksAt(const MaskRows& rows, int i, double m[kNumStems]) const;
     void ApplySensitivity(double m[kNumStems]) const;
+    // In place: the sensitivity, then the masks divided by their sum where
+    // it is above 1e-10 in magnitude.
+    void NormaliseMasks(double m[kNumStems]) const;
     // One bin's factors of its magnitude from its four masks: the soft mix
     // and the hard choice.
     using MaskFactor = double (StemvoltaProcessFftObj::*)(const double*) const;
@@ -103,6 +139,8 @@ private:
                            MaskFactor factor) const;
     double SoftFactor(const double masks[kNumStems]) const;
     double HardFactor(const double masks[kNumStems]) const;
+    // The debug spectrograms' columns of one ComputeMasksSoft call.
+    void RecordDebugColumns(const KIT_TypedBuf<double>& magnitude, const MaskRows& rows) const;
     // The two factors of bins 0 .. count - 1, all four rows holding count
     // values, into soft and hard (count each).
     void ComputeFactors(const MaskRows& rows, int count, double* soft, double* hard) const;
@@ -114,6 +152,10 @@ private:
     StreamResampler mOutputResampler;
     double mHostSampleRate = kStftRate;
     double mCarry = 0.0; // fraction of a host sample owed to the next hop
+
+    bool mDebug = false;
+    // the magnitudes, then the four stems
+    std::array<std::unique_ptr<DbgSpectrogram>, kNumStems + 1> mDebugSpectrograms;
 
     // ProcessSpectrum's per-bin mask factors (half the frame each).
     KIT_TypedBuf<double> mSoftFactor;

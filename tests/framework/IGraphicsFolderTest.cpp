@@ -164,4 +164,25 @@ TEST(IGraphicsFolderPictures, LooksUpTheBaseNameOfAPngFile) {
     }
 }
 
+std::string gLoadedPath;
+RAS_IBitmap* RecordPath(const char* path) {
+    gLoadedPath = path;
+    return nullptr;
+}
 } // namespace
+
+TEST(IGraphicsFolderTest, PicturesAreFoundWithOrWithoutTheirTypeAndFolders) {
+    TempFolder tmp;
+    ASSERT_FALSE(tmp.path.empty());
+    const std::string knob = tmp.Touch("knob.png");
+    IGraphicsFolder graphics(tmp.path.c_str());
+    graphics.SetPictureLoader(RecordPath);
+    for (const char* name : {"knob", "knob.png", "resources/img/knob.png"}) {
+        gLoadedPath.clear();
+        graphics.OSLoadBitmap(1, name);
+        EXPECT_EQ(knob, gLoadedPath) << name;
+    }
+    gLoadedPath.clear();
+    graphics.OSLoadBitmap(1, "resources/img/missing.png");
+    EXPECT_EQ("", gLoadedPath);
+}

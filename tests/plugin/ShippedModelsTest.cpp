@@ -3,7 +3,7 @@
 // share of a mix, the four shares add up to the mix, and a prepared chain
 // running them allocates nothing.
 #include "framework/IGraphicsFolder.h"
-#include "plugin/StemvoltaOfflineHost.h"
+#include "plugin/offhost/StemvoltaOfflineHost.h"
 #include "tests/plugin/StemvoltaTestHost.h"
 #include "tests/support/AllocCounter.h"
 

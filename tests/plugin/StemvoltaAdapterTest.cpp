@@ -1,4 +1,4 @@
-#include "plugin/StemvoltaOfflineHost.h"
+#include "plugin/offhost/StemvoltaOfflineHost.h"
 
 #include <gtest/gtest.h>
 

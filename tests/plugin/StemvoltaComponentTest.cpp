@@ -33,7 +33,7 @@ IEffectAU* CreateStemvolta() {
     IEffectInstanceInfo info;
     info.mBundleID.Set(kBundleID);
     info.mCocoaViewFactoryClassName.Set("Stemvolta_View");
-    return new Stemvolta(info, gResources ? gResources->NewGraphics() : nullptr);
+    return new Stemvolta(info, Stemvolta::Adopt(gResources ? gResources->NewGraphics() : nullptr));
 }
 
 ComponentResult StemvoltaEntry(ComponentParameters* params, void* storage) {

@@ -380,3 +380,49 @@ TEST(StemvoltaLearnTest, DebugPicturesHoldTheFirstBlocks) {
 }
 
 } // namespace
+
+namespace {
+
+KIT_TypedBuf<double> Values(std::initializer_list<double> values) {
+    KIT_TypedBuf<double> buf;
+    buf.Resize(static_cast<int>(values.size()));
+    int i = 0;
+    for (double v : values) buf[i++] = v;
+    return buf;
+}
+
+} // namespace
+
+TEST(StemvoltaLearnTest, MaskSetsAreScaledToSumOneAtEachPosition) {
+    // Per stem two entries; positions: an ordinary sum, a zero sum (kept), a
+    // negative sum (divided as well), a sum at the floor (kept). The second
+    // entry of stem 3 is shorter: the other stems' extra value stays.
+    std::array<std::vector<KIT_TypedBuf<double>>, kStems> sets;
+    auto add = [&](int k, KIT_TypedBuf<double> a, KIT_TypedBuf<double> b) {
+        sets[k].push_back(std::move(a));
+        sets[k].push_back(std::move(b));
+    };
+    add(0, Values({1, 0, -1, 0.5e-10}), Values({2, 7}));
+    add(1, Values({1, 0, -1, 0.5e-10}), Values({2, 7}));
+    add(2, Values({1, 0, 0, 0}), Values({4, 7}));
+    add(3, Values({1, 0, 0, 0}), Values({0}));
+    Stemvolta::NormalizeMaskSets(sets);
+    const double first[kStems][4] = {
+        {0.25, 0, 0.5, 0.5e-10}, {0.25, 0, 0.5, 0.5e-10}, {0.25, 0, 0, 0}, {0.25, 0, 0, 0}};
+    for (int k = 0; k < kStems; ++k)
+        for (int b = 0; b < 4; ++b) EXPECT_DOUBLE_EQ(first[k][b], sets[k][0][b]) << k << " " << b;
+    EXPECT_DOUBLE_EQ(0.25, sets[0][1][0]);
+    EXPECT_DOUBLE_EQ(0.5, sets[2][1][0]);
+    EXPECT_DOUBLE_EQ(7.0, sets[0][1][1]);
+}
+
+TEST(StemvoltaLearnTest, EachMaskIsDividedByItsOwnSum) {
+    std::array<KIT_TypedBuf<double>, kStems> masks = {Values({1, 3}), Values({0, 0}),
+                                                      Values({-2, -2}), Values({0.3e-10, 0})};
+    Stemvolta::NormalizeMasks(masks);
+    EXPECT_DOUBLE_EQ(0.25, masks[0][0]);
+    EXPECT_DOUBLE_EQ(0.75, masks[0][1]);
+    EXPECT_EQ(0.0, masks[1][0]);
+    EXPECT_DOUBLE_EQ(0.5, masks[2][0]);
+    EXPECT_DOUBLE_EQ(0.3e-10, masks[3][0]);
+}

@@ -3,7 +3,7 @@
 // as soon as they stop: every output sample stays finite, the tone returns at
 // its level, and the audio thread neither allocates nor writes a report.
 #include "framework/IGraphicsFolder.h"
-#include "plugin/StemvoltaOfflineHost.h"
+#include "plugin/offhost/StemvoltaOfflineHost.h"
 #include "tests/plugin/StemvoltaTestHost.h"
 #include "tests/support/AllocCounter.h"
 

@@ -2,7 +2,7 @@
 // (a drag overshooting, automation) are clamped, NaN is refused, and every
 // derived level stays finite; the derived values can be read from another
 // thread while the editor changes them.
-#include "plugin/StemvoltaOfflineHost.h"
+#include "plugin/offhost/StemvoltaOfflineHost.h"
 
 #include <gtest/gtest.h>
 

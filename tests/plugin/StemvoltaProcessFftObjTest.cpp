@@ -10,10 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <array>
 #include <cmath>
 #include <complex>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -361,3 +365,95 @@ TEST(StemvoltaProcessFftObjTest, FramesAndHopsAllocateNothing) {
 }
 
 } // namespace
+
+TEST(StemvoltaProcessFftObjTest, MelRoundTripKeepsPhasesAndAFlatSpectrum) {
+    // A flat magnitude is flat on the mel scale too: it comes back as it was,
+    // but for the top bins the inverse mapping fills with 0.
+    KIT_TypedBuf<ComplexValue> s = MakeSpectrum();
+    for (int i = 0; i < kFrame; ++i) {
+        const double phase = std::arg(Bin(s, i));
+        s[i] = {2.0 * std::cos(phase), 2.0 * std::sin(phase)};
+    }
+    KIT_TypedBuf<ComplexValue> in;
+    in.CopyFrom(s);
+    StemvoltaProcessFftObj::MelRoundTrip(s);
+    ASSERT_EQ(kFrame, s.GetSize());
+    for (int i = 1; i < kFirstZeroMaskBin; ++i) {
+        ASSERT_NEAR(2.0, std::abs(Bin(s, i)), 1e-9) << i;
+        ASSERT_NEAR(0.0, std::arg(Bin(s, i) / Bin(in, i)), 1e-12) << i;
+    }
+    for (int i = kFirstZeroMaskBin; i <= kHalf; ++i) EXPECT_EQ(0.0, std::abs(Bin(s, i))) << i;
+    ExpectConjugateSymmetric(s);
+
+    // A half that the mel frame cannot hold a whole quarter of stays as it is.
+    KIT_TypedBuf<ComplexValue> odd;
+    odd.Resize(10);
+    for (int i = 0; i < 10; ++i) odd[i] = {1.0 + i, -0.5 * i};
+    KIT_TypedBuf<ComplexValue> oddIn;
+    oddIn.CopyFrom(odd);
+    StemvoltaProcessFftObj::MelRoundTrip(odd);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(Bin(oddIn, i), Bin(odd, i)) << i;
+}
+
+TEST(StemvoltaProcessFftObjTest, DebugCollectsMagnitudesAndNormalisedMasks) {
+    MaskedFrame frame({0.1f, 0.1f, 0.2f, 0.1f});
+    frame.Set({1, 0.5, 0.25, 2}, {0, 0, 0, 0}, 0.3);
+    const KIT_TypedBuf<ComplexValue> plain = frame.Run();
+    EXPECT_EQ(nullptr, frame.processor->GetDebugSpectrogram(0));
+
+    frame.processor->SetDebug(true);
+    const KIT_TypedBuf<ComplexValue> debugged = frame.Run();
+    // Debugging changes how the frame is computed, not what comes out.
+    for (int i = 0; i < kFrame; ++i) {
+        ASSERT_NEAR(plain[i].re, debugged[i].re, 1e-12) << i;
+        ASSERT_NEAR(plain[i].im, debugged[i].im, 1e-12) << i;
+    }
+    const float mask[4] = {0.2f, 0.2f, 0.4f, 0.2f}; // the masks over their sum 0.5
+    for (int k = 0; k <= 4; ++k) {
+        const DbgSpectrogram* spectrogram = frame.processor->GetDebugSpectrogram(k);
+        ASSERT_NE(nullptr, spectrogram) << k;
+        ASSERT_EQ(1, spectrogram->GetNumColumns()) << k;
+        KIT_TypedBuf<double> column;
+        ASSERT_TRUE(spectrogram->GetLine(0, &column));
+        ASSERT_EQ(kHalf, column.GetSize());
+        if (k == 0) continue; // the magnitudes, in dB
+        for (int i = 0; i < kFirstZeroMaskBin; i += 41)
+            ASSERT_NEAR(mask[k - 1], column[i], 1e-6) << k << " " << i;
+    }
+    frame.processor->SetDebug(false);
+    EXPECT_EQ(nullptr, frame.processor->GetDebugSpectrogram(0));
+}
+
+TEST(StemvoltaProcessFftObjTest, DebugPicturesAreWrittenAtTheCountedCall) {
+    char pattern[] = "/tmp/stemvolta-pred-XXXXXX";
+    const char* made = mkdtemp(pattern);
+    ASSERT_NE(nullptr, made);
+    const std::string home = made;
+    const std::string folder = home + "/Documents/CorvenaAudio-Debug";
+    ASSERT_EQ(0, std::system(("mkdir -p '" + folder + "'").c_str()));
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    ::setenv("HOME", home.c_str(), 1);
+
+    MaskedFrame frame({0.1f, 0.2f, 0.3f, 0.4f});
+    frame.processor->SetDebug(true);
+    KIT_TypedBuf<double> magnitude, out;
+    magnitude.Resize(kHalf);
+    for (int i = 0; i < kHalf; ++i) magnitude[i] = 0.5;
+    const char* const names[] = {"pred-mix.ppm", "pred-source0.ppm", "pred-source1.ppm",
+                                 "pred-source2.ppm", "pred-source3.ppm"};
+    auto written = [&](const char* name) {
+        return std::ifstream(folder + "/" + name).good();
+    };
+    while (StemvoltaProcessFftObj::GetDebugCallCount() < StemvoltaProcessFftObj::kDebugImageCall - 1)
+        frame.processor->ComputeMasksSoft(magnitude, out);
+    for (const char* name : names) EXPECT_FALSE(written(name)) << name;
+    frame.processor->ComputeMasksSoft(magnitude, out);
+    for (const char* name : names) EXPECT_TRUE(written(name)) << name;
+
+    if (oldHome)
+        ::setenv("HOME", savedHome.c_str(), 1);
+    else
+        ::unsetenv("HOME");
+    std::system(("rm -rf '" + home + "'").c_str());
+}

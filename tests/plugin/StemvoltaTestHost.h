@@ -1,7 +1,7 @@
 #pragma once
 // Stands in for the host adapter: the plug-in off-host, driven with double
 // blocks as a host would.
-#include "plugin/StemvoltaOfflineHost.h"
+#include "plugin/offhost/StemvoltaOfflineHost.h"
 
 #include <algorithm>
 #include <cmath>

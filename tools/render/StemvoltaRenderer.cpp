@@ -1,7 +1,7 @@
 #include "tools/render/StemvoltaRenderer.h"
 
 #include "framework/IGraphicsFolder.h"
-#include "plugin/StemvoltaOfflineHost.h"
+#include "plugin/offhost/StemvoltaOfflineHost.h"
 #include "tools/render/OracleMaskSource.h"
 
 #include <algorithm>

@@ -15,7 +15,8 @@
 // Exit status: 0 when at least one track was exported and the files agree
 // on the frame count; 1 when nothing was exported or the files disagree;
 // 2 on bad arguments or an unusable output folder.
-#include "plugin/StemvoltaOfflineHost.h"
+#include "plugin/offhost/StemvoltaOfflineHost.h"
+#include "platform/mac/AppKitSanitizerSuppressions.h"
 
 #include <sys/stat.h>
 

@@ -10,6 +10,7 @@
 #include "raster/RAS_Fill.h"
 #include "raster/RAS_MemBitmap.h"
 #include "tests/platform/mac/XvfbDisplay.h"
+#include "tools/host/AUHostEditor.h"
 
 #include <CoreFoundation/CoreFoundation.h>
 
@@ -60,51 +61,18 @@ void AppKitTest::TearDown()
 
 void Pump(double seconds)
 {
-    NSDate* end = [NSDate dateWithTimeIntervalSinceNow:seconds];
-    for (;;) {
-        NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
-        NSEvent* event = [NSApp nextEventMatchingMask:NSAnyEventMask
-                                            untilDate:end
-                                               inMode:NSDefaultRunLoopMode
-                                              dequeue:YES];
-        if (event)
-            [NSApp sendEvent:event];
-        const bool done = [end timeIntervalSinceNow] <= 0;
-        [pool release];
-        if (done)
-            break;
-    }
+    AUHostEditor::Pump(seconds);
 }
 
 NSWindow* MakeHostWindow(int w, int h)
 {
-    const NSRect screen = [[NSScreen mainScreen] frame];
-    NSWindow* window =
-        [[NSWindow alloc] initWithContentRect:NSMakeRect(0, screen.size.height - h, w, h)
-                                    styleMask:NSBorderlessWindowMask
-                                      backing:NSBackingStoreBuffered
-                                        defer:NO];
-    [window setReleasedWhenClosed:NO];
-    [window makeKeyAndOrderFront:nil];
-    return window;
+    return AUHostEditor::MakeWindow(w, h);
 }
 
 void PostMouse(NSWindow* window, NSEventType type, int x, int y, int h, int clicks,
                NSUInteger flags)
 {
-    // The inverse of the view's (int) vx - 2, h - (int) vy - 3.
-    const NSPoint location = NSMakePoint(x + 2.5, h - y - 3 + 0.5);
-    NSEvent* event = [NSEvent mouseEventWithType:type
-                                        location:location
-                                   modifierFlags:flags
-                                       timestamp:[[NSProcessInfo processInfo] systemUptime]
-                                    windowNumber:[window windowNumber]
-                                         context:nil
-                                     eventNumber:0
-                                      clickCount:clicks
-                                        pressure:1.0];
-    [NSApp postEvent:event atStart:NO];
-    Pump(0.02);
+    AUHostEditor::PostMouse(window, type, x, y, h, clicks, flags);
 }
 
 void PostKey(NSWindow* window, NSString* characters, unsigned short keyCode, NSUInteger flags)
@@ -290,20 +258,7 @@ CountingGraphics* EditorUnit::Graphics() const
 
 bool Screenshot(const char* path, int w, int h)
 {
-    char crop[64];
-    std::snprintf(crop, sizeof crop, "%dx%d+0+0", w, h);
-    const pid_t pid = fork();
-    if (pid < 0)
-        return false;
-    if (pid == 0) {
-        execlp("import", "import", "-silent", "-window", "root", "-crop", crop, path,
-               static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
-        return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return AUHostEditor::Screenshot(path, w, h);
 }
 
 } // namespace cocoatest

@@ -1,7 +1,17 @@
-#include "plugin/StemvoltaOfflineHost.h"
+#include "plugin/offhost/StemvoltaOfflineHost.h"
 
+#include "framework/IGraphicsFolder.h"
 #include "framework/IParam.h"
 #include "framework/ITimeInfo.h"
+
+StemvoltaOfflineHost::StemvoltaOfflineHost(IGraphics* graphics)
+    : Stemvolta(IEffectInstanceInfo(), Adopt(graphics)) {}
+
+StemvoltaOfflineHost::StemvoltaOfflineHost(const std::string& resourcesFolder)
+    : Stemvolta(IEffectInstanceInfo(),
+                [resourcesFolder](IEffectBase* plug, int width, int height, int fps) {
+                    return new IGraphicsFolder(resourcesFolder.c_str(), plug, width, height, fps);
+                }) {}
 
 void StemvoltaOfflineHost::GetTimeSig(int* numerator, int* denominator) {
     *numerator = 4;

@@ -4,11 +4,16 @@
 // tests can run the whole chain on files and buffers.
 #include "plugin/Stemvolta.h"
 
+#include <string>
+
 class StemvoltaOfflineHost : public Stemvolta {
 public:
-    // graphics: owned by the plug-in; null runs without a resources folder.
-    explicit StemvoltaOfflineHost(IGraphics* graphics = nullptr)
-        : Stemvolta(IEffectInstanceInfo(), graphics) {}
+    // graphics: the plug-in's context, owned by the plug-in (the editor is
+    // laid out on it at its own size); null runs without a resources folder.
+    explicit StemvoltaOfflineHost(IGraphics* graphics = nullptr);
+    // The editor on a headless context of its own size over the resources
+    // folder (see IGraphicsFolder); the pictures come from there too.
+    explicit StemvoltaOfflineHost(const std::string& resourcesFolder);
 
     // No host to identify: the id stays unidentified, and the audio thread
     // never looks one up.

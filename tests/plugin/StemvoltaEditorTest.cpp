@@ -1,0 +1,98 @@
+// The plug-in's own editor and parameter set, built headless over the
+// shipped pictures: which parameter each knob drives and in what order the
+// knobs were made, the level knobs' middle, the parameters without a
+// control, and the one preset.
+#include "plugin/offhost/StemvoltaOfflineHost.h"
+
+#include "framework/IControl.h"
+#include "framework/IGraphics.h"
+#include "framework/IKnobMultiControl.h"
+#include "framework/IParam.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+class StemvoltaEditorTest : public ::testing::Test {
+protected:
+    // The picture cache is process-wide and keyed by picture id: a plug-in
+    // made earlier over a folder without pictures would leave them empty.
+    void SetUp() override {
+        IGraphics::EmptyCaches();
+        plug = std::make_unique<StemvoltaOfflineHost>(std::string("plugin/resources"));
+    }
+    ~StemvoltaEditorTest() override {
+        plug.reset();
+        IGraphics::EmptyCaches();
+    }
+
+    std::vector<IKnobMultiControl*> Knobs() const {
+        std::vector<IKnobMultiControl*> knobs;
+        IGraphics* graphics = plug->GetGUI();
+        for (int i = 0; i < graphics->NControls(); ++i)
+            if (auto* knob = dynamic_cast<IKnobMultiControl*>(graphics->GetControl(i)))
+                knobs.push_back(knob);
+        return knobs;
+    }
+
+    std::unique_ptr<StemvoltaOfflineHost> plug;
+};
+
+TEST_F(StemvoltaEditorTest, KnobsFollowTheirParametersInCreationOrder) {
+    IGraphics* graphics = plug->GetGUI();
+    ASSERT_NE(nullptr, graphics);
+    EXPECT_EQ(Stemvolta::kEditorWidth, graphics->Width());
+    EXPECT_EQ(Stemvolta::kEditorHeight, graphics->Height());
+    const std::vector<IKnobMultiControl*> knobs = Knobs();
+    // Levels, then the soft/hard knob, then the sensitivities; every knob a
+    // strip of 180 frames.
+    const int params[] = {0, 1, 2, 3, 8, 4, 5, 6, 7};
+    ASSERT_EQ(9u, knobs.size());
+    for (int k = 0; k < 9; ++k) {
+        EXPECT_EQ(params[k], knobs[k]->ParamIdx()) << k;
+        EXPECT_EQ(180, knobs[k]->GetBitmap().N) << k;
+    }
+    EXPECT_EQ(IRECT(34, 54, 106, 126), knobs[0]->GetRECT());
+    EXPECT_EQ(IRECT(450, 126, 486, 162), knobs[4]->GetRECT());
+    EXPECT_EQ(IRECT(352, 200, 388, 236), knobs[8]->GetRECT());
+    // Parameters 9 to 12 are there for the host and drive no control.
+    EXPECT_EQ(13, plug->NParams());
+    for (int i = 0; i < graphics->NControls(); ++i)
+        EXPECT_LT(graphics->GetControl(i)->ParamIdx(), 9) << i;
+}
+
+TEST_F(StemvoltaEditorTest, LevelKnobsShowZeroDecibelsAtTheMiddle) {
+    const struct {
+        double normalized;
+        double db;
+    } cases[] = {{0.0, -120.0}, {0.5, 0.0}, {1.0, 12.0}};
+    for (int stem = 0; stem < 4; ++stem) {
+        IParam* level = plug->GetParam(stem);
+        for (const auto& c : cases) {
+            level->SetNormalized(c.normalized);
+            EXPECT_NEAR(c.db, level->Value(), 1e-9) << stem << " at " << c.normalized;
+        }
+    }
+    // A host change reaches the knob: 0 dB puts it at half its travel.
+    plug->SetParam(0, 0.0);
+    IKnobMultiControl* vocal = Knobs()[0];
+    vocal->TakePendingValues();
+    EXPECT_NEAR(0.5, vocal->GetValue(), 1e-12);
+    plug->SetParam(0, -120.0);
+    vocal->TakePendingValues();
+    EXPECT_EQ(0.0, vocal->GetValue());
+}
+
+TEST_F(StemvoltaEditorTest, TheOnePresetHoldsTheDefaults) {
+    ASSERT_EQ(1, plug->NPresets());
+    EXPECT_STREQ("-", plug->GetPresetName(0));
+    for (int i = 0; i < 9; ++i) plug->SetParam(i, 5.0);
+    ASSERT_TRUE(plug->RestorePreset(0));
+    const double defaults[] = {0, 0, 0, 0, 100, 100, 100, 100, 0};
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(defaults[i], plug->GetParam(i)->Value()) << i;
+}
+
+} // namespace

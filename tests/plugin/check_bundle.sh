@@ -1,0 +1,30 @@
+#!/bin/sh
+# Checks the built component bundle: its library exports the two entries and
+# nothing else, its property list names the bundle identifier and the entry,
+# and Resources/ holds every file the plug-in looks up, flat.
+# Usage: check_bundle.sh BUNDLE_FOLDER BUNDLE_ID
+set -u
+bundle=$1
+id=$2
+status=0
+fail() { echo "check_bundle: $*" >&2; status=1; }
+
+exports=$(nm -D --defined-only "$bundle/Stemvolta.so" | awk '{print $3}' | sort | tr '\n' ' ')
+[ "$exports" = "Stemvolta_Entry Stemvolta_ViewEntry " ] ||
+  fail "the library exports [$exports], not just the two entries"
+
+plist=$bundle/Resources/Info-gnustep.plist
+grep -q "<string>$id</string>" "$plist" || fail "$plist does not name $id"
+grep -q "<string>Stemvolta_Entry</string>" "$plist" || fail "$plist does not name the entry"
+
+for name in background.png blue-knob.png blue-knob-small.png blue-knob-diffuse.png \
+    blue-knob-diffuse-small.png knob-shadow.png knob-shadow-small.png textfield.png \
+    shadows.png logo-anim.png plugname.png help-button.png dummy.txt \
+    dnn-model-source0.model dnn-model-source1.model dnn-model-source2.model \
+    dnn-model-source3.model QX-Stemvolta_manual-EN.pdf; do
+  [ -s "$bundle/Resources/$name" ] || [ "$name" = dummy.txt -a -f "$bundle/Resources/$name" ] ||
+    fail "Resources/$name is missing"
+done
+head -c 5 "$bundle/Resources/QX-Stemvolta_manual-EN.pdf" | grep -q '%PDF-' || fail "the manual is no PDF"
+[ $status = 0 ] && echo "1 passed, 0 failed" || echo "0 passed, 1 failed"
+exit $status

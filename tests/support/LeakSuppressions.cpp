@@ -1,0 +1,2 @@
+// Every test program may load AppKit (through the plug-in or the editor).
+#include "platform/mac/AppKitSanitizerSuppressions.h"

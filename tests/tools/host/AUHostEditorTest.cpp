@@ -1,0 +1,103 @@
+// auhost's editor command against the built bundle: the screenshot of the
+// editor window equals the plug-in's editor rendered headless, and a drag
+// replayed on the VOCAL knob turns that knob and nothing else.
+#include "framework/IGraphics.h"
+#include "plugin/offhost/StemvoltaOfflineHost.h"
+#include "raster/RAS_IBitmap.h"
+#include "raster/RAS_LoadPNG.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kWidth = Stemvolta::kEditorWidth, kHeight = Stemvolta::kEditorHeight;
+// The logo animation follows the clock: its frame differs from run to run.
+const IRECT kLogo(500, 278, 536, 314);
+// The VOCAL knob and its read-out.
+const IRECT kVocal(30, 54, 110, 155);
+
+int Screenshot(const std::string& path, const std::string& gestures) {
+    const std::string command = std::string("'") + AUHOST_PATH + "' '" STEMVOLTA_BUNDLE_DIR
+                                "' editor --screenshot '" + path + "' " + gestures +
+                                " > /dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int Channel(RAS_pixel p, int shift) {
+    return static_cast<int>((p >> shift) & 255);
+}
+
+// The largest channel difference of a and b over the editor, outside skip
+// (and outside the logo).
+int WorstDifference(RAS_IBitmap* a, RAS_IBitmap* b, const IRECT& skip) {
+    int worst = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            if (kLogo.Contains(x, y) || skip.Contains(x, y)) continue;
+            const RAS_pixel pa = a->getBits()[y * a->getRowSpan() + x];
+            const RAS_pixel pb = b->getBits()[y * b->getRowSpan() + x];
+            for (int shift = 0; shift < 24; shift += 8)
+                worst = std::max(worst, std::abs(Channel(pa, shift) - Channel(pb, shift)));
+        }
+    return worst;
+}
+
+class AUHostEditorTest : public ::testing::Test {
+protected:
+    ~AUHostEditorTest() override {
+        for (const std::string& path : files) std::remove(path.c_str());
+        IGraphics::EmptyCaches();
+    }
+    std::unique_ptr<RAS_IBitmap> Shot(const char* name, const std::string& gestures) {
+        const std::string path =
+            "/tmp/auhost-editor-" + std::to_string(getpid()) + "-" + name + ".png";
+        files.push_back(path);
+        EXPECT_EQ(0, Screenshot(path, gestures)) << name;
+        std::unique_ptr<RAS_IBitmap> shot(RAS_LoadPNG(path.c_str(), nullptr));
+        EXPECT_NE(nullptr, shot) << name;
+        if (shot) {
+            EXPECT_EQ(kWidth, shot->getWidth());
+            EXPECT_EQ(kHeight, shot->getHeight());
+        }
+        return shot;
+    }
+    std::vector<std::string> files;
+};
+
+TEST_F(AUHostEditorTest, ScreenshotEqualsTheHeadlessEditor) {
+    std::unique_ptr<RAS_IBitmap> shot = Shot("plain", "");
+    ASSERT_NE(nullptr, shot);
+    StemvoltaOfflineHost plug(std::string(STEMVOLTA_SOURCE_DIR "/plugin/resources"));
+    IGraphics* headless = plug.GetGUI();
+    ASSERT_NE(nullptr, headless);
+    headless->SyncControlsFromParams();
+    IRECT all(0, 0, kWidth, kHeight);
+    headless->Draw(&all);
+    // Exact but for rounding in the X server's colour path.
+    EXPECT_LE(WorstDifference(shot.get(), headless->GetDrawBitmap(), IRECT()), 2);
+}
+
+TEST_F(AUHostEditorTest, ReplayedDragTurnsTheVocalKnobOnly) {
+    std::unique_ptr<RAS_IBitmap> plain = Shot("before", "");
+    std::unique_ptr<RAS_IBitmap> dragged = Shot("dragged", "--drag 70,90,0,-40");
+    ASSERT_NE(nullptr, plain);
+    ASSERT_NE(nullptr, dragged);
+    EXPECT_LE(WorstDifference(plain.get(), dragged.get(), kVocal), 2);
+    // Inside the knob's rectangle the pointer and read-out moved.
+    int changed = 0;
+    for (int y = kVocal.T; y < kVocal.B; ++y)
+        for (int x = kVocal.L; x < kVocal.R; ++x)
+            changed += plain->getBits()[y * plain->getRowSpan() + x] !=
+                       dragged->getBits()[y * dragged->getRowSpan() + x];
+    EXPECT_GT(changed, 50);
+}
+
+} // namespace

@@ -1,0 +1,302 @@
+#include "tools/host/AUHostCommand.h"
+
+#include "toolkit/AudioFile.h"
+#include "tools/host/AUHostBundle.h"
+#include "tools/host/AUHostUnit.h"
+#include "tools/host/CFText.h"
+#include "tools/host/XvfbServer.h"
+
+#include <CoreFoundation/CFArray.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+const char kUsageText[] =
+    "usage: auhost BUNDLE info\n"
+    "       auhost BUNDLE render IN OUT [--set NAME=VALUE ...] [--preset FILE] [--block N]\n"
+    "       auhost BUNDLE save-preset FILE [--set NAME=VALUE ...] [--preset FILE]\n"
+    "       auhost BUNDLE editor --screenshot PNG [--click X,Y ...] [--drag X,Y,DX,DY ...]\n"
+    "                            [--set NAME=VALUE ...] [--preset FILE]\n";
+
+// Files longer than this (in seconds) show a progress bar on a terminal.
+constexpr double kProgressSeconds = 10.0;
+constexpr int kMaxBlock = 65536;
+
+int Fail(std::FILE* err, const std::string& message) {
+    std::fprintf(err, "auhost: %s\n", message.c_str());
+    return AUHostCommand::kFailed;
+}
+
+int Usage(std::FILE* err, const std::string& message) {
+    if (!message.empty()) std::fprintf(err, "auhost: %s\n", message.c_str());
+    std::fputs(kUsageText, err);
+    return AUHostCommand::kUsage;
+}
+
+std::string VersionText(SInt32 version) {
+    return std::to_string((version >> 16) & 0xffff) + "." + std::to_string((version >> 8) & 0xff) +
+           "." + std::to_string(version & 0xff);
+}
+
+std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+void PrintInfo(AUHostBundle& bundle, AUHostUnit& unit, std::FILE* out) {
+    AudioUnit au = unit.Get();
+    ComponentDescription description = {};
+    GetComponentInfo(reinterpret_cast<Component>(au), &description, nullptr, nullptr, nullptr);
+    std::fprintf(out, "%s\n", bundle.GetName().c_str());
+    std::fprintf(out, "  type %s, subtype %s, manufacturer %s, version %s\n",
+                 cftext::FourCC(description.componentType).c_str(),
+                 cftext::FourCC(description.componentSubType).c_str(),
+                 cftext::FourCC(description.componentManufacturer).c_str(),
+                 VersionText(GetComponentVersion(au)).c_str());
+
+    UInt32 size = 0;
+    Boolean writable = false;
+    std::string channels;
+    if (AudioUnitGetPropertyInfo(au, kAudioUnitProperty_SupportedNumChannels,
+                                 kAudioUnitScope_Global, 0, &size, &writable) == noErr) {
+        std::vector<AUChannelInfo> configs(size / sizeof(AUChannelInfo));
+        if (!configs.empty() &&
+            AudioUnitGetProperty(au, kAudioUnitProperty_SupportedNumChannels,
+                                 kAudioUnitScope_Global, 0, configs.data(), &size) == noErr)
+            for (const AUChannelInfo& c : configs)
+                channels += (channels.empty() ? "" : ", ") + std::to_string(c.inChannels) +
+                            " in " + std::to_string(c.outChannels) + " out";
+    }
+    std::fprintf(out, "  channels: %s\n", channels.empty() ? "not given" : channels.c_str());
+
+    Float64 rate = 0.0, latency = 0.0;
+    size = sizeof rate;
+    const bool hasRate = AudioUnitGetProperty(au, kAudioUnitProperty_SampleRate,
+                                              kAudioUnitScope_Output, 0, &rate, &size) == noErr;
+    size = sizeof latency;
+    if (AudioUnitGetProperty(au, kAudioUnitProperty_Latency, kAudioUnitScope_Global, 0, &latency,
+                             &size) == noErr && hasRate)
+        std::fprintf(out, "  latency: %lld samples at %s Hz (%.6f s)\n",
+                     static_cast<long long>(std::llround(latency * rate)), Number(rate).c_str(),
+                     latency);
+    else
+        std::fprintf(out, "  latency: not given\n");
+
+    std::vector<AUHostUnit::Parameter> parameters;
+    std::string error;
+    if (unit.ReadParameters(&parameters, &error)) {
+        std::fprintf(out, "  parameters:\n");
+        for (const AUHostUnit::Parameter& p : parameters)
+            std::fprintf(out, "    %u %s [%s] %s .. %s, default %s: %s\n", p.id,
+                         p.name.empty() ? "(unnamed)" : p.name.c_str(),
+                         p.unit.c_str(), Number(p.minValue).c_str(), Number(p.maxValue).c_str(),
+                         Number(p.defaultValue).c_str(), unit.DisplayValue(p).c_str());
+    } else {
+        std::fprintf(out, "  parameters: %s\n", error.c_str());
+    }
+
+    CFArrayRef presets = nullptr;
+    size = sizeof presets;
+    if (AudioUnitGetProperty(au, kAudioUnitProperty_FactoryPresets, kAudioUnitScope_Global, 0,
+                             &presets, &size) == noErr && presets) {
+        std::fprintf(out, "  presets:\n");
+        for (CFIndex i = 0; i < CFArrayGetCount(presets); ++i) {
+            const auto* preset = static_cast<const AUPreset*>(CFArrayGetValueAtIndex(presets, i));
+            if (preset)
+                std::fprintf(out, "    %d \"%s\"\n", static_cast<int>(preset->presetNumber),
+                             cftext::Utf8(preset->presetName).c_str());
+        }
+        CFRelease(presets);
+    } else {
+        std::fprintf(out, "  presets: none\n");
+    }
+}
+
+// The preset, then the settings, in that order, as a host restores a
+// session and then applies the user's changes.
+bool ApplySettings(AUHostUnit& unit, const std::string& preset,
+                   const std::vector<std::pair<std::string, std::string>>& settings,
+                   std::FILE* err, std::string* error) {
+    if (!preset.empty() && !unit.LoadState(preset, error)) return false;
+    for (const auto& setting : settings) {
+        std::string note;
+        if (!unit.SetParameter(setting.first, setting.second, error, &note)) return false;
+        if (!note.empty()) std::fprintf(err, "auhost: %s\n", note.c_str());
+    }
+    return true;
+}
+
+} // namespace
+
+// Comma-separated integers, exactly count of them.
+bool ParseInts(const std::string& text, size_t count, std::vector<int>* out) {
+    out->clear();
+    size_t start = 0;
+    while (out->size() < count) {
+        const size_t comma = text.find(',', start);
+        const std::string part =
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        errno = 0;
+        char* end = nullptr;
+        const long value = std::strtol(part.c_str(), &end, 10);
+        if (part.empty() || *end != '\0' || errno != 0 || value < -100000 || value > 100000)
+            return false;
+        out->push_back(static_cast<int>(value));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return out->size() == count && text.find(',', start) == std::string::npos;
+}
+
+bool AUHostCommand::ParseOptions(const std::vector<std::string>& args, size_t first,
+                                 const std::string& command, Options* options,
+                                 std::string* error) {
+    const bool allowBlock = command == "render";
+    const bool editor = command == "editor";
+    for (size_t i = first; i < args.size(); ++i) {
+        const std::string& option = args[i];
+        const bool hasValue = i + 1 < args.size();
+        std::vector<int> numbers;
+        if ((option == "--click" || option == "--drag") && hasValue && editor) {
+            const std::string& text = args[++i];
+            const bool click = option == "--click";
+            if (!ParseInts(text, click ? 2 : 4, &numbers)) {
+                *error = option + (click ? " takes X,Y" : " takes X,Y,DX,DY") + ", not \"" +
+                         text + "\"";
+                return false;
+            }
+            AUHostEditor::Gesture gesture;
+            gesture.x = numbers[0];
+            gesture.y = numbers[1];
+            if (!click) {
+                gesture.dx = numbers[2];
+                gesture.dy = numbers[3];
+            }
+            options->gestures.push_back(gesture);
+        } else if (option == "--screenshot" && hasValue && editor) {
+            options->screenshot = args[++i];
+        } else if (option == "--set" && hasValue) {
+            const std::string& setting = args[++i];
+            const size_t equals = setting.find('=');
+            if (equals == std::string::npos || equals == 0) {
+                *error = "--set takes NAME=VALUE, not \"" + setting + "\"";
+                return false;
+            }
+            options->settings.emplace_back(setting.substr(0, equals), setting.substr(equals + 1));
+        } else if (option == "--preset" && hasValue) {
+            options->preset = args[++i];
+        } else if (option == "--block" && hasValue && allowBlock) {
+            const std::string& text = args[++i];
+            errno = 0;
+            char* end = nullptr;
+            const long block = std::strtol(text.c_str(), &end, 10);
+            if (end == text.c_str() || *end != '\0' || errno != 0 || block < 1 ||
+                block > kMaxBlock) {
+                *error = "--block takes a frame count from 1 to " + std::to_string(kMaxBlock) +
+                         ", not \"" + text + "\"";
+                return false;
+            }
+            options->block = static_cast<int>(block);
+        } else {
+            *error = hasValue || option.rfind("--", 0) != 0
+                         ? "unknown argument \"" + option + "\""
+                         : option + " needs a value";
+            return false;
+        }
+    }
+    return true;
+}
+
+int AUHostCommand::Run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+    if (args.size() < 2) return Usage(err, "");
+    const std::string& command = args[1];
+    size_t first = 0;
+    if (command == "info")
+        first = 2;
+    else if (command == "render")
+        first = 4;
+    else if (command == "save-preset")
+        first = 3;
+    else if (command == "editor")
+        first = 2;
+    else
+        return Usage(err, "unknown command \"" + command + "\"");
+    if (args.size() < first) return Usage(err, command + " needs more arguments");
+    Options options;
+    std::string error;
+    if (!ParseOptions(args, first, command, &options, &error)) return Usage(err, error);
+    if (command == "editor" && options.screenshot.empty())
+        return Usage(err, "editor needs --screenshot PNG");
+#ifndef AUHOST_HAS_EDITOR
+    if (command == "editor") return Fail(err, "this auhost was built without AppKit: no editor");
+#endif
+    if (command == "info" && (!options.settings.empty() || !options.preset.empty()))
+        return Usage(err, "info takes no options");
+
+    // The input is read before the component is opened: a bad file costs
+    // nothing else.
+    AudioFile::ChannelList channels;
+    std::unique_ptr<AudioFile> input;
+    if (command == "render") {
+        input = AudioFile::Load(args[2].c_str(), &channels);
+        if (!input) return Fail(err, args[2] + ": cannot be read as a sound file");
+        if (channels.size() > 2)
+            return Fail(err, args[2] + ": " + std::to_string(channels.size()) +
+                                 " channels; only mono and stereo files can be rendered");
+    }
+
+    // A component's editor context sets its windowing up when it is made:
+    // without a display the host brings an X server of its own, ended with
+    // the command.
+    XvfbServer xvfb;
+    const char* display = std::getenv("DISPLAY");
+    if ((!display || !*display) && !xvfb.Start())
+        return Fail(err, "no display, and no X server (Xvfb) could be started");
+    AUHostBundle bundle;
+    if (!bundle.Load(args[0], &error)) return Fail(err, error);
+    AUHostUnit unit;
+    if (!unit.Open(bundle.GetComponent(), &error)) return Fail(err, error);
+
+    if (command == "info") {
+        PrintInfo(bundle, unit, out);
+        return kOk;
+    }
+    if (!ApplySettings(unit, options.preset, options.settings, err, &error))
+        return Fail(err, error);
+    if (command == "save-preset")
+        return unit.SaveState(args[2], &error) ? kOk : Fail(err, error);
+#ifdef AUHOST_HAS_EDITOR
+    if (command == "editor")
+        return AUHostEditor::Run(unit.Get(), options.gestures, options.screenshot, &error)
+                   ? kOk
+                   : Fail(err, error);
+#endif
+
+    AUHostUnit::Channels in(channels.size());
+    for (size_t c = 0; c < channels.size(); ++c) {
+        in[c].resize(static_cast<size_t>(channels[c].GetSize()));
+        for (int i = 0; i < channels[c].GetSize(); ++i)
+            in[c][static_cast<size_t>(i)] = static_cast<float>(channels[c][i]);
+    }
+    const double rate = input->GetSampleRate();
+    const bool progress =
+        isatty(fileno(stderr)) && !in.empty() && in[0].size() > kProgressSeconds * rate;
+    AUHostUnit::Channels rendered;
+    if (!unit.Render(in, rate, options.block, progress, &rendered, &error))
+        return Fail(err, error);
+    AudioFile::ChannelList result(rendered.size());
+    for (size_t c = 0; c < rendered.size(); ++c) {
+        result[c].Resize(static_cast<int>(rendered[c].size()));
+        for (size_t i = 0; i < rendered[c].size(); ++i)
+            result[c][static_cast<int>(i)] = rendered[c][i];
+    }
+    AudioFile output(static_cast<int>(result.size()), AudioFile::kFormatFromExtension, &result,
+                     rate);
+    if (!output.Save(args[3].c_str())) return Fail(err, args[3] + ": cannot be written");
+    return kOk;
+}

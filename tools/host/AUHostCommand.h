@@ -1,0 +1,40 @@
+#pragma once
+// The auhost command line: loads a component bundle through its exported
+// entry and drives the component as a digital audio workstation does.
+//
+//   auhost BUNDLE info
+//   auhost BUNDLE render IN OUT [--set NAME=VALUE ...] [--preset FILE] [--block N]
+//   auhost BUNDLE save-preset FILE [--set NAME=VALUE ...] [--preset FILE]
+//   auhost BUNDLE editor --screenshot PNG [--click X,Y ...] [--drag X,Y,DX,DY ...]
+//                        [--set NAME=VALUE ...] [--preset FILE]
+//
+// [main thread]
+#include "tools/host/AUHostEditor.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class AUHostCommand {
+public:
+    // Exit statuses.
+    enum { kOk = 0, kFailed = 1, kUsage = 2 };
+
+    // args: the arguments after the program's name. Reports go to out,
+    // messages to err. Returns the exit status.
+    static int Run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+
+private:
+    struct Options {
+        std::vector<std::pair<std::string, std::string>> settings; // --set NAME=VALUE
+        std::string preset;                                         // --preset FILE
+        int block = 512;                                            // --block N
+        std::string screenshot;                                     // --screenshot PNG
+        std::vector<AUHostEditor::Gesture> gestures;                // --click, --drag
+    };
+    // Parses the options of command from args[first] on; false, with
+    // *error set, for an option the command does not take or a malformed
+    // one.
+    static bool ParseOptions(const std::vector<std::string>& args, size_t first,
+                             const std::string& command, Options* options, std::string* error);
+};

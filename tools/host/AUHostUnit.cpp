@@ -1,0 +1,299 @@
+#include "tools/host/AUHostUnit.h"
+
+#include "tools/host/AUPresetFile.h"
+#include "tools/host/CFText.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+std::string Status(OSStatus status) {
+    return "status " + std::to_string(status);
+}
+
+// An AudioBufferList of n buffers.
+struct BufferList {
+    explicit BufferList(int n)
+        : bytes(sizeof(AudioBufferList) + sizeof(AudioBuffer) * static_cast<size_t>(n)) {
+        list()->mNumberBuffers = static_cast<UInt32>(n);
+    }
+    AudioBufferList* list() { return reinterpret_cast<AudioBufferList*>(bytes.data()); }
+    std::vector<unsigned char> bytes;
+};
+
+void ShowProgress(double done) {
+    const int width = 40;
+    const int filled = static_cast<int>(done * width);
+    std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(static_cast<size_t>(filled), '#').c_str(),
+                 std::string(static_cast<size_t>(width - filled), ' ').c_str(),
+                 static_cast<int>(done * 100.0));
+    std::fflush(stderr);
+}
+
+} // namespace
+
+AUHostUnit::~AUHostUnit() {
+    if (mUnit) CloseComponent(mUnit);
+}
+
+bool AUHostUnit::Open(Component component, std::string* error) {
+    const OSErr status = OpenAComponent(component, &mUnit);
+    if (status != noErr || !mUnit) {
+        mUnit = nullptr;
+        *error = "the component does not open (" + Status(status) + ")";
+        return false;
+    }
+    return true;
+}
+
+bool AUHostUnit::ReadParameters(std::vector<Parameter>* out, std::string* error) {
+    out->clear();
+    UInt32 size = 0;
+    Boolean writable = false;
+    OSStatus status = AudioUnitGetPropertyInfo(mUnit, kAudioUnitProperty_ParameterList,
+                                               kAudioUnitScope_Global, 0, &size, &writable);
+    if (status != noErr) {
+        *error = "the component lists no parameters (" + Status(status) + ")";
+        return false;
+    }
+    std::vector<AudioUnitParameterID> ids(size / sizeof(AudioUnitParameterID));
+    if (!ids.empty())
+        status = AudioUnitGetProperty(mUnit, kAudioUnitProperty_ParameterList,
+                                      kAudioUnitScope_Global, 0, ids.data(), &size);
+    if (status != noErr) {
+        *error = "the component lists no parameters (" + Status(status) + ")";
+        return false;
+    }
+    for (AudioUnitParameterID id : ids) {
+        AudioUnitParameterInfo info = {};
+        UInt32 infoSize = sizeof info;
+        status = AudioUnitGetProperty(mUnit, kAudioUnitProperty_ParameterInfo,
+                                      kAudioUnitScope_Global, id, &info, &infoSize);
+        if (status != noErr) {
+            *error = "parameter " + std::to_string(id) + " has no info (" + Status(status) + ")";
+            return false;
+        }
+        Parameter p;
+        p.id = id;
+        p.name = info.cfNameString ? cftext::Utf8(info.cfNameString) : std::string(info.name);
+        if (p.name.empty()) p.name = info.name;
+        if (info.unitName) p.unit = cftext::Utf8(info.unitName);
+        p.minValue = info.minValue;
+        p.maxValue = info.maxValue;
+        p.defaultValue = info.defaultValue;
+        if (info.unitName) CFRelease(info.unitName);
+        if (info.cfNameString && (info.flags & kAudioUnitParameterFlag_CFNameRelease))
+            CFRelease(info.cfNameString);
+        out->push_back(p);
+    }
+    return true;
+}
+
+std::string AUHostUnit::DisplayValue(const Parameter& parameter) {
+    AudioUnitParameterStringFromValue request = {parameter.id, nullptr, nullptr};
+    UInt32 size = sizeof request;
+    if (AudioUnitGetProperty(mUnit, kAudioUnitProperty_ParameterStringFromValue,
+                             kAudioUnitScope_Global, 0, &request, &size) != noErr)
+        return "";
+    std::string text = cftext::Utf8(request.outString);
+    if (request.outString) CFRelease(request.outString);
+    if (!parameter.unit.empty() && !text.empty()) text += " " + parameter.unit;
+    return text;
+}
+
+bool AUHostUnit::SetParameter(const std::string& name, const std::string& value,
+                              std::string* error, std::string* note) {
+    std::vector<Parameter> parameters;
+    if (!ReadParameters(&parameters, error)) return false;
+    const Parameter* found = nullptr;
+    for (const Parameter& p : parameters)
+        if (p.name == name || std::to_string(p.id) == name) found = &p;
+    if (!found) {
+        *error = "the component has no parameter \"" + name + "\" (see the info command)";
+        return false;
+    }
+    errno = 0;
+    char* end = nullptr;
+    const double number = std::strtod(value.c_str(), &end);
+    if (value.empty() || end == value.c_str() || *end != '\0' || errno == ERANGE) {
+        *error = "\"" + value + "\" is no number for " + found->name;
+        return false;
+    }
+    const OSStatus status = AudioUnitSetParameter(mUnit, found->id, kAudioUnitScope_Global, 0,
+                                                  static_cast<AudioUnitParameterValue>(number), 0);
+    if (status != noErr) {
+        *error = "the component refuses " + found->name + "=" + value + " (" + Status(status) + ")";
+        return false;
+    }
+    AudioUnitParameterValue now = 0;
+    if (AudioUnitGetParameter(mUnit, found->id, kAudioUnitScope_Global, 0, &now) == noErr &&
+        now != static_cast<AudioUnitParameterValue>(number))
+        *note = found->name + "=" + value + " was clamped to " + std::to_string(now);
+    return true;
+}
+
+bool AUHostUnit::SaveState(const std::string& path, std::string* error) {
+    CFDictionaryRef state = nullptr;
+    UInt32 size = sizeof state;
+    const OSStatus status = AudioUnitGetProperty(mUnit, kAudioUnitProperty_ClassInfo,
+                                                 kAudioUnitScope_Global, 0, &state, &size);
+    if (status != noErr || !state) {
+        *error = "the component gives no state (" + Status(status) + ")";
+        return false;
+    }
+    const bool ok = AUPresetFile::Write(state, path, error);
+    CFRelease(state);
+    return ok;
+}
+
+bool AUHostUnit::LoadState(const std::string& path, std::string* error) {
+    CFDictionaryRef state = AUPresetFile::Read(path, error);
+    if (!state) return false;
+    CFTypeRef value = state;
+    const OSStatus status = AudioUnitSetProperty(mUnit, kAudioUnitProperty_ClassInfo,
+                                                 kAudioUnitScope_Global, 0, &value, sizeof value);
+    CFRelease(state);
+    if (status != noErr) {
+        *error = "the component refuses the preset " + path + " (" + Status(status) +
+                 "); nothing was changed";
+        return false;
+    }
+    return true;
+}
+
+bool AUHostUnit::SetFormats(double rate, int channels, int block, std::string* error) {
+    AudioStreamBasicDescription format = {};
+    format.mSampleRate = rate;
+    format.mFormatID = kAudioFormatLinearPCM;
+    format.mFormatFlags =
+        kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked | kAudioFormatFlagIsNonInterleaved;
+    format.mBytesPerPacket = sizeof(float);
+    format.mFramesPerPacket = 1;
+    format.mBytesPerFrame = sizeof(float);
+    format.mChannelsPerFrame = static_cast<UInt32>(channels);
+    format.mBitsPerChannel = 32;
+    for (AudioUnitScope scope : {kAudioUnitScope_Input, kAudioUnitScope_Output}) {
+        const OSStatus status = AudioUnitSetProperty(mUnit, kAudioUnitProperty_StreamFormat, scope,
+                                                     0, &format, sizeof format);
+        if (status != noErr) {
+            *error = "the component refuses " + std::to_string(channels) + " channel(s) at " +
+                     std::to_string(static_cast<long long>(rate)) + " Hz (" + Status(status) + ")";
+            return false;
+        }
+    }
+    const UInt32 frames = static_cast<UInt32>(block);
+    OSStatus status = AudioUnitSetProperty(mUnit, kAudioUnitProperty_MaximumFramesPerSlice,
+                                           kAudioUnitScope_Global, 0, &frames, sizeof frames);
+    if (status != noErr) {
+        *error = "the component refuses blocks of " + std::to_string(block) + " frames (" +
+                 Status(status) + ")";
+        return false;
+    }
+    const AURenderCallbackStruct callback = {&AUHostUnit::SupplyInput, this};
+    status = AudioUnitSetProperty(mUnit, kAudioUnitProperty_SetRenderCallback,
+                                  kAudioUnitScope_Input, 0, &callback, sizeof callback);
+    if (status != noErr) {
+        *error = "the component takes no input callback (" + Status(status) + ")";
+        return false;
+    }
+    return true;
+}
+
+OSStatus AUHostUnit::SupplyInput(void* refCon, AudioUnitRenderActionFlags*,
+                                 const AudioTimeStamp* timeStamp, UInt32, UInt32 frames,
+                                 AudioBufferList* data) {
+    auto* self = static_cast<AUHostUnit*>(refCon);
+    if (!self->mInput || !data || !timeStamp) return kAudioUnitErr_InvalidPropertyValue;
+    const Channels& in = *self->mInput;
+    const long long start = static_cast<long long>(timeStamp->mSampleTime);
+    for (UInt32 b = 0; b < data->mNumberBuffers; ++b) {
+        AudioBuffer& buffer = data->mBuffers[b];
+        if (!buffer.mData) {
+            self->mSilence.assign(frames, 0.0f);
+            buffer.mData = self->mSilence.data();
+            buffer.mDataByteSize = frames * sizeof(float);
+            continue;
+        }
+        float* out = static_cast<float*>(buffer.mData);
+        const std::vector<float>& channel = in[std::min<size_t>(b, in.size() - 1)];
+        for (UInt32 i = 0; i < frames; ++i) {
+            const long long at = start + i;
+            out[i] = at >= 0 && at < static_cast<long long>(channel.size())
+                         ? channel[static_cast<size_t>(at)]
+                         : 0.0f;
+        }
+    }
+    return noErr;
+}
+
+bool AUHostUnit::Render(const Channels& in, double rate, int block, bool progress, Channels* out,
+                        std::string* error) {
+    const int channels = static_cast<int>(in.size());
+    if (channels < 1 || channels > 2) {
+        *error = "only mono and stereo sound can be rendered";
+        return false;
+    }
+    if (!SetFormats(rate, channels, block, error)) return false;
+    OSStatus status = AudioUnitInitialize(mUnit);
+    if (status != noErr) {
+        *error = "the component does not initialise (" + Status(status) + ")";
+        return false;
+    }
+    Float64 latencySeconds = 0.0;
+    UInt32 size = sizeof latencySeconds;
+    if (AudioUnitGetProperty(mUnit, kAudioUnitProperty_Latency, kAudioUnitScope_Global, 0,
+                             &latencySeconds, &size) != noErr)
+        latencySeconds = 0.0;
+    const long long latency = std::llround(latencySeconds * rate);
+    const long long frames = static_cast<long long>(in[0].size());
+    const long long total = frames + latency;
+
+    mInput = &in;
+    out->assign(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(frames)));
+    std::vector<std::vector<float>> blockOut(static_cast<size_t>(channels),
+                                             std::vector<float>(static_cast<size_t>(block)));
+    BufferList list(channels);
+    AudioTimeStamp timeStamp = {};
+    timeStamp.mFlags = kAudioTimeStampSampleTimeValid;
+    int lastShown = -1;
+    for (long long pos = 0; pos < total; pos += block) {
+        const UInt32 n = static_cast<UInt32>(std::min<long long>(block, total - pos));
+        for (int c = 0; c < channels; ++c) {
+            list.list()->mBuffers[c].mNumberChannels = 1;
+            list.list()->mBuffers[c].mDataByteSize = n * sizeof(float);
+            list.list()->mBuffers[c].mData = blockOut[static_cast<size_t>(c)].data();
+        }
+        timeStamp.mSampleTime = static_cast<Float64>(pos);
+        AudioUnitRenderActionFlags flags = 0;
+        status = AudioUnitRender(mUnit, &flags, &timeStamp, 0, n, list.list());
+        if (status != noErr) {
+            mInput = nullptr;
+            AudioUnitUninitialize(mUnit);
+            *error = "the component fails to render at frame " + std::to_string(pos) + " (" +
+                     Status(status) + ")";
+            return false;
+        }
+        for (int c = 0; c < channels; ++c) {
+            const float* rendered = static_cast<const float*>(list.list()->mBuffers[c].mData);
+            for (UInt32 i = 0; i < n; ++i) {
+                const long long at = pos + i - latency;
+                if (at >= 0 && at < frames) (*out)[static_cast<size_t>(c)][static_cast<size_t>(at)] =
+                    rendered[i];
+            }
+        }
+        if (progress) {
+            const int shown = static_cast<int>(100.0 * (pos + n) / total);
+            if (shown != lastShown) ShowProgress((pos + n) / static_cast<double>(total));
+            lastShown = shown;
+        }
+    }
+    if (progress) std::fprintf(stderr, "\n");
+    mInput = nullptr;
+    AudioUnitUninitialize(mUnit);
+    return true;
+}
