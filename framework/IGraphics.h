@@ -152,7 +152,8 @@ public:
     int NControls() const { return mControls.GetSize(); }
     // Null when idx is out of range.
     IControl* GetControl(int idx) const { return mControls.Get(idx); }
-    // Owned from now on; a replaced one is deleted.
+    // Owned from now on; a replaced one is deleted unless the other slot or
+    // the list still holds it.
     void SetKeyCatcher(IControl* control);
     void SetDragOpReceiver(IControl* control);
     // Not owned: sees every mouse down, up, double click, wheel, over and out
@@ -367,6 +368,8 @@ protected:
 private:
     // A line at full weight in plain copy, without anti-aliasing.
     bool DrawPlainLine(const IColor* color, int x1, int y1, int x2, int y2);
+    // Deletes control unless it is otherSlot or still in the list.
+    void DeleteUnlessHeld(IControl* control, const IControl* otherSlot);
     // Tells the host the open gesture, if any, ended.
     void EndGesture();
     // Mouse position and capture back to none.
