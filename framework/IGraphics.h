@@ -339,6 +339,9 @@ protected:
     // Bounds of what a line or a polygon through the points can touch.
     static IRECT LineBounds(int x1, int y1, int x2, int y2);
     static IRECT PointBounds(const int* x, const int* y, int n);
+    // rect moved out by before pixels on the left and top and after on the
+    // right and bottom, its edges held within int's range.
+    static IRECT Grown(const IRECT& rect, int before, int after);
 
     KIT_Mutex mMutex;
     KIT_PtrList<IControl> mControls;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -248,7 +249,17 @@ IRECT IGraphics::PointBounds(const int* x, const int* y, int n) {
         t = std::min(t, y[i]);
         b = std::max(b, y[i]);
     }
-    return IRECT(l - 1, t - 1, r + 2, b + 2);
+    return Grown(IRECT(l, t, r, b), 1, 2);
+}
+
+IRECT IGraphics::Grown(const IRECT& rect, int before, int after) {
+    FW_TRACE();
+    // In 64 bits, then held within int's range: edges near its ends stay put.
+    const auto move = [](int edge, int by) {
+        return int(std::clamp<int64_t>(int64_t(edge) + by, INT32_MIN, INT32_MAX));
+    };
+    return IRECT(move(rect.L, -before), move(rect.T, -before), move(rect.R, after),
+                 move(rect.B, after));
 }
 
 namespace {
