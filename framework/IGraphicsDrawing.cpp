@@ -279,7 +279,8 @@ bool IGraphics::DrawVerticalLine(const IColor* color, const IRECT* rect, float f
 bool IGraphics::DrawHorizontalLine(const IColor* color, const IRECT* rect, float f) {
     FW_TRACE();
     if (!rect) return true;
-    const int y = rect->B - ToCoord(float(rect->H()) * Fraction(f));
+    // The row B - H f, truncated as a whole (B - trunc(H f) lands a row low).
+    const int y = ToCoord(float(rect->B) - float(rect->H()) * Fraction(f));
     return DrawHorizontalLine(color, y, rect->L, rect->R);
 }
 

@@ -116,10 +116,12 @@ const PrimitiveCase kCases[] = {
          const IRECT r(10, 10, 50, 30);
          g->DrawVerticalLine(&kColor, &r, 0.25f);
          g->DrawHorizontalLine(&kColor, &r, 1.5f); // clamped to 1: the top
+         g->DrawHorizontalLine(&kColor, &r, 0.275f); // 30 - 5.5 truncated: row 24
      },
      [](RAS_IBitmap* d, RAS_IBitmap*) {
          RAS_Line(d, 20, 10, 20, 30, kPixel, 1.0f, 0, false);
          RAS_Line(d, 10, 10, 50, 10, kPixel, 1.0f, 0, false);
+         RAS_Line(d, 10, 24, 50, 24, kPixel, 1.0f, 0, false);
      }},
     {"filled rect",
      [](IGraphics* g, IBitmap*) {
