@@ -81,8 +81,9 @@ void IControl::ApplyValueFromPlug(double value) {
     if (mDefaultValue < 0.0) {
         // The first value is the default; the control is still dirty from
         // its construction, so no redraw is asked for.
-        mDefaultValue = value;
         mValue = value;
+        ClampValue();
+        mDefaultValue = mValue;
         return;
     }
     if (value == mValue) return;
@@ -115,14 +116,19 @@ void IControl::GrayOut(bool gray) {
 
 void IControl::SetDirty(bool pushParamToPlug) {
     FW_TRACE();
+    ClampValue();
+    mDirty = true;
+    if (pushParamToPlug && mPlug && mParamIdx >= 0 && mPlug->GetParam(mParamIdx))
+        mPlug->SetParameterFromGUI(mParamIdx, mValue);
+}
+
+void IControl::ClampValue() {
+    FW_TRACE();
     // A NaN from the host or a prompt takes the clamp low, like a low value.
     if (!(mValue >= mClampLo))
         mValue = mClampLo;
     else if (mValue > mClampHi)
         mValue = mClampHi;
-    mDirty = true;
-    if (pushParamToPlug && mPlug && mParamIdx >= 0 && mPlug->GetParam(mParamIdx))
-        mPlug->SetParameterFromGUI(mParamIdx, mValue);
 }
 
 void IControl::SetClean() {

@@ -107,8 +107,8 @@ public:
     // ---- Non-virtual members [GUI thread] ----
 
     // Applies the values handed over by SetValueFromPlug and
-    // SetAuxParamValueFromPlug: the first value becomes the default too
-    // (without a redraw) while there is none; a changed value is clamped and
+    // SetAuxParamValueFromPlug: the first value, clamped, becomes the default
+    // too (without a redraw) while there is none; a changed value is clamped and
     // redrawn, never pushed back to the plug-in. Values that are not finite
     // are dropped.
     void TakePendingValues();
@@ -163,6 +163,8 @@ public:
 protected:
     // The common tail of the two prompts; rect null: the centred rect.
     void Prompt(const IRECT* rect);
+    // The value into the clamp range, clamp low winning (see SetDirty).
+    void ClampValue();
     // SetValueFromPlug's rule, on the GUI thread.
     void ApplyValueFromPlug(double value);
     void ResetToDefault();

@@ -34,8 +34,10 @@ IGraphics::IGraphics(IEffectBase* plug, int width, int height, int fps)
 
 IGraphics::~IGraphics() {
     FW_TRACE();
-    delete mKeyCatcher;
-    delete mDragOpReceiver;
+    // One control may fill both slots, or sit in the list as well: each
+    // object is deleted once.
+    DeleteUnlessHeld(mKeyCatcher, nullptr);
+    DeleteUnlessHeld(mDragOpReceiver, mKeyCatcher);
     DeleteControls();
     delete mDrawBitmap;
     delete mTmpBitmap;
@@ -156,15 +158,20 @@ void IGraphics::DetachControl(IControl* control) {
     mMouseOver = -1;
 }
 
+void IGraphics::DeleteUnlessHeld(IControl* control, const IControl* otherSlot) {
+    FW_TRACE();
+    if (control && control != otherSlot && mControls.Find(control) < 0) delete control;
+}
+
 void IGraphics::SetKeyCatcher(IControl* control) {
     FW_TRACE();
-    if (mKeyCatcher != control) delete mKeyCatcher;
+    if (mKeyCatcher != control) DeleteUnlessHeld(mKeyCatcher, mDragOpReceiver);
     mKeyCatcher = control;
 }
 
 void IGraphics::SetDragOpReceiver(IControl* control) {
     FW_TRACE();
-    if (mDragOpReceiver != control) delete mDragOpReceiver;
+    if (mDragOpReceiver != control) DeleteUnlessHeld(mDragOpReceiver, mKeyCatcher);
     mDragOpReceiver = control;
 }
 

@@ -152,7 +152,8 @@ public:
     int NControls() const { return mControls.GetSize(); }
     // Null when idx is out of range.
     IControl* GetControl(int idx) const { return mControls.Get(idx); }
-    // Owned from now on; a replaced one is deleted.
+    // Owned from now on; a replaced one is deleted unless the other slot or
+    // the list still holds it.
     void SetKeyCatcher(IControl* control);
     void SetDragOpReceiver(IControl* control);
     // Not owned: sees every mouse down, up, double click, wheel, over and out
@@ -338,6 +339,9 @@ protected:
     // Bounds of what a line or a polygon through the points can touch.
     static IRECT LineBounds(int x1, int y1, int x2, int y2);
     static IRECT PointBounds(const int* x, const int* y, int n);
+    // rect moved out by before pixels on the left and top and after on the
+    // right and bottom, its edges held within int's range.
+    static IRECT Grown(const IRECT& rect, int before, int after);
 
     KIT_Mutex mMutex;
     KIT_PtrList<IControl> mControls;
@@ -367,6 +371,8 @@ protected:
 private:
     // A line at full weight in plain copy, without anti-aliasing.
     bool DrawPlainLine(const IColor* color, int x1, int y1, int x2, int y2);
+    // Deletes control unless it is otherSlot or still in the list.
+    void DeleteUnlessHeld(IControl* control, const IControl* otherSlot);
     // Tells the host the open gesture, if any, ended.
     void EndGesture();
     // Mouse position and capture back to none.

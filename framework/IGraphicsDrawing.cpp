@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -248,7 +249,17 @@ IRECT IGraphics::PointBounds(const int* x, const int* y, int n) {
         t = std::min(t, y[i]);
         b = std::max(b, y[i]);
     }
-    return IRECT(l - 1, t - 1, r + 2, b + 2);
+    return Grown(IRECT(l, t, r, b), 1, 2);
+}
+
+IRECT IGraphics::Grown(const IRECT& rect, int before, int after) {
+    FW_TRACE();
+    // In 64 bits, then held within int's range: edges near its ends stay put.
+    const auto move = [](int edge, int by) {
+        return int(std::clamp<int64_t>(int64_t(edge) + by, INT32_MIN, INT32_MAX));
+    };
+    return IRECT(move(rect.L, -before), move(rect.T, -before), move(rect.R, after),
+                 move(rect.B, after));
 }
 
 namespace {
@@ -268,7 +279,8 @@ bool IGraphics::DrawVerticalLine(const IColor* color, const IRECT* rect, float f
 bool IGraphics::DrawHorizontalLine(const IColor* color, const IRECT* rect, float f) {
     FW_TRACE();
     if (!rect) return true;
-    const int y = rect->B - ToCoord(float(rect->H()) * Fraction(f));
+    // The row B - H f, truncated as a whole (B - trunc(H f) lands a row low).
+    const int y = ToCoord(float(rect->B) - float(rect->H()) * Fraction(f));
     return DrawHorizontalLine(color, y, rect->L, rect->R);
 }
 

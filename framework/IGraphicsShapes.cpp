@@ -37,10 +37,6 @@ IRECT CircleBounds(float cx, float cy, float r) {
                  IGraphics::ToCoord(std::ceil(cy + reach)) + 1);
 }
 
-IRECT Grown(const IRECT& rect, int by) {
-    return IRECT(rect.L - by, rect.T - by, rect.R + by, rect.B + by);
-}
-
 } // namespace
 
 bool IGraphics::DrawRotatedBitmap(const IBitmap* bitmap, int cx, int cy, double angle,
@@ -106,7 +102,7 @@ bool IGraphics::DrawCircle(const IColor* color, float cx, float cy, float r,
 bool IGraphics::DrawRoundRect(const IColor* color, const IRECT* rect, const IChannelBlend* blend,
                               int cornerRadius, bool antiAlias) {
     FW_TRACE();
-    RAS_IBitmap* target = color && rect ? BeginUnclipped(Grown(*rect, 2)) : nullptr;
+    RAS_IBitmap* target = color && rect ? BeginUnclipped(Grown(*rect, 2, 2)) : nullptr;
     if (!target) return true;
     RAS_RoundRect(target, float(rect->L), float(rect->T), float(rect->W()), float(rect->H()),
                   cornerRadius, color->ToPixel(), IChannelBlend::WeightOf(blend),
@@ -118,7 +114,7 @@ bool IGraphics::DrawRoundRect(const IColor* color, const IRECT* rect, const ICha
 bool IGraphics::FillRoundRect(const IColor* color, const IRECT* rect, const IChannelBlend* blend,
                               int cornerRadius, bool antiAlias) {
     FW_TRACE();
-    RAS_IBitmap* target = color && rect ? BeginUnclipped(Grown(*rect, 2)) : nullptr;
+    RAS_IBitmap* target = color && rect ? BeginUnclipped(Grown(*rect, 2, 2)) : nullptr;
     if (!target) return true;
     const int l = rect->L, t = rect->T, w = rect->W(), h = rect->H();
     const int cr = cornerRadius;

@@ -19,7 +19,7 @@ void IKnobControl::OnMouseDrag(int x, int y, int dX, int dY, IMouseMod* mod) {
     if (mDirection == kVertical) {
         distance = dY;
         extent = mRect.T - mRect.B;
-    } else if (dY * dY < dX * dX) {
+    } else if (double(dY) * dY < double(dX) * dX) { // squares beyond int's range
         distance = dX;
         extent = mRect.R - mRect.L;
     } else {

@@ -85,6 +85,15 @@ TEST_F(IControlTest, TheLastValueBeforeAPickUpWinsAndIsClamped) {
     fresh.SetValueFromPlug(std::nan(""));
     fresh.TakePendingValues();
     EXPECT_EQ(fresh.GetDefaultValue(), -1.0) << "no number is no default";
+    // The first value is clamped too: drawing and the reset to the default
+    // rely on a value within the clamp range.
+    for (const auto& [first, clamped] : {std::pair{1.7, 1.0}, std::pair{-0.3, 0.0}}) {
+        RecordingControl control(&plug, IRECT(0, 0, 10, 10), 0);
+        control.SetValueFromPlug(first);
+        control.TakePendingValues();
+        EXPECT_EQ(control.GetValue(), clamped) << first;
+        EXPECT_EQ(control.GetDefaultValue(), clamped) << first;
+    }
 }
 
 struct ClampCase {

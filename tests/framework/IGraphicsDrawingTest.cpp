@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <functional>
 
@@ -115,10 +116,12 @@ const PrimitiveCase kCases[] = {
          const IRECT r(10, 10, 50, 30);
          g->DrawVerticalLine(&kColor, &r, 0.25f);
          g->DrawHorizontalLine(&kColor, &r, 1.5f); // clamped to 1: the top
+         g->DrawHorizontalLine(&kColor, &r, 0.275f); // 30 - 5.5 truncated: row 24
      },
      [](RAS_IBitmap* d, RAS_IBitmap*) {
          RAS_Line(d, 20, 10, 20, 30, kPixel, 1.0f, 0, false);
          RAS_Line(d, 10, 10, 50, 10, kPixel, 1.0f, 0, false);
+         RAS_Line(d, 10, 24, 50, 24, kPixel, 1.0f, 0, false);
      }},
     {"filled rect",
      [](IGraphics* g, IBitmap*) {
@@ -139,6 +142,22 @@ const PrimitiveCase kCases[] = {
      [](RAS_IBitmap* d, RAS_IBitmap*) {
          const int x[] = {10, 40, 50, 20}, y[] = {5, 8, 30, 40};
          RAS_FillConvexPolygon(d, x, y, 4, kPixel, 0.75f, 0x10001);
+     }},
+    // Corners at the end of int's range: the bounds around them must not
+    // wrap (they did, and the shapes drew nothing).
+    {"triangle to the end of int",
+     [](IGraphics* g, IBitmap*) { g->FillTriangle(&kColor, INT_MAX, 0, 0, INT_MAX, 5, 5, nullptr); },
+     [](RAS_IBitmap* d, RAS_IBitmap*) {
+         RAS_FillTriangle(d, INT_MAX, 0, 0, INT_MAX, 5, 5, kPixel, 1.0f, 0x10000);
+     }},
+    {"polygon from the start of int",
+     [](IGraphics* g, IBitmap*) {
+         int x[] = {INT_MIN, 40, 50}, y[] = {INT_MIN, 8, 30};
+         g->FillIConvexPolygon(&kColor, x, y, 3, nullptr);
+     },
+     [](RAS_IBitmap* d, RAS_IBitmap*) {
+         const int x[] = {INT_MIN, 40, 50}, y[] = {INT_MIN, 8, 30};
+         RAS_FillConvexPolygon(d, x, y, 3, kPixel, 1.0f, 0x10000);
      }},
     {"rotated bitmap",
      [](IGraphics* g, IBitmap* b) { g->DrawRotatedBitmap(b, 30, 20, 0.7, 3, &kAdd); },

@@ -211,6 +211,23 @@ TEST_F(IGraphicsTest, KeysWheelAndListener) {
                                                    "field wheel 15 15"}));
 }
 
+// The key catcher and the drag-operation receiver are owned, but one control
+// may fill both slots or be attached as well: it is deleted once, at the end.
+TEST_F(IGraphicsTest, ACatcherHeldTwiceIsDeletedOnce) {
+    RecordingControl* attachedCatcher = Add(IRECT(0, 0, 10, 10), -1, "attached");
+    graphics->SetKeyCatcher(attachedCatcher);
+    graphics->SetDragOpReceiver(attachedCatcher);
+    auto* both = new RecordingControl(&plug, IRECT(), -1, &plug.mLog, "both");
+    graphics->SetKeyCatcher(both); // the attached one stays the list's
+    graphics->SetDragOpReceiver(both);
+    graphics->SetKeyCatcher(nullptr); // still the receiver: kept
+    EXPECT_FALSE(graphics->OnKeyDown(50, 50, 1));
+    graphics->SetKeyCatcher(both);
+    graphics->ForwardDragOp(3);
+    EXPECT_EQ(graphics->GetControl(0), attachedCatcher);
+    // Deleting the context frees each control once (ASan reports a second free).
+}
+
 TEST_F(IGraphicsTest, DrawsTheDirtyUnionAndOnlyWhatMeetsIt) {
     RecordingControl* bg = Add(IRECT(0, 0, kW, kH), -1, "bg", COLOR_BLACK);
     RecordingControl* a = Add(IRECT(10, 10, 20, 20), 0, "a", COLOR_RED);

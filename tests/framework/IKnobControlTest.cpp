@@ -59,6 +59,12 @@ TEST_F(IKnobControlTest, HorizontalKnobFollowsTheLargerMotion) {
     EXPECT_NEAR(k->GetValue(), 0.15, 1e-12);
     k->OnMouseDrag(0, 0, 8, 8, &left); // a tie goes to dY
     EXPECT_NEAR(k->GetValue(), 0.13, 1e-12);
+    // A jump far beyond the editor (the pointer left the window): the
+    // squares of the motions would overflow an int, 65536 squared to 0.
+    k->OnMouseDrag(0, 0, 65536, 1000, &left);
+    EXPECT_EQ(k->GetValue(), 1.0) << "rightward, the larger motion";
+    k->OnMouseDrag(0, 0, 1000, 65536, &left);
+    EXPECT_EQ(k->GetValue(), 0.0) << "downward, the larger motion";
 }
 
 TEST_F(IKnobControlTest, WheelStepsAndClamps) {
