@@ -74,7 +74,7 @@ void GetWithData(AudioUnit unit, FuzzedDataProvider& in) {
     std::memset(buffer, 0xA5, sizeof buffer);
     // The name records go in with an id and a desired length only.
     const std::vector<uint8_t> request = in.ConsumeBytes<uint8_t>(8);
-    std::memcpy(buffer, request.data(), request.size());
+    if (!request.empty()) std::memcpy(buffer, request.data(), request.size());
     size_t filled = request.size();
     if (id == kAudioUnitProperty_ParameterIDName || id == kAudioUnitProperty_ParameterClumpName) {
         std::memset(buffer + 8, 0, 8);
