@@ -17,7 +17,8 @@ namespace {
 
 OSStatus Input(void*, AudioUnitRenderActionFlags*, const AudioTimeStamp*, UInt32, UInt32 frames,
                AudioBufferList* list) {
-    for (UInt32 c = 0; c < list->mNumberBuffers; ++c)
+    // A render of no frames hands empty buffers without storage.
+    for (UInt32 c = 0; c < list->mNumberBuffers && frames > 0; ++c)
         std::memset(list->mBuffers[c].mData, 0, frames * sizeof(float));
     return noErr;
 }
