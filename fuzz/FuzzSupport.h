@@ -9,8 +9,29 @@
 #include <cstring>
 #include <iostream>
 #include <streambuf>
+#include <sys/mman.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 namespace fuzzsupport {
+
+// The bytes as a file without touching the disk: an anonymous memory file
+// (open it by its /proc/self/fd path; the caller closes it). -1 when it
+// cannot be made.
+inline int MemoryFile(const uint8_t* data, size_t size) {
+    const int fd = memfd_create("fuzz-input", 0);
+    if (fd < 0) return -1;
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = write(fd, data + done, size - done);
+        if (n <= 0) {
+            close(fd);
+            return -1;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return fd;
+}
 
 // A broken invariant is a finding: libFuzzer reports the abort and keeps the
 // input.

@@ -9,29 +9,10 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-namespace {
-
-// The bytes as a file without touching the disk: an anonymous memory file,
-// opened by its /proc path. -1 when it cannot be made.
-int MemoryFile(const uint8_t* data, size_t size) {
-    const int fd = memfd_create("sound", 0);
-    if (fd < 0) return -1;
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = write(fd, data + done, size - done);
-        if (n <= 0) {
-            close(fd);
-            return -1;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return fd;
-}
-
-} // namespace
+namespace {} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const int fd = MemoryFile(data, size);
+    const int fd = fuzzsupport::MemoryFile(data, size);
     if (fd < 0) return 0;
     char path[64];
     std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);

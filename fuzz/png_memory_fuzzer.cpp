@@ -3,6 +3,7 @@
 // given bitmap; anything else is refused with null. The file form may
 // refuse a truncated picture that memory decodes (memory reads zeros past
 // the end), but what it decodes equals the memory form.
+#include "fuzz/FuzzSupport.h"
 #include "raster/RAS_LoadPNG.h"
 #include "raster/RAS_MemBitmap.h"
 
@@ -14,9 +15,7 @@
 
 namespace {
 
-void Check(bool ok) {
-    if (!ok) std::abort();
-}
+using fuzzsupport::Check;
 
 // Pictures claiming more pixels than this are not tried: their blocks
 // would only measure the allocator, not the decoder.
@@ -34,22 +33,6 @@ bool SamePixels(RAS_IBitmap* a, RAS_IBitmap* b) {
     return true;
 }
 
-// The bytes as a file without touching the disk; -1 when it cannot be made.
-int MemoryFile(const uint8_t* data, size_t size) {
-    const int fd = memfd_create("picture", 0);
-    if (fd < 0) return -1;
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = write(fd, data + done, size - done);
-        if (n <= 0) {
-            close(fd);
-            return -1;
-        }
-        done += size_t(n);
-    }
-    return fd;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -63,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(picture->getWidth() >= 1 && picture->getHeight() >= 1);
     Check(into == &given && SamePixels(picture.get(), &given));
 
-    const int fd = MemoryFile(data, size);
+    const int fd = fuzzsupport::MemoryFile(data, size);
     if (fd < 0) return 0;
     char path[64];
     std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
