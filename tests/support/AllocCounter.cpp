@@ -3,6 +3,7 @@
 #include "toolkit/KIT_Alloc.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -111,15 +112,8 @@ void AllocCounter::Reset() {
     gCount.store(0);
 }
 
-int ThreadCount() {
-    // ThreadSanitizer's runtime starts a helper thread of its own along with
-    // the process's first thread: one thread started and joined before the
-    // first count makes counts before and after a test's threads compare.
-    static const bool helperStarted = [] {
-        std::thread([] {}).join();
-        return true;
-    }();
-    (void)helperStarted;
+namespace {
+int ReadThreadCount() {
     FILE* f = std::fopen("/proc/self/status", "r");
     if (!f) return -1;
     char line[256];
@@ -132,6 +126,29 @@ int ThreadCount() {
     }
     std::fclose(f);
     return threads;
+}
+} // namespace
+
+int ThreadCount() {
+    // ThreadSanitizer's runtime starts a helper thread of its own along with
+    // the process's first thread: one thread started and joined before the
+    // first count makes counts before and after a test's threads compare.
+    static const bool helperStarted = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)helperStarted;
+    // A joined thread is still listed until the kernel has finished its exit,
+    // which on a busy machine can take a while after join() returned: read
+    // until three readings agree (at most about 200 ms).
+    int last = ReadThreadCount();
+    for (int reads = 0, same = 0; reads < 400 && same < 2 && last >= 0; ++reads) {
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        const int now = ReadThreadCount();
+        same = now == last ? same + 1 : 0;
+        last = now;
+    }
+    return last;
 }
 
 } // namespace testsupport

@@ -19,7 +19,8 @@ public:
     void Reset();
 };
 
-// Threads of this process now (from /proc/self/status), -1 when unknown.
+// Threads of this process (from /proc/self/status) once threads that were
+// joined have left it, -1 when unknown.
 int ThreadCount();
 
 } // namespace testsupport
