@@ -212,9 +212,11 @@ public:
     // colour as a raster pixel and the blend's weight and mode word (weight
     // 1.0 and source-alpha copy without a blend); all report success.
 
-    // frame: 1-based frame of a multi-frame picture.
+    // frame: 1-based frame of a multi-frame picture, any int: below 1 the
+    // first frame, past N nothing (the strip lies beyond the picture).
     bool DrawBitmap(const IBitmap* bitmap, const IRECT* dest, int frame = 1,
                     const IChannelBlend* blend = nullptr);
+    // dest's top-left shows the picture's pixel (srcX, srcY), any ints.
     bool DrawBitmap(const IBitmap* bitmap, const IRECT* dest, int srcX, int srcY,
                     const IChannelBlend* blend);
     // angle in radians, handed to the rotation as it is; the picture's

@@ -16,6 +16,7 @@
 #include "raster/RAS_ScaledBlit.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -134,10 +135,14 @@ bool IGraphics::DrawBitmap(const IBitmap* bitmap, const IRECT* dest, int frame,
     if (!bitmap || !dest) return true;
     int srcX = 0, srcY = 0;
     if (bitmap->N >= 2 && frame >= 2) {
-        if (bitmap->mFramesAreHorizontal)
-            srcX = static_cast<int>((frame - 1) * double(bitmap->W) / bitmap->N + 0.5);
-        else
-            srcY = static_cast<int>((frame - 1) * double(bitmap->H) / bitmap->N + 0.5);
+        const double extent = bitmap->mFramesAreHorizontal ? bitmap->W : bitmap->H;
+        const double offset = (frame - 1) * extent / bitmap->N + 0.5;
+        // A frame number far past N (a counter, a value out of range) puts
+        // the strip beyond int's reach, and so beyond any picture: nothing
+        // to draw, as for every frame past N. Tested before the conversion,
+        // which would be undefined there.
+        if (!(offset > double(INT_MIN) - 1.0 && offset < double(INT_MAX) + 1.0)) return true;
+        (bitmap->mFramesAreHorizontal ? srcX : srcY) = static_cast<int>(offset);
     }
     return DrawBitmap(bitmap, dest, srcX, srcY, blend);
 }
@@ -147,11 +152,20 @@ bool IGraphics::DrawBitmap(const IBitmap* bitmap, const IRECT* dest, int srcX, i
     FW_TRACE();
     RAS_IBitmap* view = ClipView();
     if (!bitmap || !dest || !view) return true;
-    const IRECT area = dest->Intersect(mDrawRECT);
+    // Cut to the view (the draw rect within the draw bitmap), so that the
+    // destination position and size are small; the source corner moves by
+    // as much as the destination's, in 64 bits.
+    const IRECT viewRect(mClipView->OffsetX(), mClipView->OffsetY(),
+                         mClipView->OffsetX() + view->getWidth(),
+                         mClipView->OffsetY() + view->getHeight());
+    const IRECT area = dest->Intersect(viewRect);
     if (area.Empty()) return true;
-    RAS_BlitArea(view, bitmap->mData, area.L - mClipView->OffsetX(), area.T - mClipView->OffsetY(),
-                 srcX + area.L - dest->L, srcY + area.T - dest->T, area.W(), area.H(),
-                 IChannelBlend::WeightOf(blend), IChannelBlend::ModeOf(blend));
+    const int64_t x = int64_t(srcX) + area.L - dest->L, y = int64_t(srcY) + area.T - dest->T;
+    // Beyond int's range the source area lies wholly outside any picture
+    // (or, to its left or above, moves the drawing wholly off the view).
+    if (x < INT_MIN || x > INT_MAX || y < INT_MIN || y > INT_MAX) return true;
+    RAS_BlitArea(view, bitmap->mData, area.L - viewRect.L, area.T - viewRect.T, int(x), int(y),
+                 area.W(), area.H(), IChannelBlend::WeightOf(blend), IChannelBlend::ModeOf(blend));
     return true;
 }
 

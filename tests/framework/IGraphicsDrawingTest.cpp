@@ -20,6 +20,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -269,6 +270,113 @@ TEST_P(IGraphicsPrimitive, IsClippedToTheDrawRect) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, IGraphicsPrimitive, ::testing::ValuesIn(kCases),
     [](const auto& info) { return TestCaseName(info.param.what); });
+
+// Frames of a three-frame strip 16 pixels long, so frame starts are rounded
+// (0, 5, 11); offset -1: nothing is drawn. Frame numbers below 1 show the
+// first frame; a frame past N lies beyond the strip, however far past.
+struct FrameCase {
+    const char* what;
+    bool horizontal;
+    int frame;
+    int offset;
+};
+
+const FrameCase kFrameCases[] = {
+    {"across frame 0", true, 0, 0},
+    {"across frame 1", true, 1, 0},
+    {"across frame 2", true, 2, 5},
+    {"across frame N", true, 3, 11},
+    {"across frame N + 1", true, 4, -1},
+    {"across frame INT_MAX", true, INT_MAX, -1},
+    {"across frame -1", true, -1, 0},
+    {"across frame INT_MIN", true, INT_MIN, 0},
+    {"down frame 0", false, 0, 0},
+    {"down frame 1", false, 1, 0},
+    {"down frame 2", false, 2, 5},
+    {"down frame N", false, 3, 11},
+    {"down frame N + 1", false, 4, -1},
+    {"down frame INT_MAX", false, INT_MAX, -1},
+    {"down frame -1", false, -1, 0},
+    {"down frame INT_MIN", false, INT_MIN, 0},
+};
+
+class IGraphicsFrame : public ::testing::TestWithParam<FrameCase> {
+protected:
+    IGraphicsFrame() : graphics(nullptr, nullptr, kW, kH) { graphics.PrepDraw(); }
+
+    // Runs draw inside a full redraw over the painted draw bitmap and
+    // compares every pixel with the painted bitmap after expect.
+    void Check(std::function<void(IGraphics*)> draw, std::function<void(RAS_IBitmap*)> expect) {
+        graphics.AttachControl(new LambdaControl(IRECT(0, 0, kW, kH), std::move(draw)));
+        Paint(graphics.GetDrawBitmap());
+        const IRECT all(0, 0, kW, kH);
+        graphics.Draw(&all);
+        RAS_MemBitmap expected(kW, kH);
+        Paint(&expected);
+        expect(&expected);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                ASSERT_EQ(graphics.GetPoint(x, y).ToPixel(), expected.rowAt(y)[x]) << x << "," << y;
+    }
+
+    IGraphicsFolder graphics;
+};
+
+TEST_P(IGraphicsFrame, DrawsTheFramesStripOrNothing) {
+    const FrameCase& c = GetParam();
+    // Every pixel of the strip differs, so a shifted source shows.
+    const int w = c.horizontal ? 16 : 6, h = c.horizontal ? 6 : 16;
+    RAS_MemBitmap strip(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            strip.rowAt(y)[x] = 0xff000000u | RAS_pixel(x) << 8 | RAS_pixel(y);
+    const IBitmap picture(&strip, w, h, 3, c.horizontal);
+    const IRECT dest(10, 12, 16, 18); // 6 x 6: frame 3 reaches past the strip's end
+    Check([&](IGraphics* g) { g->DrawBitmap(&picture, &dest, c.frame, nullptr); },
+          [&](RAS_IBitmap* expected) {
+              if (c.offset < 0) return;
+              RAS_BlitArea(expected, &strip, 10, 12, c.horizontal ? c.offset : 0,
+                           c.horizontal ? 0 : c.offset, 6, 6, 1.0f, 0x10000);
+          });
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IGraphicsFrame, ::testing::ValuesIn(kFrameCases),
+    [](const auto& info) { return TestCaseName(info.param.what); });
+
+// Source corners at the ends of int's range, moved further by a destination
+// cut at the draw rect: the source then lies wholly outside the picture and
+// nothing is drawn (the sums overflowed int before).
+TEST(IGraphicsPictures, ExtremeSourceCornersDrawNothing) {
+    struct Case {
+        IRECT dest;
+        int srcX, srcY;
+    };
+    const Case cases[] = {
+        {IRECT(-10, 0, 20, 8), INT_MAX - 5, 0},
+        {IRECT(0, -10, 12, 20), 0, INT_MAX - 5},
+        {IRECT(INT_MIN, 0, 20, 8), 0, 0},
+        {IRECT(0, INT_MIN, 12, 20), 0, 0},
+        {IRECT(5, 5, 17, 13), INT_MIN, 0},
+        {IRECT(5, 5, 17, 13), 0, INT_MIN},
+        {IRECT(5, 5, 17, 13), INT_MAX, INT_MAX},
+    };
+    for (const Case& c : cases) {
+        IGraphicsFolder graphics(nullptr, nullptr, kW, kH);
+        graphics.PrepDraw();
+        std::unique_ptr<RAS_MemBitmap> picture(MakePicture());
+        const IBitmap bitmap(picture.get(), 12, 8, 1);
+        graphics.AttachControl(new LambdaControl(IRECT(0, 0, kW, kH), [&](IGraphics* g) {
+            EXPECT_TRUE(g->DrawBitmap(&bitmap, &c.dest, c.srcX, c.srcY, nullptr));
+        }));
+        Paint(graphics.GetDrawBitmap());
+        const IRECT all(0, 0, kW, kH);
+        graphics.Draw(&all);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                ASSERT_EQ(graphics.GetPoint(x, y).ToPixel(), Pattern(x, y))
+                    << x << "," << y << " from " << c.srcX << "," << c.srcY;
+    }
+}
 
 TEST(IGraphicsPictures, ScaledAndCroppedCopiesAreCached) {
     IGraphicsFolder graphics(nullptr, nullptr, kW, kH);
