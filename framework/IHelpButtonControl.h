@@ -28,9 +28,10 @@ public:
     // [main thread] Replaces the process-wide launcher (tests); null restores
     // the default, OpenWithDesktop.
     static void SetLauncher(Launcher launcher);
-    // The default launcher: starts "xdg-open" with path as its one argument
-    // in a detached process and returns at once; false when the process
-    // cannot be made.
+    // The default launcher: starts "xdg-open", found in the absolute
+    // folders of PATH, with path as its one argument in a detached process
+    // and returns at once; false when there is no such program or the
+    // process cannot be made.
     static bool OpenWithDesktop(const char* path);
 
 protected:
