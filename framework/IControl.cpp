@@ -94,9 +94,19 @@ void IControl::ApplyValueFromPlug(double value) {
 
 void IControl::SetValueFromUserInput(double value) {
     FW_TRACE();
+    StoreValue(value, true);
+}
+
+void IControl::SetValueForDisplay(double value) {
+    FW_TRACE();
+    StoreValue(value, false);
+}
+
+void IControl::StoreValue(double value, bool pushParamToPlug) {
+    FW_TRACE();
     if (value == mValue) return;
     mValue = value;
-    SetDirty(true);
+    SetDirty(pushParamToPlug);
     mRedraw = true;
 }
 

@@ -82,6 +82,10 @@ public:
     // A value chosen by the user (menu, text entry): stored, clamped, pushed
     // to the plug-in and redrawn when it differs.
     virtual void SetValueFromUserInput(double value);
+    // A value that another control decides, shown only: stored, clamped and
+    // redrawn when it differs, never pushed to the plug-in, so it may be
+    // called from a Draw (see the header comment).
+    void SetValueForDisplay(double value);
     virtual void TextFromTextEntry(const char* text) {}
     virtual void Hide(bool hide);
     // A greyed control draws at a quarter weight and takes no mouse events.
@@ -165,6 +169,9 @@ protected:
     void Prompt(const IRECT* rect);
     // The value into the clamp range, clamp low winning (see SetDirty).
     void ClampValue();
+    // A changed value: stored, marked dirty (pushed with pushParamToPlug,
+    // see SetDirty) and redrawn once more after a draw under way.
+    void StoreValue(double value, bool pushParamToPlug);
     // SetValueFromPlug's rule, on the GUI thread.
     void ApplyValueFromPlug(double value);
     void ResetToDefault();

@@ -24,10 +24,11 @@ bool IRadioButtonsControlExt::Draw(IGraphics* graphics) {
     for (int i = 0; i < mLinked.GetSize(); ++i) {
         IControl* linked = mLinked.Get(i);
         if (!linked) continue;
-        // A label has no parameter: the user-input path only stores the
-        // value and marks it for redrawing, and only when it changed, so
-        // overlapping controls do not keep redrawing each other.
-        linked->SetValueFromUserInput(i == lit ? 1.0 : 0.0);
+        // Shown only, never pushed: this runs under the graphics mutex,
+        // where a linked control bound to a parameter would take the
+        // plug-in mutex. Redrawn only when it changed, so overlapping
+        // controls do not keep redrawing each other.
+        linked->SetValueForDisplay(i == lit ? 1.0 : 0.0);
     }
     return ok;
 }

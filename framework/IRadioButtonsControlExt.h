@@ -13,9 +13,10 @@ public:
     // they belong to the graphics context). False when the list could not
     // be stored.
     virtual bool SetLinkedControls(IControl* const* controls, int n);
-    // As the radio buttons; each linked control then takes the value 1 (its
+    // As the radio buttons; each linked control then shows the value 1 (its
     // frame 2) when its button is lit and 0 (frame 1) otherwise, redrawn
-    // when that changed it.
+    // when that changed it; the value is never pushed to a parameter the
+    // linked control is bound to.
     bool Draw(IGraphics* graphics) override;
 
 protected:
