@@ -84,6 +84,13 @@ void operator delete(void* p, size_t) noexcept {
 void operator delete[](void* p, size_t) noexcept {
     CountingFree(p);
 }
+// Called when a constructor throws inside a nothrow new expression.
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    CountingFree(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    CountingFree(p);
+}
 void operator delete(void* p, std::align_val_t) noexcept {
     CountingFree(p);
 }

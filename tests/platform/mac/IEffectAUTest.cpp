@@ -426,6 +426,11 @@ TEST_P(AdapterBuses, OpenWithTheHeapRunningOutGivesAWholeInstanceOrAnError) {
     AudioUnit instance = nullptr;
     ASSERT_EQ(OpenAComponent(shell, &instance), noErr);
     gOpenCase = &c;
+    // The CoreFoundation stand-in opens the main bundle and makes the
+    // identifier key's constant once per process (it is not under test
+    // here): done before the heap fails.
+    CFBundleRef main = CFBundleGetMainBundle();
+    if (main) CFBundleGetIdentifier(main);
     ComponentParameters open = {};
     open.what = kComponentOpenSelect;
     open.params[0] = ComponentSlot(instance);
