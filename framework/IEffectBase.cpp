@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -29,33 +30,47 @@ IEffectBase::IEffectBase(int nParams, const char* channelIOStr, int nPresets,
       mStateChunks(plugDoesChunks), mIsInstrument(plugIsInstrument), mDoesMidi(plugDoesMidi),
       mLatency(latency), mLastTimeStampMs(GetCurrentTimeMs()) {
     FW_TRACE();
-    for (int i = 0; i < nParams; ++i) mParams.Add(new IParam());
-    for (int i = 0; i < nPresets; ++i) mPresets.Add(new IPreset());
+    try {
+        for (int i = 0; i < nParams; ++i) mParams.AddOrThrow(new IParam());
+        for (int i = 0; i < nPresets; ++i) mPresets.AddOrThrow(new IPreset());
 
-    CopyName(mEffectName, effectName);
-    CopyName(mProductName, productName);
-    CopyName(mMfrName, mfrName);
+        CopyName(mEffectName, effectName);
+        CopyName(mProductName, productName);
+        CopyName(mMfrName, mfrName);
 
-    int maxIn = 0, maxOut = 0, maxSideChain = 0;
-    if (channelIOStr) ParseChannelIO(channelIOStr, &maxIn, &maxOut, &maxSideChain);
+        int maxIn = 0, maxOut = 0, maxSideChain = 0;
+        if (channelIOStr) ParseChannelIO(channelIOStr, &maxIn, &maxOut, &maxSideChain);
 
-    mInData.Set(nullptr, maxIn); // zeroed
-    mOutData.Set(nullptr, maxOut);
-    mSideChainChannels = maxSideChain;
+        // The channel counts are these buffers' sizes: short ones would make
+        // a plug-in of fewer channels than it was declared with.
+        mInData.Set(nullptr, maxIn); // zeroed
+        mOutData.Set(nullptr, maxOut);
+        if (mInData.GetSize() != maxIn || mOutData.GetSize() != maxOut) throw std::bad_alloc();
+        mSideChainChannels = maxSideChain;
 
-    for (int i = 0; i < mInData.GetSize(); ++i) {
-        InChannel* channel = new InChannel();
-        channel->mSlot = &mInData[i];
-        mInChannels.Add(channel);
-    }
-    for (int i = 0; i < mOutData.GetSize(); ++i) {
-        OutChannel* channel = new OutChannel();
-        channel->mSlot = &mOutData[i];
-        mOutChannels.Add(channel);
+        for (int i = 0; i < mInData.GetSize(); ++i) {
+            InChannel* channel = new InChannel();
+            channel->mSlot = &mInData[i];
+            mInChannels.AddOrThrow(channel);
+        }
+        for (int i = 0; i < mOutData.GetSize(); ++i) {
+            OutChannel* channel = new OutChannel();
+            channel->mSlot = &mOutData[i];
+            mOutChannels.AddOrThrow(channel);
+        }
+    } catch (...) {
+        // The destructor does not run for a constructor that throws.
+        FreeOwned();
+        throw;
     }
 }
 
 IEffectBase::~IEffectBase() {
+    FW_TRACE();
+    FreeOwned();
+}
+
+void IEffectBase::FreeOwned() {
     FW_TRACE();
     delete mGraphics;
     mGraphics = nullptr;
@@ -78,11 +93,7 @@ void IEffectBase::ParseChannelIO(const char* channelIOStr, int* maxIn, int* maxO
     while (pos) {
         int in = 0, out = 0, sideChain = 0;
         std::sscanf(pos, "%d-%d-%d", &in, &out, &sideChain);
-        ChannelIO* io = new ChannelIO{in + sideChain, out, sideChain};
-        if (!mChannelIO.Add(io)) {
-            delete io;
-            break;
-        }
+        ChannelIO* io = mChannelIO.AddOrThrow(new ChannelIO{in + sideChain, out, sideChain});
         *maxIn = std::max(*maxIn, io->mIn);
         *maxOut = std::max(*maxOut, io->mOut);
         *maxSideChain = std::max(*maxSideChain, sideChain);

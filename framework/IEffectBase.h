@@ -63,7 +63,9 @@ public:
 
     // channelIOStr: configurations "in-out-sc" separated by blanks, e.g.
     // "1-1-0 2-2-0" (null: none). Names are cut to kNameSize - 1 bytes.
-    // version: 0xMMMMmmbb. plugDoesMidi is stored only.
+    // version: 0xMMMMmmbb. plugDoesMidi is stored only. Throws
+    // std::bad_alloc, having freed what it built, when memory runs out: a
+    // plug-in is built whole or not at all.
     IEffectBase(int nParams, const char* channelIOStr, int nPresets, const char* effectName,
                 const char* productName, const char* mfrName, int32_t version, int32_t uniqueID,
                 int32_t mfrID, int latency, bool plugDoesMidi, bool plugDoesChunks,
@@ -371,6 +373,10 @@ protected:
     int mHostVersion = 0;
 
 private:
+    // Deletes everything the plug-in owns (the destructor's work, also done
+    // by a constructor that fails).
+    void FreeOwned();
+    // Throws std::bad_alloc when a configuration cannot be stored.
     void ParseChannelIO(const char* channelIOStr, int* maxIn, int* maxOut, int* maxSideChain);
     // Points every channel's slot at its scratch buffer.
     void ResetSlots();

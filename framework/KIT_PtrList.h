@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 template <typename T> class KIT_PtrList {
 public:
@@ -31,6 +32,15 @@ public:
         if (!Grow(n + 1)) return nullptr;
         Data()[n] = item;
         return item;
+    }
+
+    // For constructors, which can report failure only by throwing: appends
+    // item, or destroys it (`delete`) and throws std::bad_alloc when the list
+    // could not grow. The caller frees what it built before and rethrows.
+    T* AddOrThrow(T* item) {
+        if (Add(item)) return item;
+        Destroy(item, nullptr);
+        throw std::bad_alloc();
     }
 
     // Stores item at index, clamped into [0, GetSize()], moving the later

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <utility>
 
 namespace {
@@ -42,10 +43,20 @@ ComponentResult IEffectAUEntry(ComponentParameters* params, void* storage,
         // share between instances.
         static std::mutex openMutex;
         std::lock_guard<std::mutex> lock(openMutex);
-        IEffectAU* plug = create ? create() : nullptr;
-        if (!plug) return memFullErr;
-        plug->HostSpecificInit();
-        plug->PruneUninitializedPresets();
+        IEffectAU* plug = nullptr;
+        try {
+            plug = create ? create() : nullptr;
+            if (!plug) return memFullErr;
+            plug->HostSpecificInit();
+            plug->PruneUninitializedPresets();
+        } catch (...) {
+            // Nothing may leave this C entry but a status: an instance that
+            // could not be built in full (memory ran out in a constructor,
+            // the factory or the host lookup) is refused, and the host's
+            // instance keeps no storage.
+            delete plug;
+            return memFullErr;
+        }
         ComponentInstance instance = ComponentParam<ComponentInstance>(params, 0);
         plug->SetComponentInstance(instance);
         SetComponentInstanceStorage(instance, plug);
@@ -71,25 +82,48 @@ IEffectAU::IEffectAU(const IEffectInstanceInfo& instanceInfo, int nParams, const
                   uniqueID, mfrID, latency, plugDoesMidi, plugDoesChunks, plugIsInstrument,
                   kAPIAU) {
     FW_TRACE();
+    try {
+        BuildBuses(instanceInfo, plugIsInstrument);
+    } catch (...) {
+        // The destructor does not run for a constructor that throws; the
+        // base's does.
+        FreeRecords();
+        throw;
+    }
+    AssessInputConnections();
+    SetBlockSize(1024);
+}
+
+IEffectAU::~IEffectAU() {
+    FW_TRACE();
+    FreeRecords();
+}
+
+void IEffectAU::BuildBuses(const IEffectInstanceInfo& instanceInfo, bool plugIsInstrument) {
+    FW_TRACE();
     mBundleID.Set(instanceInfo.mBundleID.Get());
     mCocoaViewClass.Set(instanceInfo.mCocoaViewFactoryClassName.Get());
+    // The editor finds its bundle and the host its view class by these.
+    if (std::strcmp(mBundleID.Get(), instanceInfo.mBundleID.Get()) != 0 ||
+        std::strcmp(mCocoaViewClass.Get(), instanceInfo.mCocoaViewFactoryClassName.Get()) != 0)
+        throw std::bad_alloc();
 
     const int nIn = NInChannels();
     const int nOut = NOutChannels();
     const int sc = NSideChainChannels();
+    // Every bus the rest of the adapter indexes exists, or none is built.
     auto addBus = [](KIT_PtrList<BusChannels>& list, int start, int count) {
-        BusChannels* bus = new BusChannels;
+        BusChannels* bus = list.AddOrThrow(new BusChannels);
         bus->mPlugChannelStartIdx = start;
         bus->mNPlugChannels = count;
-        list.Add(bus);
     };
     if (nIn > 0) {
         const int nMain = sc > 0 ? nIn - sc : nIn;
         addBus(mInBuses, 0, nMain);
-        mInputConnections.Add(new InputConnection);
+        mInputConnections.AddOrThrow(new InputConnection);
         if (sc > 0) {
             addBus(mInBuses, nMain, sc);
-            mInputConnections.Add(new InputConnection);
+            mInputConnections.AddOrThrow(new InputConnection);
         }
         SetInputBusLabel(0, sc > 0 ? "main input" : "input");
         SetInputBusLabel(1, "aux input");
@@ -106,11 +140,9 @@ IEffectAU::IEffectAU(const IEffectInstanceInfo& instanceInfo, int nParams, const
         addBus(mOutBuses, 0, nOut);
         SetOutputBusLabel(0, "output");
     }
-    AssessInputConnections();
-    SetBlockSize(1024);
 }
 
-IEffectAU::~IEffectAU() {
+void IEffectAU::FreeRecords() {
     FW_TRACE();
     mRenderNotify.Empty(true);
     mInBuses.Empty(true);
@@ -210,9 +242,9 @@ ComponentResult IEffectAU::DispatchAudioUnit(ComponentParameters* params) {
             ComponentParam<const AudioTimeStamp*>(params, 1), ComponentParam<UInt32>(params, 2),
             ComponentParam<UInt32>(params, 3), ComponentParam<AudioBufferList*>(params, 4)));
     case kAudioUnitAddRenderNotifySelect: {
-        RenderNotify* notify = new RenderNotify{ComponentParam<AURenderCallback>(params, 0),
-                                                ComponentParam<void*>(params, 1)};
-        if (!mRenderNotify.Add(notify)) delete notify;
+        RenderNotify* notify = new (std::nothrow) RenderNotify{
+            ComponentParam<AURenderCallback>(params, 0), ComponentParam<void*>(params, 1)};
+        if (notify && !mRenderNotify.Add(notify)) delete notify;
         return noErr;
     }
     case kAudioUnitRemoveRenderNotifySelect: {
@@ -337,8 +369,8 @@ void IEffectAU::AddPropertyListener(AudioUnitPropertyID propID, AudioUnitPropert
         const PropertyListener* listener = mPropertyListeners.Get(i);
         if (listener->mPropID == propID && listener->mListenerProc == proc) return;
     }
-    PropertyListener* listener = new PropertyListener{propID, proc, userData};
-    if (!mPropertyListeners.Add(listener)) delete listener;
+    PropertyListener* listener = new (std::nothrow) PropertyListener{propID, proc, userData};
+    if (listener && !mPropertyListeners.Add(listener)) delete listener;
 }
 
 void IEffectAU::RemovePropertyListener(AudioUnitPropertyID propID,

@@ -24,7 +24,9 @@ using IEffectAUCreateFn = IEffectAU* (*)();
 
 // [host thread] The component entry: selector and arguments in params,
 // storage the instance's plug-in (null for open). create builds the plug-in
-// on open, one instance at a time. Unsupported selectors give
+// on open, one instance at a time; a plug-in that cannot be built (null, or
+// an exception from create or the open steps after it) gives memFullErr with
+// nothing stored in the instance. Unsupported selectors give
 // badComponentSelector, any selector but open without a plug-in
 // badComponentInstance.
 ComponentResult IEffectAUEntry(ComponentParameters* params, void* storage,
@@ -69,7 +71,9 @@ public:
     // bus ("input"), or two with side-chain channels ("main input", "aux
     // input"), and one output bus ("output"); an instrument one output bus
     // per two channels ("output 1" ...). Then assesses the input connections
-    // and sets the block size to 1024.
+    // and sets the block size to 1024. Throws std::bad_alloc, having freed
+    // what it built, when memory runs out for the names, a bus or a
+    // connection record (IEffectAUEntry turns that into memFullErr).
     IEffectAU(const IEffectInstanceInfo& instanceInfo, int nParams, const char* channelIOStr,
               int nPresets, const char* effectName, const char* productName, const char* mfrName,
               int32_t version, int32_t uniqueID, int32_t mfrID, int latency, bool plugDoesMidi,
@@ -186,9 +190,11 @@ public:
     // "type", "subtype", "manufacturer", "name", "data") and 0, or the
     // component-info status (then *state is null).
     ComponentResult GetState(CFDictionaryRef* state);
-    // [host thread] 0, or -10851 with nothing changed for a dictionary that
-    // lacks a key, holds one of the wrong type, belongs to another component
-    // or has "data" shorter than the parameters' values.
+    // [host thread] 0, or -10851 with nothing changed (values, current
+    // preset, preset slots) for a dictionary that lacks a key, holds one of
+    // the wrong type, belongs to another component, has "data" shorter than
+    // the parameters' values or that UnserializeState cannot read. An
+    // accepted one restores the named preset, then reads "data" over it.
     ComponentResult SetState(CFDictionaryRef state);
     // [host thread] A new array the caller owns of one AUPreset record per
     // preset {index, name}, each released with the array; -4960 when the
@@ -239,6 +245,13 @@ protected:
 
 private:
     struct HostTime;
+
+    // Constructor steps: copies the instance info's names and builds the
+    // buses and input connection records; throws std::bad_alloc when any of
+    // them cannot be stored (the caller frees what was built).
+    void BuildBuses(const IEffectInstanceInfo& instanceInfo, bool plugIsInstrument);
+    // Deletes the records of every list the adapter owns.
+    void FreeRecords();
 
     KIT_String mBundleID;
     KIT_String mCocoaViewClass;

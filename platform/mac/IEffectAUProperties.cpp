@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -399,8 +400,9 @@ ComponentResult IEffectAU::GetParameterInfo(AudioUnitElement element,
 UInt32 IEffectAU::ClumpIDOf(const char* group) {
     for (int i = mClumpNames.GetSize() - 1; i >= 0; --i)
         if (std::strcmp(mClumpNames.Get(i)->Get(), group) == 0) return static_cast<UInt32>(i + 1);
-    KIT_String* name = new KIT_String(group);
-    if (!mClumpNames.Add(name)) {
+    KIT_String* name = new (std::nothrow) KIT_String(group);
+    if (!name) return 0;
+    if (std::strcmp(name->Get(), group) != 0 || !mClumpNames.Add(name)) {
         delete name;
         return 0;
     }

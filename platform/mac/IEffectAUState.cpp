@@ -100,14 +100,32 @@ ComponentResult IEffectAU::SetState(CFDictionaryRef state) {
     if (length > 0 && chunk.PutBytes(CFDataGetBytePtr(static_cast<CFDataRef>(data)),
                                      static_cast<int>(length)) <= 0)
         return kAudioUnitErr_InvalidPropertyValue;
+    // The framework reports an unreadable state as -1, and reading nothing
+    // restores nothing. A plug-in may set values before it finds its chunk
+    // unreadable, and restoring the named preset changes the preset slots:
+    // the chunk is tried on the current state first, which is put back
+    // whatever the outcome, and only a readable chunk goes on.
+    ByteChunk before;
+    if (!SerializeState(&before)) return kAudioUnitErr_InvalidPropertyValue;
+    const bool readable = UnserializeState(&chunk, 0) > 0;
+    // Also what the named preset is restored over (an uninitialised slot
+    // captures it), as if the chunk had not been tried.
+    UnserializeState(&before, 0);
+    if (!readable) return kAudioUnitErr_InvalidPropertyValue;
+
     // A name too long for any preset names none.
     char presetName[IPreset::kNameSize];
     if (CFStringGetCString(static_cast<CFStringRef>(name), presetName, sizeof presetName,
                            kCFStringEncodingUTF8))
         RestorePresetByName(presetName);
-    // The framework reports an unreadable state as -1, and reading nothing
-    // restores nothing.
-    if (UnserializeState(&chunk, 0) <= 0) return kAudioUnitErr_InvalidPropertyValue;
+    if (UnserializeState(&chunk, 0) <= 0) {
+        // The same bytes were just read: only a plug-in whose reading
+        // depends on the state it reads over, or that ran out of memory,
+        // gets here. The values go back; the preset stays selected.
+        UnserializeState(&before, 0);
+        RedrawParamControls();
+        return kAudioUnitErr_InvalidPropertyValue;
+    }
     RedrawParamControls();
     return noErr;
 }

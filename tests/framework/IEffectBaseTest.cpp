@@ -4,10 +4,13 @@
 #include "framework/IGraphicsFolder.h"
 #include "framework/NChanDelayLine.h"
 #include "tests/support/AllocCounter.h"
+#include "tests/support/AllocFailure.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <new>
 #include <tuple>
 #include <vector>
 
@@ -53,6 +56,30 @@ INSTANTIATE_TEST_SUITE_P(
         ChannelIOCase{"side-chain", "2-2-2", 1, 4, 2, 2, {{4, 2, true}, {2, 2, false}}},
         ChannelIOCase{"largest of each", "1-4-0 3-1-1", 2, 4, 4, 1, {{4, 1, true}, {1, 4, true}}},
         ChannelIOCase{"short field", "1-2", 1, 1, 2, 0, {{1, 2, true}}}));
+
+// With the heap failing after 0, 1, 2 ... allocations, construction either
+// throws std::bad_alloc or gives a whole plug-in; the sanitizer build's leak
+// check sees anything a failed one left behind.
+TEST(IEffectBase, ConstructionRunningOutOfMemoryIsWholeOrThrows) {
+    int failed = 0;
+    std::unique_ptr<TestEffect> plug;
+    for (int64_t allowed = 0; allowed < 100000 && !plug; ++allowed) {
+        testsupport::AllocFailure failure(allowed);
+        try {
+            plug = std::make_unique<TestEffect>("1-1-0 2-2-0 2-2-2", 5, 3);
+        } catch (const std::bad_alloc&) {
+            ++failed;
+        }
+    }
+    ASSERT_NE(plug, nullptr);
+    EXPECT_GT(failed, 10);
+    EXPECT_EQ(plug->NParams(), 5);
+    EXPECT_EQ(plug->NPresets(), 3);
+    EXPECT_EQ(plug->NChannelIO(), 3);
+    EXPECT_EQ(plug->NInChannels(), 4);
+    EXPECT_EQ(plug->NOutChannels(), 2);
+    EXPECT_TRUE(plug->LegalIO(4, 2));
+}
 
 TEST(IEffectBase, IdentityAndVersion) {
     TestEffect plug("1-1-0", 3, 2);

@@ -1,5 +1,7 @@
 #include "tests/support/AllocCounter.h"
 
+#include "tests/support/AllocFailure.h"
+
 #include "toolkit/KIT_Alloc.h"
 
 #include <atomic>
@@ -33,6 +35,7 @@ void CountingFree(void* p) {
 
 void* Allocate(size_t n) {
     Note();
+    if (testsupport::AllocFailure::ShouldFail()) throw std::bad_alloc();
     if (n == 0) n = 1;
     void* p = std::malloc(n);
     if (!p) throw std::bad_alloc();
@@ -40,6 +43,7 @@ void* Allocate(size_t n) {
 }
 void* AllocateAligned(size_t n, size_t align) {
     Note();
+    if (testsupport::AllocFailure::ShouldFail()) throw std::bad_alloc();
     if (n == 0) n = 1;
     void* p = nullptr;
     if (posix_memalign(&p, align < sizeof(void*) ? sizeof(void*) : align, n) != 0)
@@ -56,11 +60,11 @@ void* operator new[](size_t n) {
 }
 void* operator new(size_t n, const std::nothrow_t&) noexcept {
     Note();
-    return std::malloc(n ? n : 1);
+    return testsupport::AllocFailure::ShouldFail() ? nullptr : std::malloc(n ? n : 1);
 }
 void* operator new[](size_t n, const std::nothrow_t&) noexcept {
     Note();
-    return std::malloc(n ? n : 1);
+    return testsupport::AllocFailure::ShouldFail() ? nullptr : std::malloc(n ? n : 1);
 }
 void* operator new(size_t n, std::align_val_t a) {
     return AllocateAligned(n, size_t(a));
@@ -78,6 +82,13 @@ void operator delete(void* p, size_t) noexcept {
     CountingFree(p);
 }
 void operator delete[](void* p, size_t) noexcept {
+    CountingFree(p);
+}
+// Called when a constructor throws inside a nothrow new expression.
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    CountingFree(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
     CountingFree(p);
 }
 void operator delete(void* p, std::align_val_t) noexcept {

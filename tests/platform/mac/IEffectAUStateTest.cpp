@@ -3,11 +3,33 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The values, the presets and the current preset: what a restore may change.
+std::vector<uint8_t> Everything(IEffectBase* plug) {
+    ByteChunk chunk;
+    plug->SerializeState(&chunk);
+    plug->SerializePresets(&chunk);
+    const int idx = plug->GetCurrentPresetIdx();
+    chunk.Put(&idx);
+    return std::vector<uint8_t>(chunk.GetBytes(), chunk.GetBytes() + chunk.Size());
+}
+
+// A mutable copy of dictionary (the caller releases it).
+CFMutableDictionaryRef CopyOf(CFDictionaryRef dictionary) {
+    CFMutableDictionaryRef copy = CFDictionaryCreateMutable(
+        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    const CFIndex n = CFDictionaryGetCount(dictionary);
+    std::vector<const void*> keys(n), values(n);
+    CFDictionaryGetKeysAndValues(dictionary, keys.data(), values.data());
+    for (CFIndex i = 0; i < n; ++i) CFDictionarySetValue(copy, keys[i], values[i]);
+    return copy;
+}
 
 class ClassInfo : public ::testing::Test {
 protected:
@@ -21,15 +43,6 @@ protected:
     }
     void TearDown() override { CloseComponent(unit); }
 
-    // The values, the presets and the current preset: what a restore may change.
-    std::vector<uint8_t> Everything() {
-        ByteChunk chunk;
-        plug->SerializeState(&chunk);
-        plug->SerializePresets(&chunk);
-        const int idx = plug->GetCurrentPresetIdx();
-        chunk.Put(&idx);
-        return std::vector<uint8_t>(chunk.GetBytes(), chunk.GetBytes() + chunk.Size());
-    }
     SInt32 Number(CFDictionaryRef state, const char* key) {
         CFStringRef k = CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8);
         SInt32 value = 0;
@@ -59,13 +72,13 @@ TEST_F(ClassInfo, RoundTripRestoresEveryValueAndThePreset) {
     EXPECT_STREQ(name, "Second");
     CFDataRef data = static_cast<CFDataRef>(CFDictionaryGetValue(state, CFSTR("data")));
     ASSERT_EQ(CFDataGetLength(data), TestAU::kParams * 8);
-    const std::vector<uint8_t> saved = Everything();
+    const std::vector<uint8_t> saved = Everything(plug);
 
     ASSERT_TRUE(plug->RestorePresetByName("First"));
     for (int i = 0; i < TestAU::kParams; ++i) plug->GetParam(i)->Set(1.0);
     plug->mLog.clear();
     EXPECT_EQ(plug->SetState(state), noErr);
-    EXPECT_EQ(Everything(), saved);
+    EXPECT_EQ(Everything(plug), saved);
     EXPECT_EQ(plug->GetParam(7)->Value(), -99.0);
     EXPECT_STREQ(plug->GetPresetName(plug->GetCurrentPresetIdx()), "Second");
     EXPECT_EQ(plug->mLog.back(), "GUI");
@@ -113,18 +126,13 @@ TEST_F(ClassInfo, RefusedDictionariesChangeNothing) {
 
     ASSERT_TRUE(plug->RestorePresetByName("First"));
     plug->GetParam(3)->Set(2.0);
-    const std::vector<uint8_t> before = Everything();
+    const std::vector<uint8_t> before = Everything(plug);
     plug->mLog.clear();
     for (const Case& c : cases) {
-        CFMutableDictionaryRef state = CFDictionaryCreateMutable(
-            nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-        const CFIndex n = CFDictionaryGetCount(good);
-        std::vector<const void*> keys(n), values(n);
-        CFDictionaryGetKeysAndValues(good, keys.data(), values.data());
-        for (CFIndex i = 0; i < n; ++i) CFDictionarySetValue(state, keys[i], values[i]);
+        CFMutableDictionaryRef state = CopyOf(good);
         c.spoil(state);
         EXPECT_EQ(plug->SetState(state), kAudioUnitErr_InvalidPropertyValue) << c.what;
-        EXPECT_EQ(Everything(), before) << c.what;
+        EXPECT_EQ(Everything(plug), before) << c.what;
         CFRelease(state);
     }
     EXPECT_EQ(plug->SetState(nullptr), kAudioUnitErr_InvalidPropertyValue);
@@ -137,19 +145,33 @@ TEST_F(ClassInfo, RefusedDictionariesChangeNothing) {
     CFRelease(good);
 }
 
-// A plug-in that keeps its state as a chunk of its own, one byte long; it
-// cannot read a chunk that starts with 0xFF.
+// A plug-in that keeps its state as a chunk of its own: its one value, then
+// a byte that must not be 0xFF. It sets the value before it looks at the
+// byte, so a chunk it refuses has already changed the value.
 class ChunkAU : public IEffectAU {
 public:
     ChunkAU()
-        : IEffectAU(IEffectInstanceInfo(), 1, "2-2-0", 1, "Chunk", "Product", "Maker", 0x00050505,
-                    TestAU::kSubtype, TestAU::kManufacturer, 0, false, true, false) {}
+        : IEffectAU(IEffectInstanceInfo(), 1, "2-2-0", 2, "Chunk", "Product", "Maker", 0x00050505,
+                    TestAU::kSubtype, TestAU::kManufacturer, 0, false, true, false) {
+        GetParam(0)->InitDouble("Level", 0.0, -120.0, 12.0, 0.1, "dB");
+        GetParam(0)->Set(-6.0);
+        MakeDefaultPreset("First", 1);
+        GetParam(0)->Set(3.0);
+        MakeDefaultPreset("Second", 1);
+    }
     bool SerializeState(ByteChunk* chunk) override {
-        const uint8_t byte = 1;
-        return chunk->PutBytes(&byte, 1) > 0;
+        const double value = GetParam(0)->Value();
+        const uint8_t readable = 1;
+        return chunk->Put(&value) > 0 && chunk->Put(&readable) > 0;
     }
     int UnserializeState(ByteChunk* chunk, int startPos) override {
-        return chunk->GetBytes()[startPos] == 0xFF ? -1 : startPos + 1;
+        double value = 0.0;
+        uint8_t readable = 0;
+        const int pos = chunk->Get(&value, startPos);
+        if (pos < 0) return -1;
+        GetParam(0)->Set(value);
+        const int end = chunk->Get(&readable, pos);
+        return end < 0 || readable == 0xFF ? -1 : end;
     }
 };
 
@@ -161,7 +183,22 @@ ComponentResult ChunkEntry(ComponentParameters* params, void* storage) {
     return IEffectAUEntry(params, storage, &CreateChunkAU);
 }
 
-TEST(ClassInfoOfAChunk, AChunkThePlugInCannotReadIsRefused) {
+// A copy of state naming preset name, with data holding value and the
+// readable byte.
+CFDictionaryRef ChunkState(CFDictionaryRef state, CFStringRef name, double value,
+                           uint8_t readable) {
+    CFMutableDictionaryRef copy = CopyOf(state);
+    uint8_t bytes[9];
+    std::memcpy(bytes, &value, 8);
+    bytes[8] = readable;
+    CFDataRef data = CFDataCreate(nullptr, bytes, sizeof bytes);
+    CFDictionarySetValue(copy, CFSTR("data"), data);
+    CFDictionarySetValue(copy, CFSTR("name"), name);
+    CFRelease(data);
+    return copy;
+}
+
+TEST(ClassInfoOfAChunk, AChunkThePlugInCannotReadChangesNothing) {
     const ComponentDescription description = {0x61756678, TestAU::kSubtype, TestAU::kManufacturer,
                                               0, 0};
     static Component component =
@@ -169,22 +206,30 @@ TEST(ClassInfoOfAChunk, AChunkThePlugInCannotReadIsRefused) {
     AudioUnit unit = nullptr;
     ASSERT_EQ(OpenAComponent(component, &unit), noErr);
     IEffectAU* plug = static_cast<IEffectAU*>(GetComponentInstanceStorage(unit));
+    ASSERT_TRUE(plug->RestorePresetByName("Second"));
+    plug->GetParam(0)->Set(-42.0); // neither preset's value
     CFDictionaryRef good = nullptr;
     ASSERT_EQ(plug->GetState(&good), noErr);
     EXPECT_EQ(plug->SetState(good), noErr);
+    const std::vector<uint8_t> before = Everything(plug);
 
-    CFMutableDictionaryRef bad = CFDictionaryCreateMutable(
-        nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
-    for (const char* key : {"version", "type", "subtype", "manufacturer", "name"}) {
-        CFStringRef k = CFStringCreateWithCString(nullptr, key, kCFStringEncodingUTF8);
-        CFDictionarySetValue(bad, k, CFDictionaryGetValue(good, k));
-        CFRelease(k);
-    }
-    const uint8_t unreadable = 0xFF;
-    CFDataRef data = CFDataCreate(nullptr, &unreadable, 1);
-    CFDictionarySetValue(bad, CFSTR("data"), data);
+    // Naming the other preset, with a value the plug-in sets before it
+    // refuses the chunk.
+    CFDictionaryRef bad = ChunkState(good, CFSTR("First"), 7.0, 0xFF);
     EXPECT_EQ(plug->SetState(bad), kAudioUnitErr_InvalidPropertyValue);
-    CFRelease(data);
+    EXPECT_EQ(Everything(plug), before);
+    EXPECT_EQ(plug->GetParam(0)->Value(), -42.0);
+    EXPECT_EQ(plug->GetCurrentPresetIdx(), 1);
+
+    // The same dictionary with a readable chunk: the preset by name, then
+    // the chunk's value over it.
+    CFDictionaryRef readable = ChunkState(good, CFSTR("First"), 7.0, 1);
+    EXPECT_EQ(plug->SetState(readable), noErr);
+    EXPECT_EQ(plug->GetCurrentPresetIdx(), 0);
+    EXPECT_EQ(plug->GetParam(0)->Value(), 7.0);
+    plug->RestorePresetByName("First");
+    EXPECT_EQ(plug->GetParam(0)->Value(), -6.0); // the preset itself unchanged
+    CFRelease(readable);
     CFRelease(bad);
     CFRelease(good);
     EXPECT_EQ(CloseComponent(unit), noErr);

@@ -1,4 +1,5 @@
 #include "tests/platform/mac/TestAU.h"
+#include "tests/support/AllocFailure.h"
 
 #include <gtest/gtest.h>
 
@@ -393,6 +394,85 @@ TEST_P(AdapterBuses, FollowTheChannelConfiguration) {
     for (int i = 0; i < plug.NOutputBusLabels(); ++i)
         EXPECT_STREQ(plug.GetOutputBusLabel(i)->Get(), c.outLabels[i].c_str());
     EXPECT_EQ(plug.GetBlockSize(), 1024);
+}
+
+// The configuration the next open builds (a factory takes no arguments).
+const BusCase* gOpenCase = nullptr;
+
+IEffectAU* CreateOpenCase() {
+    return new TestAU(gOpenCase->channelIO, gOpenCase->instrument);
+}
+
+// A host instance's own entry that keeps nothing: the entry under test is
+// called directly with its instance, so that only the adapter's and the
+// plug-in's allocations are made to fail, not the Component Manager's.
+ComponentResult ShellEntry(ComponentParameters* params, void*) {
+    return params->what == kComponentOpenSelect || params->what == kComponentCloseSelect
+               ? noErr
+               : badComponentSelector;
+}
+
+// Opens with the heap failing after 0, 1, 2 ... allocations until an open
+// succeeds: each refused open is memFullErr with nothing stored (no
+// exception reaches the host), and the sanitizer build's leak check sees
+// anything a refused open left behind.
+TEST_P(AdapterBuses, OpenWithTheHeapRunningOutGivesAWholeInstanceOrAnError) {
+    const BusCase& c = GetParam();
+    static const Component shell = [] {
+        const ComponentDescription description = {0x61756678, 0x7368656C, TestAU::kManufacturer,
+                                                  0, 0};
+        return RegisterComponentEntry(&ShellEntry, &description, "Test: shell", 1);
+    }();
+    AudioUnit instance = nullptr;
+    ASSERT_EQ(OpenAComponent(shell, &instance), noErr);
+    gOpenCase = &c;
+    // The CoreFoundation stand-in opens the main bundle and makes the
+    // identifier key's constant once per process (it is not under test
+    // here): done before the heap fails.
+    CFBundleRef main = CFBundleGetMainBundle();
+    if (main) CFBundleGetIdentifier(main);
+    ComponentParameters open = {};
+    open.what = kComponentOpenSelect;
+    open.params[0] = ComponentSlot(instance);
+
+    ComponentResult status = memFullErr;
+    int refusedOpens = 0;
+    for (int64_t allowed = 0; allowed < 100000; ++allowed) {
+        int64_t refused = 0;
+        {
+            testsupport::AllocFailure failure(allowed);
+            status = IEffectAUEntry(&open, nullptr, &CreateOpenCase);
+            refused = failure.Refused();
+        }
+        if (status == noErr) break;
+        ASSERT_EQ(status, memFullErr) << allowed;
+        ASSERT_GT(refused, 0) << allowed;
+        ASSERT_EQ(GetComponentInstanceStorage(instance), nullptr) << allowed;
+        ++refusedOpens;
+    }
+    ASSERT_EQ(status, noErr);
+    EXPECT_GT(refusedOpens, 10); // the failures reached into the constructors
+
+    // The first instance that opens has every parameter, channel, bus and
+    // connection record the rest of the adapter indexes.
+    TestAU* plug = TestComponent::Plug(instance);
+    ASSERT_NE(plug, nullptr);
+    EXPECT_EQ(plug->NParams(), TestAU::kParams);
+    int nIn = 0, nOut = 0;
+    for (int n : c.inPlugChannels) nIn += n;
+    for (int n : c.outPlugChannels) nOut += n;
+    EXPECT_EQ(plug->NInChannels(), nIn);
+    EXPECT_EQ(plug->NOutChannels(), nOut);
+    ASSERT_EQ(plug->NInBuses(), static_cast<int>(c.inPlugChannels.size()));
+    ASSERT_EQ(plug->NOutBuses(), static_cast<int>(c.outPlugChannels.size()));
+    for (int i = 0; i < plug->NInBuses(); ++i) EXPECT_NE(plug->GetInputConnection(i), nullptr);
+    EXPECT_EQ(plug->GetComponentInstance(), instance);
+
+    ComponentParameters close = {};
+    close.what = kComponentCloseSelect;
+    EXPECT_EQ(IEffectAUEntry(&close, plug, &CreateOpenCase), noErr);
+    SetComponentInstanceStorage(instance, nullptr);
+    EXPECT_EQ(CloseComponent(instance), noErr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
