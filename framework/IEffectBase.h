@@ -294,13 +294,14 @@ public:
     // "" when idx is out of range.
     const char* GetPresetName(int idx) const;
     // Fills the first count uninitialised slots with the current state, named
-    // name ("Empty" for null).
+    // name ("Empty" for null); stops at a slot the state cannot be written
+    // into, which stays uninitialised.
     void MakeDefaultPreset(const char* name, int count);
     // Deletes every uninitialised slot, keeping the order of the rest.
     void PruneUninitializedPresets();
     // An uninitialised slot captures the current state under a new user
-    // preset name; an initialised one is restored. False for a bad index or
-    // failure.
+    // preset name (on failure it stays uninitialised and unnamed); an
+    // initialised one is restored. False for a bad index or failure.
     bool RestorePreset(int idx);
     // The first slot whose name equals name exactly; false for null or "".
     bool RestorePresetByName(const char* name);

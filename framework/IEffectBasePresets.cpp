@@ -82,9 +82,13 @@ void IEffectBase::MakeDefaultPreset(const char* name, int count) {
         for (int i = 0; i < NPresets() && !slot; ++i)
             if (!mPresets.Get(i)->mInitialized) slot = mPresets.Get(i);
         if (!slot) return;
+        // A slot the state could not be written into stays uninitialised.
+        if (!CaptureState(slot)) {
+            slot->mChunk.Clear();
+            return;
+        }
         slot->mInitialized = true;
         slot->SetName(name ? name : "Empty");
-        SerializeState(&slot->mChunk);
     }
 }
 
@@ -111,11 +115,14 @@ bool IEffectBase::RestorePreset(int idx) {
     IPreset* preset = mPresets.Get(idx);
     if (!preset) return false;
     if (!preset->mInitialized) {
-        preset->mInitialized = true;
         char name[IPreset::kNameSize];
         MakeDefaultUserPresetName(name, sizeof name);
+        if (!CaptureState(preset)) {
+            preset->mChunk.Clear();
+            return false;
+        }
+        preset->mInitialized = true;
         preset->SetName(name);
-        if (!SerializeState(&preset->mChunk)) return false;
     } else if (UnserializeState(&preset->mChunk, 0) <= 0) {
         return false;
     }

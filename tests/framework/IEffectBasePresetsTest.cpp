@@ -159,6 +159,29 @@ TEST_F(IEffectBasePresets, RestoreOfEmptyChunkFails) {
     EXPECT_FALSE(plug.RestorePreset(0));
 }
 
+// A plug-in whose state cannot be written: a slot must not claim a state it
+// does not hold (it would restore nothing and be kept by pruning).
+class UnwritableStateEffect : public TestEffect {
+public:
+    UnwritableStateEffect() : TestEffect("1-1-0", 1, 3) {}
+    bool SerializeState(ByteChunk*) override { return false; }
+};
+
+TEST(IEffectBaseUnwritableState, SlotsThatCannotCaptureStayUninitialised) {
+    UnwritableStateEffect plug;
+    plug.MakeDefaultPreset("Default", 2);
+    EXPECT_FALSE(plug.RestorePreset(1));
+    for (int i = 0; i < plug.NPresets(); ++i) {
+        EXPECT_FALSE(plug.GetPreset(i)->mInitialized) << i;
+        EXPECT_EQ(plug.GetPreset(i)->mChunk.Size(), 0) << i;
+        EXPECT_EQ(std::strstr(plug.GetPresetName(i), "user preset"), nullptr) << i;
+        EXPECT_STRNE(plug.GetPresetName(i), "Default") << i;
+    }
+    EXPECT_EQ(plug.GetCurrentPresetIdx(), 0);
+    plug.PruneUninitializedPresets();
+    EXPECT_EQ(plug.NPresets(), 0);
+}
+
 TEST_F(IEffectBasePresets, PruneKeepsInitialisedInOrder) {
     plug.RestorePreset(1);
     plug.RestorePreset(3);
