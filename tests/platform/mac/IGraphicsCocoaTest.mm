@@ -1,10 +1,12 @@
 // The editor view under Xvfb: the redraw timer, posted mouse and key events
-// reaching the host as gestures and values, the value prompt, the closed
-// view, and the screen against the headless render.
+// reaching the host as gestures and values, the value prompt, the pop-up
+// menu clicked through the X server, the closed view, and the screen against
+// the headless render.
 #include "platform/mac/IGraphicsCocoa.h"
 
 #include "framework/IGraphicsFolder.h"
 #include "framework/IParam.h"
+#include "framework/IPopupMenu.h"
 #include "platform/mac/CocoaEventMap.h"
 #include "raster/RAS_LoadPNG.h"
 #include "tests/platform/mac/CocoaTestSupport.h"
@@ -16,9 +18,110 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace cocoatest;
+
+// GNUstep's menu tracking follows the X pointer, not the location of events
+// posted to the application's queue: a posted click closes the menu without
+// choosing. The clicker therefore drives the X server itself (xdotool, XTest)
+// from a timer that fires inside the tracking loop: once the menu is on
+// screen it moves the pointer over the menu's item mIndex (outside every
+// window when mIndex is negative) and clicks a few ticks later; the test
+// stops the timer when the menu has returned. A move and a click sent at once
+// may reach the menu before it has highlighted the item, and the click then
+// closes it without a choice.
+@interface MenuClicker : NSObject {
+@public
+    int mIndex;
+    int mClicks;
+    int mTicksShown;
+    bool mMoved;
+}
+- (void)onTimer:(NSTimer*)timer;
+@end
+
+namespace {
+
+NSMenuView* FindMenuView(NSView* view)
+{
+    if ([view isKindOfClass:[NSMenuView class]])
+        return (NSMenuView*)view;
+    NSArray* subviews = [view subviews];
+    for (NSUInteger i = 0; i < [subviews count]; ++i)
+        if (NSMenuView* found = FindMenuView([subviews objectAtIndex:i]))
+            return found;
+    return nil;
+}
+
+NSMenuView* ShownMenuView()
+{
+    NSArray* windows = [NSApp windows];
+    for (NSUInteger i = 0; i < [windows count]; ++i) {
+        NSWindow* window = [windows objectAtIndex:i];
+        if ([window isVisible])
+            if (NSMenuView* found = FindMenuView([window contentView]))
+                return found;
+    }
+    return nil;
+}
+
+// Runs xdotool with the arguments on the program's display; false when it
+// fails.
+bool XdoTool(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>("xdotool"));
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        execvp("xdotool", argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+@implementation MenuClicker
+
+- (void)onTimer:(NSTimer*)timer
+{
+    NSMenuView* menuView = ShownMenuView();
+    if (!menuView)
+        return;
+    ++mTicksShown;
+    // A tick for the X server to map the menu's window, the pointer moved
+    // over the item, then a few ticks for the menu to follow it.
+    if (mTicksShown == 2) {
+        NSWindow* window = [menuView window];
+        NSPoint point = NSMakePoint(1000, 10); // no window there
+        if (mIndex >= 0) {
+            const NSRect item = [menuView rectOfItemAtIndex:mIndex];
+            point = [window convertBaseToScreen:[menuView convertPoint:NSMakePoint(NSMidX(item), NSMidY(item))
+                                                               toView:nil]];
+        }
+        const int height = (int)[[NSScreen mainScreen] frame].size.height;
+        mMoved = XdoTool({"mousemove", "--sync", std::to_string((int)point.x),
+                          std::to_string(height - (int)point.y)});
+    } else if (mTicksShown == 5) {
+        if (mMoved && XdoTool({"click", "1"}))
+            ++mClicks;
+    } else if (mTicksShown % 20 == 5) {
+        // The click was lost: close the menu outside it so that the test
+        // fails instead of hanging.
+        XdoTool({"mousemove", "--sync", "1000", "758", "click", "1"});
+    }
+}
+
+@end
 
 namespace {
 
@@ -279,6 +382,41 @@ TEST_F(EditorViewTest, ClosedViewIgnoresRedrawsResizesAndClicks)
     [view removeFromSuperview];
     [view release];
     EXPECT_EQ(mUnit->Graphics()->mCloses, 1);
+}
+
+// The menu is shown, tracked and closed by a click through the X server: on
+// an item the menu returns with that item chosen, outside it returns null.
+TEST_F(EditorViewTest, PopupMenuReturnsTheClickedItem)
+{
+    const int kCases[] = {1, 2, -1};
+    for (int index : kCases) {
+        SCOPED_TRACE(index);
+        IPopupMenu menu;
+        for (const char* text : {"-inf dB", "-6 dB", "0 dB"})
+            menu.AddItem(text);
+        MenuClicker* clicker = [[MenuClicker alloc] init];
+        clicker->mIndex = index;
+        NSTimer* timer = [NSTimer timerWithTimeInterval:0.1
+                                                 target:clicker
+                                               selector:@selector(onTimer:)
+                                               userInfo:nil
+                                                repeats:YES];
+        for (NSString* mode : {NSDefaultRunLoopMode, NSEventTrackingRunLoopMode})
+            [[NSRunLoop currentRunLoop] addTimer:timer forMode:mode];
+        IRECT rect = mUnit->Layout().readout;
+        IPopupMenu* chosen = mUnit->Graphics()->CreateIPopupMenu(&menu, &rect);
+        [timer invalidate];
+        EXPECT_EQ(clicker->mClicks, 1);
+        [clicker release];
+        if (index < 0) {
+            EXPECT_EQ(chosen, nullptr);
+            EXPECT_EQ(menu.GetChosenItemIdx(), -1);
+        } else {
+            EXPECT_EQ(chosen, &menu);
+            EXPECT_EQ(menu.GetChosenItemIdx(), index);
+        }
+        Pump(0.05);
+    }
 }
 
 // The pixels on screen equal the headless render of the same editor.
