@@ -101,17 +101,19 @@ ComponentResult IEffectAU::SetState(CFDictionaryRef state) {
                                      static_cast<int>(length)) <= 0)
         return kAudioUnitErr_InvalidPropertyValue;
     // The framework reports an unreadable state as -1, and reading nothing
-    // restores nothing. A plug-in may set values before it finds its chunk
-    // unreadable, and restoring the named preset changes the preset slots:
-    // the chunk is tried on the current state first, which is put back
-    // whatever the outcome, and only a readable chunk goes on.
+    // restores nothing. A parameter state as long as checked above always
+    // reads; a chunk the plug-in reads itself may prove unreadable after it
+    // has set values, and restoring the named preset changes the preset
+    // slots. So a chunk is tried on the current state first, which is put
+    // back whatever the outcome (it is also what the named preset is
+    // restored over), and only a readable chunk goes on.
     ByteChunk before;
-    if (!SerializeState(&before)) return kAudioUnitErr_InvalidPropertyValue;
-    const bool readable = UnserializeState(&chunk, 0) > 0;
-    // Also what the named preset is restored over (an uninitialised slot
-    // captures it), as if the chunk had not been tried.
-    UnserializeState(&before, 0);
-    if (!readable) return kAudioUnitErr_InvalidPropertyValue;
+    if (DoesStateChunks()) {
+        if (!SerializeState(&before)) return kAudioUnitErr_InvalidPropertyValue;
+        const bool readable = UnserializeState(&chunk, 0) > 0;
+        UnserializeState(&before, 0);
+        if (!readable) return kAudioUnitErr_InvalidPropertyValue;
+    }
 
     // A name too long for any preset names none.
     char presetName[IPreset::kNameSize];
@@ -119,10 +121,10 @@ ComponentResult IEffectAU::SetState(CFDictionaryRef state) {
                            kCFStringEncodingUTF8))
         RestorePresetByName(presetName);
     if (UnserializeState(&chunk, 0) <= 0) {
-        // The same bytes were just read: only a plug-in whose reading
-        // depends on the state it reads over, or that ran out of memory,
-        // gets here. The values go back; the preset stays selected.
-        UnserializeState(&before, 0);
+        // The same bytes were just read: only a chunk whose reading depends
+        // on the state it reads over, or memory running out, gets here. The
+        // values go back; the preset stays selected.
+        if (before.Size() > 0) UnserializeState(&before, 0);
         RedrawParamControls();
         return kAudioUnitErr_InvalidPropertyValue;
     }
