@@ -110,7 +110,7 @@ const KIT_TypedBuf<double>* ProcessObjChannel::SideResult() const {
 }
 
 void ProcessObjChannel::ExtractFrame() {
-    if (mInputFifo.GetSize() < mBufferSize) {
+    if (!HasFullFrame()) {
         mFrameSkipped = true;
         return;
     }

@@ -95,6 +95,9 @@ public:
     const KIT_TypedBuf<double>& GetAnalysisWindow() const { return mAnalysisWindow; }
     const KIT_TypedBuf<double>& GetSynthesisWindow() const { return mSynthesisWindow; }
     bool IsFrameSkipped() const { return mFrameSkipped; }
+    // [any thread that drives the channel] True when the input FIFO holds at
+    // least bufferSize samples, i.e. ExtractFrame will run a frame.
+    bool HasFullFrame() const { return mInputFifo.GetSize() >= mBufferSize; }
 
     // Forward transform of frame (n = its length, a supported FFT size) into n
     // bins of natural order, scaled by freqRes / n (1 / bufferSize): an

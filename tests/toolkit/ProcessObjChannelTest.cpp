@@ -152,6 +152,29 @@ TEST(ProcessObjChannel, TooLittleInputRunsNoFrameAndCountsTheLatencyDown) {
     EXPECT_EQ(channel.GetOutputFifo().GetSize(), 64 - 44);
 }
 
+TEST(ProcessObjChannel, HasFullFrameTellsWhetherExtractFrameRunsAFrame) {
+    const int N = 64;
+    ProcessObjChannel channel(nullptr, N);
+    channel.Reset(N, 4, 1, 44100);
+    EXPECT_FALSE(channel.HasFullFrame()); // empty after a reset
+    channel.AddSamples(Noise(N - 1, 1));
+    EXPECT_FALSE(channel.HasFullFrame());
+    channel.AddSamples(Noise(1, 2));
+    EXPECT_TRUE(channel.HasFullFrame()); // exactly bufferSize
+    channel.ExtractFrame();
+    EXPECT_FALSE(channel.IsFrameSkipped());
+    channel.AdvanceHop(); // one hop consumed: N - N/4 left
+    EXPECT_FALSE(channel.HasFullFrame());
+    channel.AddSamples(Noise(N / 4, 3));
+    EXPECT_TRUE(channel.HasFullFrame());
+    // The test follows the stored frame size, not the one of construction.
+    channel.Reset(2 * N, 4, 1, 44100);
+    channel.AddSamples(Noise(N, 4));
+    EXPECT_FALSE(channel.HasFullFrame());
+    channel.ExtractFrame();
+    EXPECT_TRUE(channel.IsFrameSkipped());
+}
+
 TEST(ProcessObjChannel, BlockBeyondLatencyWithTooFewSamplesChangesNothing) {
     const int N = 64;
     ProcessObjChannel channel(nullptr, N);
