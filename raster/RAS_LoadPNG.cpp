@@ -209,6 +209,10 @@ RAS_IBitmap* RAS_LoadPNGFromResource(const char* name, RAS_IBitmap* bitmap) {
     return RAS_LoadPNG(path, bitmap);
 }
 
+RAS_IBitmap* RAS_LoadPNGNone() {
+    return nullptr;
+}
+
 void RAS_SetPNGSwapRB(int flag) {
     gSwapRB = flag != 0;
 }

@@ -36,6 +36,10 @@ RAS_IBitmap* RAS_LoadPNGFromResource(const char* name, RAS_IBitmap* bitmap);
 // flag does not apply.
 RAS_IBitmap* RAS_LoadPNGFromMemory(const void* data, size_t length, RAS_IBitmap* bitmap);
 
+// [any thread] The loader entry that takes nothing and loads nothing: always
+// null, with nothing allocated or registered. Nothing here calls it.
+RAS_IBitmap* RAS_LoadPNGNone();
+
 // [main thread] Non-zero: RAS_LoadPNG exchanges red and blue of every pixel
 // it decodes from then on. Off at start.
 void RAS_SetPNGSwapRB(int flag);

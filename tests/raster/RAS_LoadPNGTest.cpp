@@ -286,3 +286,10 @@ TEST_F(PngFiles, LoadsFromTheMainBundlesResources) {
 }
 
 } // namespace
+
+TEST(PngLoaderEntries, LoadPNGNoneLoadsNothingAndRegistersNothing) {
+    const RAS_ImageLoader* head = RAS_ImageLoaderList;
+    EXPECT_EQ(RAS_LoadPNGNone(), nullptr);
+    EXPECT_EQ(RAS_LoadPNGNone(), nullptr);
+    EXPECT_EQ(RAS_ImageLoaderList, head);
+}
