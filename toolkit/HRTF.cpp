@@ -83,6 +83,19 @@ bool HRTF::FindImpulseResponse(KIT_TypedBuf<double>* out, int ear, int elevation
     return false;
 }
 
+bool HRTF::FindAround(KIT_TypedBuf<double>* out, int ear, int elevation, int azimuth, int step,
+                      int* found) const {
+    for (int k = 0; k < kNumAzimuths; ++k) {
+        const int a = azimuth + k * step;
+        const int index = ((a % kNumAzimuths) + kNumAzimuths) % kNumAzimuths;
+        if (GetImpulseResponse(out, elevation, index, ear)) {
+            *found = a;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool HRTF::FindImpulseResponse(KIT_TypedBuf<double>* out, int ear, double elevation,
                                double azimuth) const {
     if (!std::isfinite(elevation) || !std::isfinite(azimuth)) return false;
@@ -105,30 +118,26 @@ bool HRTF::GetInterpolated(KIT_TypedBuf<double>* out, int ear, int length, doubl
         return false;
     const int row0 = std::clamp(ElevationIndex(elevation), 0, kNumElevations - 1);
     const int row1 = std::min(row0 + 1, kNumElevations - 1);
-    double az = WrapAzimuth(azimuth);
+    const double az = WrapAzimuth(azimuth);
     const int lowerStart = static_cast<int>(az);
-    const int upperStart = (lowerStart + 1) % kNumAzimuths;
 
     // Corners: q0 (row0, lower), q1 (row0, upper), q2 (row1, lower), q3 (row1, upper).
+    // The searches go round the circle, so a sparse row (90 degrees holds a
+    // single azimuth in the KEMAR set) still gives both corners; found
+    // azimuths come unwrapped, lower <= az < upper on one line.
     KIT_TypedBuf<double> q[4];
     int lower = 0, upper = 0, unused = 0;
-    if (!FindImpulseResponse(&q[0], ear, row0, lowerStart, -1, &lower) ||
-        !FindImpulseResponse(&q[1], ear, row0, upperStart, 1, &upper) ||
-        !FindImpulseResponse(&q[2], ear, row1, lowerStart, -1, &unused) ||
-        !FindImpulseResponse(&q[3], ear, row1, upperStart, 1, &unused))
+    if (!FindAround(&q[0], ear, row0, lowerStart, -1, &lower) ||
+        !FindAround(&q[1], ear, row0, lowerStart + 1, 1, &upper) ||
+        !FindAround(&q[2], ear, row1, lowerStart, -1, &unused) ||
+        !FindAround(&q[3], ear, row1, lowerStart + 1, 1, &unused))
         return false;
 
     double tElevation = 0.0;
     if (row1 != row0)
         tElevation = (elevation - ElevationDegrees(row0)) /
                      (ElevationDegrees(row1) - ElevationDegrees(row0));
-    // Across 359 -> 0 the lower azimuth and the angle both move down a turn,
-    // so that lower <= az <= upper holds on one line.
-    if (lower > upper) {
-        lower -= kNumAzimuths;
-        az -= kNumAzimuths;
-    }
-    const double tAzimuth = upper != lower ? (az - lower) / (upper - lower) : 0.0;
+    const double tAzimuth = (az - lower) / (upper - lower);
 
     // The corners may differ in length; mix them over the longest.
     int n = 0;

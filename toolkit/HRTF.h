@@ -53,10 +53,13 @@ public:
 
     // Bilinear mix of the four nearest stored responses around (elevation,
     // azimuth) in degrees: rows round(elevation + 40) / 10 and the next, each
-    // clamped to 0..13; from the truncated azimuth downward and from the next
-    // azimuth upward (wrapping past 359 to 0). Azimuths are taken modulo 360.
-    // The mix is aligned into length samples. False (out unchanged) when a
-    // corner has no response or an argument is not finite.
+    // clamped to 0..13; in each row from the truncated azimuth downward and
+    // from the next azimuth upward, both searches going round the whole
+    // circle (359 and 0 are neighbours). Azimuths are taken modulo 360; the
+    // azimuth fraction comes from the lower row's corners, a corner found
+    // across 0 counted a turn away. The mix is aligned into length samples.
+    // False (out unchanged) when a row is empty in that ear or an argument is
+    // not finite.
     bool GetInterpolated(KIT_TypedBuf<double>* out, int ear, int length, double elevation,
                          double azimuth, double delay) const;
 
@@ -68,6 +71,12 @@ public:
                       double sampleRate, double startSeconds);
 
 private:
+    // As the indexed FindImpulseResponse with step +1 or -1, but round the
+    // whole row (at most 359 steps past the start, 359 and 0 neighbours);
+    // *found is the azimuth unwrapped, start + steps * step, so below 0 or
+    // above 359 when the search went across 0. azimuth may be 360.
+    bool FindAround(KIT_TypedBuf<double>* out, int ear, int elevation, int azimuth, int step,
+                    int* found) const;
     static bool ValidIndex(int elevation, int azimuth, int ear);
     static int Slot(int elevation, int azimuth, int ear);
     const KIT_TypedBuf<double>* Entry(int elevation, int azimuth, int ear) const;

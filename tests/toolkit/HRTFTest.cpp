@@ -104,15 +104,91 @@ INSTANTIATE_TEST_SUITE_P(
                       InterpCase{"negative azimuth", 0.0, -0.5, {4, 5}, 350, 5, 0.0, 9.5 / 15},
                       InterpCase{"top row clamped", 90.0, 14.0, {13, 13}, 10, 20, 0.0, 0.4}));
 
+// Sparse rows as in the KEMAR set: 90 degrees holds azimuth 0 only, 80
+// degrees every 30 degrees, 0 and 10 degrees every 5. The corner searches go round
+// the circle, so every azimuth interpolates; a corner found across 0 counts a
+// turn away.
+class SparseRows : public ::testing::Test {
+protected:
+    // Distinct per row and azimuth, so a wrong corner shows.
+    static double Value(int row, int azimuth) { return row + azimuth / 1000.0; }
+
+    void SetUp() override {
+        Store(13, 360);
+        Store(12, 30);
+        Store(4, 5);
+        Store(5, 5);
+    }
+
+    void Store(int row, int step) {
+        for (int a = 0; a < 360; a += step)
+            for (int ear = 0; ear < 2; ++ear)
+                mSet.SetImpulseResponse(Constant(Value(row, a)), row, a, ear);
+    }
+
+    HRTF mSet{44100.0};
+};
+
+TEST_F(SparseRows, EveryAzimuthInterpolates) {
+    KIT_TypedBuf<double> out;
+    for (double elevation : {0.0, 4.0, 80.0, 85.0, 90.0}) {
+        int failed = 0;
+        for (int i = 0; i < 720; ++i)
+            if (!mSet.GetInterpolated(&out, i % 2, 8, elevation, i * 0.5, 0.0)) ++failed;
+        EXPECT_EQ(failed, 0) << "elevation " << elevation;
+    }
+}
+
+struct SparseCase {
+    double elevation, azimuth;
+    int rows[2];
+    int lower, upper;   // azimuths found in rows[0], unwrapped
+    int lower1, upper1; // and in rows[1]
+};
+
+TEST_F(SparseRows, MixesTheCornersFoundRoundTheCircle) {
+    const SparseCase cases[] = {
+        {85.0, 345.0, {12, 13}, 330, 360, 0, 360}, // past the last stored azimuth
+        {85.0, 330.0, {12, 13}, 330, 360, 0, 360},
+        {85.0, 15.0, {12, 13}, 0, 30, 0, 360},
+        {85.0, -10.0, {12, 13}, 330, 360, 0, 360}, // 350
+        {80.0, 359.5, {12, 13}, 330, 360, 0, 360},
+        {90.0, 200.0, {13, 13}, 0, 360, 0, 360}, // one azimuth on the row
+        {90.0, 0.0, {13, 13}, 0, 360, 0, 360},
+        {2.0, 357.5, {4, 5}, 355, 360, 355, 360},
+        {2.0, 12.5, {4, 5}, 10, 15, 10, 15},
+    };
+    for (const SparseCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.elevation << " " << c.azimuth);
+        KIT_TypedBuf<double> out;
+        ASSERT_TRUE(mSet.GetInterpolated(&out, 0, 8, c.elevation, c.azimuth, 0.0));
+        const double rowDegrees = c.rows[0] * 10.0 - 40.0;
+        const double tE = c.rows[0] == c.rows[1] ? 0.0 : (c.elevation - rowDegrees) / 10.0;
+        double az = std::fmod(c.azimuth, 360.0);
+        if (az < 0) az += 360.0;
+        // The fraction comes from the lower row's corners.
+        const double tA = (az - c.lower) / (c.upper - c.lower);
+        auto v = [](int row, int a) { return Value(row, a % 360); };
+        const double q0 = v(c.rows[0], c.lower), q1 = v(c.rows[0], c.upper);
+        const double q2 = v(c.rows[1], c.lower1), q3 = v(c.rows[1], c.upper1);
+        // With one row for both, the second search's corners are the ones mixed.
+        const double a = c.rows[0] == c.rows[1] ? q2 : q0 + (q2 - q0) * tE;
+        const double b = c.rows[0] == c.rows[1] ? q3 : q1 + (q3 - q1) * tE;
+        ASSERT_EQ(out.GetSize(), 8);
+        for (int i = 0; i < 8; ++i) EXPECT_NEAR(out[i], a + (b - a) * tA, 1e-12) << i;
+    }
+}
+
+// Each of the two rows must hold a response somewhere in that ear.
 TEST(HRTF, InterpolationNeedsAllFourCorners) {
     HRTF h(44100.0);
     h.SetImpulseResponse(Constant(0.1), 5, 10, 0);
     h.SetImpulseResponse(Constant(0.1), 5, 20, 0);
-    h.SetImpulseResponse(Constant(0.1), 6, 10, 0);
+    h.SetImpulseResponse(Constant(0.1), 6, 10, 1);
     KIT_TypedBuf<double> out = FromVector({4.0});
     EXPECT_FALSE(h.GetInterpolated(&out, 0, 8, 12.0, 14.0, 0.0));
     EXPECT_EQ(Values(out), std::vector<double>{4.0});
-    h.SetImpulseResponse(Constant(0.1), 6, 20, 0);
+    h.SetImpulseResponse(Constant(0.1), 6, 200, 0);
     EXPECT_TRUE(h.GetInterpolated(&out, 0, 8, 12.0, 14.0, 0.0));
     EXPECT_FALSE(h.GetInterpolated(&out, 0, 8, 12.0, std::numeric_limits<double>::infinity(), 0.0));
     EXPECT_FALSE(h.GetInterpolated(&out, 0, 8, 12.0, 14.0, std::nan("")));
