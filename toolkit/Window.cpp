@@ -15,6 +15,18 @@ double* Size(KIT_TypedBuf<double>& buf, int n) {
     return buf.GetSize() == n ? buf.Get() : nullptr;
 }
 
+// A Gaussian's width: the formulas divide by it, so it must be finite and
+// above 0.
+bool ValidWidth(double sigma) {
+    return std::isfinite(sigma) && sigma > 0.0;
+}
+
+// The formulas are undefined for a bad width; the caller still gets the n
+// values it asked for.
+void ZeroFill(double* w, int n) {
+    for (int i = 0; i < n; ++i) w[i] = 0.0;
+}
+
 double Hann(int i, int n) {
     if (n == 1) return 1.0; // 0/0 otherwise
     return 0.5 * (1.0 - std::cos(2.0 * kPi * i / (n - 1)));
@@ -85,8 +97,12 @@ void MakeTriangular(int n, KIT_TypedBuf<double>& buf) {
 }
 
 void MakeGaussian(int n, KIT_TypedBuf<double>& buf, double sigma) {
-    double* w = Size(buf, std::isfinite(sigma) && sigma > 0.0 ? n : 0);
+    double* w = Size(buf, n);
     if (!w) return;
+    if (!ValidWidth(sigma)) {
+        ZeroFill(w, n);
+        return;
+    }
     for (int i = 0; i < n; ++i) {
         const double a = static_cast<double>(i) / n;
         w[i] = GaussianValue(sigma, 4.0 * (2.0 * a - 1.0));
@@ -94,8 +110,12 @@ void MakeGaussian(int n, KIT_TypedBuf<double>& buf, double sigma) {
 }
 
 void MakeCenteredGaussian(int n, KIT_TypedBuf<double>& buf, double sigma) {
-    double* w = Size(buf, std::isfinite(sigma) && sigma > 0.0 ? n : 0);
+    double* w = Size(buf, n);
     if (!w) return;
+    if (!ValidWidth(sigma)) {
+        ZeroFill(w, n);
+        return;
+    }
     for (int i = 0; i < n; ++i) {
         const double b = (i - (n - 1) / 2.0) / (2.0 * n * sigma);
         w[i] = std::exp(-b * b);

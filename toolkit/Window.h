@@ -30,11 +30,11 @@ void MakeNormSquareHanning(int n, KIT_TypedBuf<double>& buf);
 // (i < h ? i : n - i) / h with h = n / 2 (integer): 0 at the ends, 1 in the
 // middle; n = 1 gives 1.
 void MakeTriangular(int n, KIT_TypedBuf<double>& buf);
-// GaussianValue(sigma, 4 (2 i / n - 1)): a bell over [-4, 4). buf is emptied
-// for a sigma that is not finite and above 0.
+// GaussianValue(sigma, 4 (2 i / n - 1)): a bell over [-4, 4). For a sigma
+// that is not finite and above 0, n zeros.
 void MakeGaussian(int n, KIT_TypedBuf<double>& buf, double sigma);
 // exp(-b^2), b = (i - (n - 1) / 2) / (2 n sigma): peak 1 at the centre.
-// buf is emptied for a sigma that is not finite and above 0.
+// For a sigma that is not finite and above 0, n zeros.
 void MakeCenteredGaussian(int n, KIT_TypedBuf<double>& buf, double sigma);
 // n * n values, row-major; row r and column c run from -(n / 2) (integer) in
 // steps of 1: 0.5 (1 - cos(pi (1 - sqrt((r^2 + c^2) / sqrt(2 (n / 2)^2))))).

@@ -117,13 +117,20 @@ TEST(WindowShapes, Hanning2DIsRadialAroundTheCentre) {
     EXPECT_EQ(w.GetSize(), 0);
 }
 
-TEST(WindowShapes, GaussiansRefuseAWidthThatIsNotPositive) {
+TEST(WindowShapes, GaussiansGiveNZerosForAWidthThatIsNotPositive) {
     for (double sigma : {0.0, -1.0, std::nan(""), HUGE_VAL}) {
+        // Filled beforehand: the n values must be written, not left over.
         KIT_TypedBuf<double> a, b;
+        Window::MakeConstWindow(3, a, 7.0);
+        Window::MakeConstWindow(3, b, 7.0);
         Window::MakeGaussian(8, a, sigma);
         Window::MakeCenteredGaussian(8, b, sigma);
-        EXPECT_EQ(a.GetSize(), 0) << sigma;
-        EXPECT_EQ(b.GetSize(), 0) << sigma;
+        ASSERT_EQ(a.GetSize(), 8) << sigma;
+        ASSERT_EQ(b.GetSize(), 8) << sigma;
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_EQ(a[i], 0.0) << sigma << " " << i;
+            EXPECT_EQ(b[i], 0.0) << sigma << " " << i;
+        }
     }
     EXPECT_DOUBLE_EQ(Window::GaussianValue(2.0, 0.0), 1 / (2.0 * 2.5066282746310002));
     EXPECT_DOUBLE_EQ(Window::GaussianValue(1.0, 1.0), std::exp(-0.5) / 2.5066282746310002);
