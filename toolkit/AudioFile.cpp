@@ -97,10 +97,11 @@ std::unique_ptr<AudioFile> AudioFile::Load(const char* path, ChannelList* channe
         }
         if (!ok) break;
     }
-    // A decoding error, or fewer frames than the header promised (data cut
-    // short), is a broken file, not a shorter sound.
-    if (sf_error(file) != SF_ERR_NO_ERROR || (info.frames != SF_COUNT_MAX && total < info.frames))
-        ok = false;
+    // A file cut short or with a bad block further on still gives the frames
+    // decoded before it; the caller sees how many from the channels' length.
+    // Only a file that decodes nothing although it holds (or claims) frames,
+    // or breaks before its first frame, is refused.
+    if (total == 0 && (info.frames != 0 || sf_error(file) != SF_ERR_NO_ERROR)) ok = false;
     sf_close(file);
     if (!ok) return nullptr;
     return sound;

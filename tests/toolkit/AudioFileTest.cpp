@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -189,7 +190,8 @@ void PrintTo(const BrokenCase& c, std::ostream* os) {
 
 class AudioFileBroken : public ::testing::TestWithParam<BrokenCase> {};
 
-// Absurd rates and data cut short are refused, not read as a sound.
+// Absurd rates are refused, not read as a sound; a cut file loads (what it
+// loads is checked below).
 TEST_P(AudioFileBroken, IsRefusedCleanly) {
     const BrokenCase& c = GetParam();
     TempDir dir;
@@ -213,9 +215,68 @@ INSTANTIATE_TEST_SUITE_P(
                    [](std::string& b) { SetWavRate(b, 0x7fffffff); }, false},
         BrokenCase{"WavAt20MHz", "a.wav", [](std::string& b) { SetWavRate(b, 20000000); }, false},
         BrokenCase{"FlacCutShort", "a.flac", [](std::string& b) { b.resize(b.size() * 7 / 10); },
-                   false},
+                   true},
         BrokenCase{"FlacWhole", "a.flac", [](std::string&) {}, true}),
     [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
+
+off_t FileSize(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_size : 0;
+}
+
+// Keeps the first fraction keep of the file's bytes.
+void CutFile(const std::string& path, double keep) {
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(FileSize(path) * keep)), 0) << path;
+}
+
+struct CutCase {
+    const char* file;
+    double keep;      // fraction of the file's bytes kept
+    double tolerance; // largest allowed sample error
+};
+
+// A file cut short loads the frames that decode, in every channel alike and
+// equal to what was saved; one that decodes no frame of those its header
+// gives is refused.
+TEST(AudioFile, CutFileLoadsTheFramesThatDecode) {
+    const int kFrames = 20000;
+    const CutCase cases[] = {
+        {"a.flac", 0.7, kFlacStep},
+        {"b.flac", 0.3, kFlacStep},
+        {"a.wav", 0.5, 0.0},
+        {"a.aif", 0.4, 0.0},
+    };
+    for (const CutCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempDir dir;
+        AudioFile sound(2, -1, nullptr, 44100);
+        FillChannels(sound, kFrames, 9);
+        const std::string path = dir.File(c.file);
+        ASSERT_TRUE(sound.Save(path.c_str()));
+        CutFile(path, c.keep);
+        std::unique_ptr<AudioFile> in = AudioFile::Load(path.c_str());
+        ASSERT_NE(in, nullptr);
+        const int got = Channel(*in, 0)->GetSize();
+        EXPECT_GT(got, kFrames * c.keep * 0.5);
+        EXPECT_LT(got, kFrames);
+        for (int ch = 0; ch < 2; ch++) {
+            const KIT_TypedBuf<double>& loaded = *Channel(*in, ch);
+            const KIT_TypedBuf<double>& saved = *Channel(sound, ch);
+            ASSERT_EQ(loaded.GetSize(), got) << "channel " << ch;
+            for (int i = 0; i < got; i++)
+                ASSERT_NEAR(loaded[i], saved[i], c.tolerance) << "channel " << ch << " frame " << i;
+        }
+    }
+
+    // Only the FLAC header is left: it gives 20000 frames, none decodes.
+    TempDir dir;
+    AudioFile sound(2, -1, nullptr, 44100);
+    FillChannels(sound, kFrames, 9);
+    const std::string path = dir.File("header.flac");
+    ASSERT_TRUE(sound.Save(path.c_str()));
+    CutFile(path, 1000.0 / FileSize(path));
+    EXPECT_EQ(AudioFile::Load(path.c_str()), nullptr);
+}
 
 TEST(AudioFile, BorrowedListShrunkByItsOwnerIsNotReadPast) {
     TempDir dir;
