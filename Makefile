@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 PY ?= /usr/bin/python3
 
-.PHONY: all deps build test test-release test-asan test-tsan test-fuzz fuzz bench demo models clean
+.PHONY: all deps build test test-release test-bench test-asan test-tsan test-fuzz fuzz bench demo models clean
 
 all: build
 
@@ -13,18 +13,27 @@ build:
 	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/release -j$(JOBS)
 
-# Three full builds, all must pass: optimised, AddressSanitizer+UBSan and
+# Three full builds, all must pass: optimised (every program, the benchmarks
+# included, each benchmark then run once briefly), AddressSanitizer+UBSan and
 # ThreadSanitizer; then every fuzz target for a bounded time from its seeds.
 test: deps
 	$(MAKE) test-release
+	$(MAKE) test-bench
 	$(MAKE) test-asan
 	$(MAKE) test-tsan
 	$(MAKE) test-fuzz
 
 test-release:
-	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DSTEMVOLTA_BENCH=ON
 	cmake --build build/release -j$(JOBS)
 	ctest --test-dir build/release --output-on-failure -j$(JOBS)
+
+# Every benchmark of the release build once briefly (under a minute in all):
+# each must start, measure and exit 0.
+test-bench:
+	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DSTEMVOLTA_BENCH=ON
+	cmake --build build/release -j$(JOBS)
+	bench/run-benchmarks --smoke build/release
 
 test-asan:
 	cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g" -DSTEMVOLTA_SANITIZE=ON
@@ -60,12 +69,12 @@ demo: deps build
 models: deps build
 	tools/train/make_models.sh build/release
 
+# Every benchmark in full, each printing its ratios ours / the yardstick.
+# BENCH_ARGS go to every program (e.g. --benchmark_repetitions=5).
 bench: deps
 	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DSTEMVOLTA_BENCH=ON
 	cmake --build build/bench -j$(JOBS)
-	@set -e; for b in build/bench/bench/*; do \
-	  if [ -x "$$b" ] && [ -f "$$b" ]; then echo "== $$b"; "$$b"; fi; \
-	done
+	bench/run-benchmarks build/bench $(BENCH_ARGS)
 
 clean:
 	rm -rf build

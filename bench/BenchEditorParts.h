@@ -5,6 +5,8 @@
 #include "framework/IGraphics.h"
 #include "raster/RAS_MemBitmap.h"
 
+#include <benchmark/benchmark.h>
+
 namespace benchsupport {
 
 // A text drawn through the context in the style given (the default style
@@ -49,6 +51,22 @@ inline RAS_MemBitmap* Solid(int w, int h, RAS_pixel pixel) {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) bitmap->rowAt(y)[x] = pixel;
     return bitmap;
+}
+
+// The redraws measured on an editor of type Editor (DrawAll() draws every
+// control, MoveKnob(value) moves a knob and redraws what that made dirty):
+// everything, and one knob's move after everything was drawn, the value
+// changing at every move.
+template <typename Editor> void FullRedraw(benchmark::State& state) {
+    Editor editor;
+    for (auto _ : state) editor.DrawAll();
+}
+
+template <typename Editor> void KnobRedraw(benchmark::State& state) {
+    Editor editor;
+    editor.DrawAll();
+    int step = 0;
+    for (auto _ : state) editor.MoveKnob(double(++step % 100) / 100.0);
 }
 
 } // namespace benchsupport

@@ -3,6 +3,7 @@
 // for the ratios the programs print at the end: the median where the run was
 // repeated, else the single run's time.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <initializer_list>
@@ -15,6 +16,10 @@ namespace benchsupport {
 
 class TimesReporter : public benchmark::ConsoleReporter {
 public:
+    // Colours only on a terminal, as Google Benchmark's own reporter: piped
+    // output (the smoke run's log, a file) stays plain text.
+    TimesReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.error_occurred) continue;

@@ -72,7 +72,7 @@ IEffectAU* CreateStemvolta() {
     IEffectInstanceInfo info;
     info.mBundleID.Set("org.stemvolta.bench");
     info.mCocoaViewFactoryClassName.Set("Stemvolta_View");
-    return new Stemvolta(info, new IGraphicsFolder(gModelsDir));
+    return new Stemvolta(info, Stemvolta::Adopt(new IGraphicsFolder(gModelsDir)));
 }
 
 ComponentResult Entry(ComponentParameters* params, void* storage) {
@@ -169,10 +169,8 @@ void BM_ComponentRender(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_OffHostChain)->Arg(44100)->Arg(48000)->Unit(benchmark::kMicrosecond)
-    ->MinTime(2.0);
-BENCHMARK(BM_ComponentRender)->Arg(44100)->Arg(48000)->Unit(benchmark::kMicrosecond)
-    ->MinTime(2.0);
+BENCHMARK(BM_OffHostChain)->Arg(44100)->Arg(48000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComponentRender)->Arg(44100)->Arg(48000)->Unit(benchmark::kMicrosecond);
 
 // Thread CPU time in nanoseconds.
 double CpuNs() {
@@ -213,7 +211,7 @@ void PrintPairedFigures(double seconds) {
 
 int main(int argc, char** argv) {
     const double seconds = benchsupport::TakeSecondsAndModels(argc, argv, &gModelsDir, 60.0);
-    benchmark::Initialize(&argc, argv);
+    benchsupport::Initialize(argc, argv, 2.0);
     PrintPairedFigures(seconds);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

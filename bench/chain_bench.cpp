@@ -185,7 +185,7 @@ void BM_ChainStereo(benchmark::State& state) {
         static_cast<double>(kBlock) / static_cast<double>(state.range(0)),
         benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ChainStereo)->Arg(44100)->Arg(48000)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+BENCHMARK(BM_ChainStereo)->Arg(44100)->Arg(48000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
                      gModelsDir);
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
+    benchsupport::Initialize(argc, argv, 3.0);
     PrintChainFigures(seconds);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -7,6 +7,7 @@
 // Compiled as Objective-C++ (editor_bench.cmake).
 #import <AppKit/AppKit.h>
 
+#include "bench/BenchArgs.h"
 #include "bench/BenchEditorParts.h"
 #include "bench/BenchTimes.h"
 #include "framework/IBitmapControl.h"
@@ -129,15 +130,11 @@ private:
 };
 
 void BM_HeadlessFullRedraw(benchmark::State& state) {
-    HeadlessEditor editor;
-    for (auto _ : state) editor.DrawAll();
+    benchsupport::FullRedraw<HeadlessEditor>(state);
 }
 
 void BM_HeadlessKnobRedraw(benchmark::State& state) {
-    HeadlessEditor editor;
-    editor.DrawAll();
-    int step = 0;
-    for (auto _ : state) editor.MoveKnob(double(++step % 100) / 100.0);
+    benchsupport::KnobRedraw<HeadlessEditor>(state);
 }
 
 void BM_ScreenFullRedraw(benchmark::State& state) {
@@ -160,15 +157,15 @@ void BM_ScreenKnobRedraw(benchmark::State& state) {
     for (auto _ : state) editor.MoveKnob(double(++step % 100) / 100.0);
 }
 
-BENCHMARK(BM_HeadlessFullRedraw)->MinTime(1.0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScreenFullRedraw)->MinTime(1.0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HeadlessKnobRedraw)->MinTime(1.0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScreenKnobRedraw)->MinTime(1.0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadlessFullRedraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScreenFullRedraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadlessKnobRedraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScreenKnobRedraw)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    benchsupport::Initialize(argc, argv, 1.0);
     if (!XvfbDisplay::Ensure()) {
         std::fprintf(stderr, "editor_bench: no X server (Xvfb) could be started\n");
         return 1;

@@ -1,5 +1,6 @@
 // 2048-point complex forward + inverse transform: ours beside FFTW3 (planned
 // with FFTW_MEASURE, in place) in the same run; prints the time ratio.
+#include "bench/BenchArgs.h"
 #include "bench/BenchTimes.h"
 #include "toolkit/Fft.h"
 
@@ -57,13 +58,13 @@ void BM_Fftw(benchmark::State& state) {
     fftw_free(x);
 }
 
-BENCHMARK(BM_Ours)->MinTime(1.0);
-BENCHMARK(BM_Fftw)->MinTime(1.0);
+BENCHMARK(BM_Ours);
+BENCHMARK(BM_Fftw);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    benchsupport::Initialize(argc, argv, 1.0);
     benchsupport::TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double ours = reporter.Ns("BM_Ours"), fftw = reporter.Ns("BM_Fftw");

@@ -5,6 +5,7 @@
 // background scaled 2x with bilinear sampling (ours: RAS_ScaledBlit with the
 // filter; pixman: SRC through a bilinear scale transform). Prints the time
 // ratios ours / pixman at the end.
+#include "bench/BenchPixman.h"
 #include "bench/BenchTimes.h"
 #include "raster/RAS_Blit.h"
 #include "raster/RAS_MemBitmap.h"
@@ -41,22 +42,8 @@ void PaintKnobs(RAS_MemBitmap& bm) {
         }
 }
 
-// pixman's view of a bitmap's pixels; premultiplied copies where pixman
-// needs them are made by the caller.
-pixman_image_t* Wrap(RAS_MemBitmap& bm) {
-    return pixman_image_create_bits(PIXMAN_a8r8g8b8, bm.getWidth(), bm.getHeight(),
-                                    reinterpret_cast<uint32_t*>(bm.getBits()), bm.getRowSpan() * 4);
-}
-
-void Premultiply(RAS_MemBitmap& bm) {
-    for (int y = 0; y < bm.getHeight(); ++y)
-        for (int x = 0; x < bm.getWidth(); ++x) {
-            RAS_pixel& p = bm.rowAt(y)[x];
-            const RAS_pixel a = p >> 24;
-            const auto mul = [a](RAS_pixel c) { return (c * a + 127) / 255; };
-            p = a << 24 | mul((p >> 16) & 0xff) << 16 | mul((p >> 8) & 0xff) << 8 | mul(p & 0xff);
-        }
-}
+using benchsupport::Premultiply;
+using benchsupport::Wrap;
 
 struct Scene {
     RAS_MemBitmap background{kWidth, kHeight, 4};

@@ -1,6 +1,7 @@
 // The stereo identity chain of the plug-in's STFT engine (2048-sample Hann
 // frames, overlap 4) at 44100 Hz in 512-sample host blocks. Reports the
 // real-time factor: seconds of audio processed per second of CPU on one core.
+#include "bench/BenchArgs.h"
 #include "toolkit/FftProcessObj16.h"
 
 #include <benchmark/benchmark.h>
@@ -48,8 +49,13 @@ void BM_StereoIdentityChain(benchmark::State& state) {
     state.counters["audio_s"] = audioSeconds;
 }
 
-BENCHMARK(BM_StereoIdentityChain)->MinTime(2.0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StereoIdentityChain)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchsupport::Initialize(argc, argv, 2.0);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
