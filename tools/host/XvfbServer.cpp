@@ -1,5 +1,7 @@
 #include "tools/host/XvfbServer.h"
 
+#include "tools/host/ToolSignals.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +57,7 @@ bool XvfbServer::Start() {
         return false;
     }
     if (pid == 0) {
+        ToolSignals::UnblockInChild();
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (getppid() != parent) _exit(127);
         close(fds[0]);
