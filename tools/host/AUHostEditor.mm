@@ -3,9 +3,9 @@
 #import <AppKit/AppKit.h>
 
 #include "tools/host/CFText.h"
-#include "tools/host/ToolSignals.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/wait.h>
@@ -86,7 +86,10 @@ bool AUHostEditor::Screenshot(const std::string& path, int w, int h) {
     const pid_t pid = fork();
     if (pid < 0) return false;
     if (pid == 0) {
-        ToolSignals::UnblockInChild();
+        // Signals the tool blocked for its own thread: none, as from a shell.
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         execlp("import", "import", "-silent", "-window", "root", "-crop", crop, target.c_str(),
                static_cast<char*>(nullptr));
         _exit(127);

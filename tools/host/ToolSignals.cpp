@@ -126,7 +126,3 @@ void ToolSignals::SetTimeLimit(double seconds, const std::string& message) {
     }
     gDeadline = seconds > 0 ? Now() + static_cast<long long>(seconds * 1e9) : 0;
 }
-
-void ToolSignals::UnblockInChild() {
-    sigprocmask(SIG_UNBLOCK, &gSignals, nullptr);
-}

@@ -12,8 +12,8 @@
 // signal's number. A signal the process started with ignored (SIGINT and
 // SIGHUP of a background job or under nohup) stays ignored.
 //
-// Children the tool starts inherit the blocked mask; they call
-// UnblockInChild between fork and exec.
+// Children the tool starts inherit the blocked mask: between fork and exec
+// they set an empty one (sigprocmask).
 #include <string>
 
 class ToolSignals {
@@ -50,7 +50,4 @@ public:
     // the registered paths; 0 seconds: no limit.
     static void SetTimeLimit(double seconds, const std::string& message);
 
-    // [child after fork] Unblocks the signals Install blocked; only
-    // async-signal-safe calls.
-    static void UnblockInChild();
 };

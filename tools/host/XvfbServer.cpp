@@ -1,7 +1,5 @@
 #include "tools/host/XvfbServer.h"
 
-#include "tools/host/ToolSignals.h"
-
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -57,7 +55,11 @@ bool XvfbServer::Start() {
         return false;
     }
     if (pid == 0) {
-        ToolSignals::UnblockInChild();
+        // A tool blocks signals for a thread of its own to take: the server
+        // starts with none blocked, as from a shell.
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (getppid() != parent) _exit(127);
         close(fds[0]);
