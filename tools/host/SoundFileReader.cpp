@@ -10,6 +10,8 @@ SoundFileReader::~SoundFileReader() {
 
 bool SoundFileReader::Open(const std::string& path, std::string* error) {
     mPath = path;
+    mRead = 0;
+    mBroken = false;
     mInfo = SF_INFO();
     mFile = sf_open(path.c_str(), SFM_READ, &mInfo);
     if (!mFile || mInfo.channels <= 0 || mInfo.samplerate < 1 ||
@@ -35,18 +37,17 @@ long long SoundFileReader::Read(float* const* channels, int frames, std::string*
     }
     const size_t count = static_cast<size_t>(mInfo.channels);
     mInterleaved.resize(static_cast<size_t>(frames) * count);
-    sf_count_t got = frames > 0 ? sf_readf_double(mFile, mInterleaved.data(), frames) : 0;
+    // After a read error the sound ends where it broke.
+    sf_count_t got =
+        frames > 0 && !mBroken ? sf_readf_double(mFile, mInterleaved.data(), frames) : 0;
     if (got < 0) got = 0;
+    if (sf_error(mFile) != SF_ERR_NO_ERROR) mBroken = true;
     for (size_t c = 0; c < count; ++c)
         for (sf_count_t i = 0; i < got; ++i)
             channels[c][i] = static_cast<float>(mInterleaved[static_cast<size_t>(i) * count + c]);
     mRead += got;
-    // A decoding error, or fewer frames than the header promised (data cut
-    // short), is a broken file, not a shorter sound.
-    const long long promised = Frames();
-    if (sf_error(mFile) != SF_ERR_NO_ERROR || (got < frames && promised >= 0 && mRead < promised)) {
-        *error = mPath + ": cannot be read as a sound file (it breaks off at frame " +
-                 std::to_string(mRead) + ")";
+    if (mRead == 0 && got < frames && (mInfo.frames != 0 || mBroken)) {
+        *error = mPath + ": cannot be read as a sound file";
         return -1;
     }
     return got;

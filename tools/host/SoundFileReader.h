@@ -28,8 +28,10 @@ public:
 
     // Reads up to frames frames (at most kMaxBlock) into channels[0 ..
     // Channels() - 1], each at least frames long. Returns the frames read:
-    // fewer than asked only at the end. -1, with *error set, on a decoding
-    // error or when the file ends before the frame count of its header.
+    // fewer than asked only at the end. As AudioFile::Load, a file cut short
+    // or damaged further on ends at the last frame decoded before that; -1,
+    // with *error set, when it decodes no frame although its header gives
+    // some (or fails before its first).
     long long Read(float* const* channels, int frames, std::string* error);
     static constexpr int kMaxBlock = 65536;
 
@@ -38,5 +40,6 @@ private:
     SF_INFO mInfo = {};
     std::string mPath;
     long long mRead = 0;
+    bool mBroken = false; // a read failed: the sound ends there
     std::vector<double> mInterleaved;
 };
