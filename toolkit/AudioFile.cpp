@@ -11,20 +11,28 @@
 
 namespace {
 
-int FormatForExtension(const char* path) {
+// Grows buf by n samples without shrinking; false when memory ran out.
+bool Grow(KIT_TypedBuf<double>& buf, int n) {
+    const int64_t want = static_cast<int64_t>(buf.GetSize()) + n;
+    buf.Resize(want, true);
+    return buf.GetSize() == want;
+}
+
+} // namespace
+
+int AudioFile::FormatForPath(const char* path) {
+    if (!path) return 0;
     const char* ext = DspUtils::GetFileExtension(path);
     if (!ext) ext = "wav";
-    if (std::strcmp(ext, "wav") == 0) return AudioFile::kFormatWavFloat;
-    if (std::strcmp(ext, "aif") == 0 || std::strcmp(ext, "aiff") == 0)
-        return AudioFile::kFormatAiffFloat;
-    if (std::strcmp(ext, "flac") == 0) return AudioFile::kFormatFlac24;
+    if (std::strcmp(ext, "wav") == 0) return kFormatWavFloat;
+    if (std::strcmp(ext, "aif") == 0 || std::strcmp(ext, "aiff") == 0) return kFormatAiffFloat;
+    if (std::strcmp(ext, "flac") == 0) return kFormatFlac24;
     return 0; // libsndfile refuses to open a file of format 0
 }
 
-// Full-scale value of an integer sample format, 0 for float and other codings.
 // libsndfile's own float-to-integer scaling (full scale minus one) does not
 // match its integer-to-float reading, which would leave 1.5 steps of error.
-double IntegerFullScale(int format) {
+double AudioFile::IntegerFullScale(int format) {
     switch (format & SF_FORMAT_SUBMASK) {
     case SF_FORMAT_PCM_S8:
     case SF_FORMAT_PCM_U8:
@@ -39,15 +47,6 @@ double IntegerFullScale(int format) {
         return 0.0;
     }
 }
-
-// Grows buf by n samples without shrinking; false when memory ran out.
-bool Grow(KIT_TypedBuf<double>& buf, int n) {
-    const int64_t want = static_cast<int64_t>(buf.GetSize()) + n;
-    buf.Resize(want, true);
-    return buf.GetSize() == want;
-}
-
-} // namespace
 
 AudioFile::AudioFile(int numChannels, int format, ChannelList* channels, double sampleRate)
     : mNumChannels(std::max(0, numChannels)), mSampleRate(sampleRate), mFormat(format),
@@ -119,7 +118,7 @@ bool AudioFile::Save(const char* path) const {
     info.frames = frames;
     info.samplerate = static_cast<int>(mSampleRate);
     info.channels = mNumChannels;
-    info.format = mFormat != kFormatFromExtension ? mFormat : FormatForExtension(path);
+    info.format = mFormat != kFormatFromExtension ? mFormat : FormatForPath(path);
     SNDFILE* file = sf_open(path, SFM_WRITE, &info);
     if (!file) return false;
 

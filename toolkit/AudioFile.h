@@ -16,6 +16,12 @@ public:
     static constexpr int kFormatAiffFloat = 0x20006; // AIFF, 32-bit float
     static constexpr int kFormatFlac24 = 0x170003;   // FLAC, 24-bit
     static constexpr int kFormatFromExtension = -1;
+    // The format Save picks for path's extension ("wav" or none, "aif" or
+    // "aiff", "flac"); 0 for any other extension or a null path.
+    static int FormatForPath(const char* path);
+    // Full scale of a format's integer samples, as Save writes them (FLAC:
+    // 2^23); 0 for float and other codings.
+    static double IntegerFullScale(int format);
 
     // channels: the caller's list, borrowed (it must outlive this object), or
     // null for a list of our own. The list is resized to numChannels (negative

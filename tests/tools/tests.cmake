@@ -47,3 +47,11 @@ if(TARGET stemvolta-render)
   set_tests_properties(tools_evaluate PROPERTIES LABELS no-sanitize TIMEOUT 120
                        ENVIRONMENT "${STEMVOLTA_PYTHON_ENV}")
 endif()
+
+# stemvolta-export's outputs, whole or absent, are checked with auhost's
+# (tests/tools/host).
+if(TARGET tools_host_tests AND TARGET stemvolta-export)
+  add_dependencies(tools_host_tests stemvolta-export)
+  target_compile_definitions(tools_host_tests PRIVATE
+    STEMVOLTA_EXPORT_PATH="$<TARGET_FILE:stemvolta-export>")
+endif()

@@ -4,6 +4,10 @@
 #include "tools/host/AUHostBundle.h"
 #include "tools/host/AUHostUnit.h"
 #include "tools/host/CFText.h"
+#include "tools/host/OutputFile.h"
+#include "tools/host/SoundFileReader.h"
+#include "tools/host/SoundFileWriter.h"
+#include "tools/host/ToolSignals.h"
 #include "tools/host/XvfbServer.h"
 
 #include <CoreFoundation/CFArray.h>
@@ -11,6 +15,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
+#include <memory>
+#include <new>
 #include <unistd.h>
 
 namespace {
@@ -25,6 +32,9 @@ const char kUsageText[] =
 // Files longer than this (in seconds) show a progress bar on a terminal.
 constexpr double kProgressSeconds = 10.0;
 constexpr int kMaxBlock = 65536;
+// The editor command ends by itself within this many seconds; it takes a
+// few.
+constexpr double kEditorSeconds = 60.0;
 
 int Fail(std::FILE* err, const std::string& message) {
     std::fprintf(err, "auhost: %s\n", message.c_str());
@@ -213,6 +223,21 @@ bool AUHostCommand::ParseOptions(const std::vector<std::string>& args, size_t fi
 }
 
 int AUHostCommand::Run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
+    // Out of memory anywhere (a copy, a component's property) ends the
+    // command with a message; the outputs' destructors remove their
+    // temporaries on the way.
+    try {
+        return RunCommand(args, out, err);
+    } catch (const std::bad_alloc&) {
+        std::fputs("auhost: out of memory\n", err);
+    } catch (const std::exception& e) {
+        std::fprintf(err, "auhost: %s\n", e.what());
+    }
+    return kFailed;
+}
+
+int AUHostCommand::RunCommand(const std::vector<std::string>& args, std::FILE* out,
+                              std::FILE* err) {
     if (args.size() < 2) return Usage(err, "");
     const std::string& command = args[1];
     size_t first = 0;
@@ -238,17 +263,31 @@ int AUHostCommand::Run(const std::vector<std::string>& args, std::FILE* out, std
     if (command == "info" && (!options.settings.empty() || !options.preset.empty()))
         return Usage(err, "info takes no options");
 
-    // The input is read before the component is opened: a bad file costs
-    // nothing else.
-    AudioFile::ChannelList channels;
-    std::unique_ptr<AudioFile> input;
+    // The input and the output are opened before the component: a bad file
+    // costs nothing else. Every output goes to a temporary beside it until
+    // it is complete.
+    SoundFileReader input;
+    std::unique_ptr<OutputFile> output;
+    int format = 0;
     if (command == "render") {
-        input = AudioFile::Load(args[2].c_str(), &channels);
-        if (!input) return Fail(err, args[2] + ": cannot be read as a sound file");
-        if (channels.size() > 2)
-            return Fail(err, args[2] + ": " + std::to_string(channels.size()) +
+        if (!input.Open(args[2], &error)) return Fail(err, error);
+        if (input.Channels() > 2)
+            return Fail(err, args[2] + ": " + std::to_string(input.Channels()) +
                                  " channels; only mono and stereo files can be rendered");
+        format = AudioFile::FormatForPath(args[3].c_str());
+        if (format == 0)
+            return Fail(err, args[3] +
+                                 ": cannot be written: unknown extension; the output can be "
+                                 ".wav (or no extension), .aif, .aiff or .flac");
+        output.reset(new OutputFile(args[3]));
+    } else if (command == "editor") {
+        output.reset(new OutputFile(options.screenshot));
+        // A control that waits for an event never posted must not hold the
+        // command for good.
+        ToolSignals::SetTimeLimit(kEditorSeconds, "the editor did not finish within " +
+                                                      Number(kEditorSeconds) + " s; stopped");
     }
+    if (output && !output->Open(&error)) return Fail(err, error);
 
     // A component's editor context sets its windowing up when it is made:
     // without a display the host brings an X server of its own, ended with
@@ -271,32 +310,26 @@ int AUHostCommand::Run(const std::vector<std::string>& args, std::FILE* out, std
     if (command == "save-preset")
         return unit.SaveState(args[2], &error) ? kOk : Fail(err, error);
 #ifdef AUHOST_HAS_EDITOR
-    if (command == "editor")
-        return AUHostEditor::Run(unit.Get(), options.gestures, options.screenshot, &error)
-                   ? kOk
-                   : Fail(err, error);
+    if (command == "editor") {
+        if (!AUHostEditor::Run(unit.Get(), options.gestures, output->TempPath(), &error)) {
+            output->NameTarget(&error);
+            return Fail(err, error);
+        }
+        return output->Commit(&error) ? kOk : Fail(err, error);
+    }
 #endif
 
-    AUHostUnit::Channels in(channels.size());
-    for (size_t c = 0; c < channels.size(); ++c) {
-        in[c].resize(static_cast<size_t>(channels[c].GetSize()));
-        for (int i = 0; i < channels[c].GetSize(); ++i)
-            in[c][static_cast<size_t>(i)] = static_cast<float>(channels[c][i]);
-    }
-    const double rate = input->GetSampleRate();
     const bool progress =
-        isatty(fileno(stderr)) && !in.empty() && in[0].size() > kProgressSeconds * rate;
-    AUHostUnit::Channels rendered;
-    if (!unit.Render(in, rate, options.block, progress, &rendered, &error))
-        return Fail(err, error);
-    AudioFile::ChannelList result(rendered.size());
-    for (size_t c = 0; c < rendered.size(); ++c) {
-        result[c].Resize(static_cast<int>(rendered[c].size()));
-        for (size_t i = 0; i < rendered[c].size(); ++i)
-            result[c][static_cast<int>(i)] = rendered[c][i];
+        isatty(fileno(stderr)) && input.Frames() > kProgressSeconds * input.Rate();
+    SoundFileWriter writer;
+    const bool rendered =
+        writer.Open(output->TempPath(), args[3], format, input.Channels(), input.Rate(), &error) &&
+        unit.Render(input, writer, options.block, progress, &error) && writer.Close(&error);
+    // A signal during the last block counts too: the user asked to stop.
+    if (ToolSignals::Received()) {
+        std::fprintf(err, "auhost: interrupted; %s was not written\n", args[3].c_str());
+        return ToolSignals::ExitStatus();
     }
-    AudioFile output(static_cast<int>(result.size()), AudioFile::kFormatFromExtension, &result,
-                     rate);
-    if (!output.Save(args[3].c_str())) return Fail(err, args[3] + ": cannot be written");
-    return kOk;
+    if (!rendered) return Fail(err, error);
+    return output->Commit(&error) ? kOk : Fail(err, error);
 }

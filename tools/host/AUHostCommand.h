@@ -21,10 +21,15 @@ public:
     enum { kOk = 0, kFailed = 1, kUsage = 2 };
 
     // args: the arguments after the program's name. Reports go to out,
-    // messages to err. Returns the exit status.
+    // messages to err. Returns the exit status: kFailed with a message also
+    // when memory runs out; 128 + the signal's number when a signal stopped
+    // a render (see ToolSignals). No output file is left unless the command
+    // succeeded; an existing file is replaced only by a complete one.
     static int Run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
 
 private:
+    // Run without the exception guard.
+    static int RunCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
     struct Options {
         std::vector<std::pair<std::string, std::string>> settings; // --set NAME=VALUE
         std::string preset;                                         // --preset FILE

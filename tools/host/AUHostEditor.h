@@ -19,7 +19,8 @@
 class AUHostEditor {
 public:
     // A click at (x, y) in editor pixels, or with a distance a drag from
-    // there by (dx, dy) in steps of a pixel, then the release.
+    // there by (dx, dy) in steps of a pixel (at most 50 steps: longer drags
+    // take larger ones), then the release.
     struct Gesture {
         int x = 0, y = 0;
         int dx = 0, dy = 0;
@@ -45,6 +46,10 @@ public:
     // pumps the events for a moment.
     static void PostMouse(NSWindow* window, unsigned long type, int x, int y, int h, int clicks = 1,
                           unsigned long flags = 0);
+    // Queues the event PostMouse posts, without pumping: the next Pump, or
+    // a control's own event loop, handles it.
+    static void QueueMouse(NSWindow* window, unsigned long type, int x, int y, int h,
+                           int clicks = 1, unsigned long flags = 0);
     // A borderless window of w x h at the screen's top-left corner, shown;
     // the caller releases it (it is not released when closed).
     static NSWindow* MakeWindow(int w, int h);

@@ -5,6 +5,7 @@
 #include "tools/host/CFText.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/wait.h>
@@ -14,6 +15,17 @@
 @protocol AUHostViewFactory
 - (NSView*)uiViewForAudioUnit:(AudioUnit)audioUnit withSize:(NSSize)preferredSize;
 @end
+
+namespace {
+
+// A drag moves in at most this many steps, each given kStepPause seconds
+// of handling after the gesture: any drag takes about a second at most.
+constexpr int kMaxDragSteps = 50;
+constexpr double kStepPause = 0.02;
+// Handling time after each gesture, for what it opens or redraws.
+constexpr double kGesturePause = 0.05;
+
+} // namespace
 
 
 void AUHostEditor::Pump(double seconds) {
@@ -33,6 +45,12 @@ void AUHostEditor::Pump(double seconds) {
 
 void AUHostEditor::PostMouse(NSWindow* window, unsigned long type, int x, int y, int h, int clicks,
                              unsigned long flags) {
+    QueueMouse(window, type, x, y, h, clicks, flags);
+    Pump(0.02);
+}
+
+void AUHostEditor::QueueMouse(NSWindow* window, unsigned long type, int x, int y, int h, int clicks,
+                              unsigned long flags) {
     // The view maps window points back to pixels with the platform's
     // offsets of 2 and 3 pixels.
     const NSPoint location = NSMakePoint(x + 2.5, h - y - 3 + 0.5);
@@ -46,7 +64,6 @@ void AUHostEditor::PostMouse(NSWindow* window, unsigned long type, int x, int y,
                                       clickCount:clicks
                                         pressure:1.0];
     [NSApp postEvent:event atStart:NO];
-    Pump(0.02);
 }
 
 NSWindow* AUHostEditor::MakeWindow(int w, int h) {
@@ -64,10 +81,16 @@ NSWindow* AUHostEditor::MakeWindow(int w, int h) {
 bool AUHostEditor::Screenshot(const std::string& path, int w, int h) {
     char crop[64];
     std::snprintf(crop, sizeof crop, "%dx%d+0+0", w, h);
+    // PNG whatever the path's name (a temporary's has no extension).
+    const std::string target = "png:" + path;
     const pid_t pid = fork();
     if (pid < 0) return false;
     if (pid == 0) {
-        execlp("import", "import", "-silent", "-window", "root", "-crop", crop, path.c_str(),
+        // Signals the tool blocked for its own thread: none, as from a shell.
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        execlp("import", "import", "-silent", "-window", "root", "-crop", crop, target.c_str(),
                static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -112,11 +135,17 @@ bool AUHostEditor::Run(AudioUnit unit, const std::vector<Gesture>& gestures,
     [[window contentView] addSubview:view];
     Pump(0.3);
     for (const Gesture& g : gestures) {
-        PostMouse(window, NSLeftMouseDown, g.x, g.y, h);
-        const int steps = std::max(std::abs(g.dx), std::abs(g.dy));
+        // The whole gesture is queued before its press is handled: a control
+        // that tracks the mouse in a loop of its own, inside the press's
+        // sendEvent, finds the moves and the release already waiting.
+        const int distance = std::max(std::abs(g.dx), std::abs(g.dy));
+        const int steps = std::min(distance, kMaxDragSteps);
+        QueueMouse(window, NSLeftMouseDown, g.x, g.y, h);
         for (int i = 1; i <= steps; ++i)
-            PostMouse(window, NSLeftMouseDragged, g.x + g.dx * i / steps, g.y + g.dy * i / steps, h);
-        PostMouse(window, NSLeftMouseUp, g.x + g.dx, g.y + g.dy, h);
+            QueueMouse(window, NSLeftMouseDragged, g.x + g.dx * i / steps, g.y + g.dy * i / steps,
+                       h);
+        QueueMouse(window, NSLeftMouseUp, g.x + g.dx, g.y + g.dy, h);
+        Pump(kGesturePause + steps * kStepPause);
     }
     // The timer redraws what the gestures changed.
     Pump(0.3);

@@ -2,6 +2,10 @@
 
 #include "tools/host/AUPresetFile.h"
 #include "tools/host/CFText.h"
+#include "tools/host/OutputFile.h"
+#include "tools/host/SoundFileReader.h"
+#include "tools/host/SoundFileWriter.h"
+#include "tools/host/ToolSignals.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -146,9 +150,15 @@ bool AUHostUnit::SaveState(const std::string& path, std::string* error) {
         *error = "the component gives no state (" + Status(status) + ")";
         return false;
     }
-    const bool ok = AUPresetFile::Write(state, path, error);
+    // Written whole under a temporary name, or not at all.
+    OutputFile file(path);
+    bool ok = file.Open(error);
+    if (ok && !AUPresetFile::Write(state, file.TempPath(), error)) {
+        ok = false;
+        file.NameTarget(error);
+    }
     CFRelease(state);
-    return ok;
+    return ok && file.Commit(error);
 }
 
 bool AUHostUnit::LoadState(const std::string& path, std::string* error) {
@@ -209,8 +219,8 @@ OSStatus AUHostUnit::SupplyInput(void* refCon, AudioUnitRenderActionFlags*,
                                  AudioBufferList* data) {
     auto* self = static_cast<AUHostUnit*>(refCon);
     if (!self->mInput || !data || !timeStamp) return kAudioUnitErr_InvalidPropertyValue;
-    const Channels& in = *self->mInput;
-    const long long start = static_cast<long long>(timeStamp->mSampleTime);
+    const Input& in = *self->mInput;
+    const long long start = static_cast<long long>(timeStamp->mSampleTime) - in.start;
     for (UInt32 b = 0; b < data->mNumberBuffers; ++b) {
         AudioBuffer& buffer = data->mBuffers[b];
         if (!buffer.mData) {
@@ -220,24 +230,28 @@ OSStatus AUHostUnit::SupplyInput(void* refCon, AudioUnitRenderActionFlags*,
             continue;
         }
         float* out = static_cast<float*>(buffer.mData);
-        const std::vector<float>& channel = in[std::min<size_t>(b, in.size() - 1)];
+        const std::vector<float>& channel =
+            in.channels[std::min<size_t>(b, in.channels.size() - 1)];
         for (UInt32 i = 0; i < frames; ++i) {
             const long long at = start + i;
-            out[i] = at >= 0 && at < static_cast<long long>(channel.size())
-                         ? channel[static_cast<size_t>(at)]
-                         : 0.0f;
+            out[i] = at >= 0 && at < in.frames ? channel[static_cast<size_t>(at)] : 0.0f;
         }
     }
     return noErr;
 }
 
-bool AUHostUnit::Render(const Channels& in, double rate, int block, bool progress, Channels* out,
+bool AUHostUnit::Render(SoundFileReader& in, SoundFileWriter& out, int block, bool progress,
                         std::string* error) {
-    const int channels = static_cast<int>(in.size());
+    const int channels = in.Channels();
     if (channels < 1 || channels > 2) {
         *error = "only mono and stereo sound can be rendered";
         return false;
     }
+    if (block < 1 || block > SoundFileReader::kMaxBlock) {
+        *error = "blocks of " + std::to_string(block) + " frames cannot be rendered";
+        return false;
+    }
+    const double rate = in.Rate();
     if (!SetFormats(rate, channels, block, error)) return false;
     OSStatus status = AudioUnitInitialize(mUnit);
     if (status != noErr) {
@@ -249,20 +263,53 @@ bool AUHostUnit::Render(const Channels& in, double rate, int block, bool progres
     if (AudioUnitGetProperty(mUnit, kAudioUnitProperty_Latency, kAudioUnitScope_Global, 0,
                              &latencySeconds, &size) != noErr)
         latencySeconds = 0.0;
-    const long long latency = std::llround(latencySeconds * rate);
-    const long long frames = static_cast<long long>(in[0].size());
-    const long long total = frames + latency;
+    const long long latency = std::max(0LL, std::llround(latencySeconds * rate));
+    const long long expected = in.Frames(); // for the progress bar only
 
-    mInput = &in;
-    out->assign(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(frames)));
+    Input input;
+    input.channels.assign(static_cast<size_t>(channels),
+                          std::vector<float>(static_cast<size_t>(block)));
     std::vector<std::vector<float>> blockOut(static_cast<size_t>(channels),
                                              std::vector<float>(static_cast<size_t>(block)));
+    float* inPtrs[2] = {};
+    const float* outPtrs[2] = {};
     BufferList list(channels);
     AudioTimeStamp timeStamp = {};
     timeStamp.mFlags = kAudioTimeStampSampleTimeValid;
     int lastShown = -1;
-    for (long long pos = 0; pos < total; pos += block) {
-        const UInt32 n = static_cast<UInt32>(std::min<long long>(block, total - pos));
+    // The input's length is known once a read comes back short; until then
+    // every block is whole. The blocks run until the latency's worth of
+    // output past the input's end has come out.
+    long long length = -1; // frames of input, once known
+    long long total = -1;  // length + latency
+    bool ok = true;
+    ToolSignals::Polling polling;
+    mInput = &input;
+    for (long long pos = 0; total < 0 || pos < total; pos += block) {
+        if (ToolSignals::Received()) {
+            *error = "interrupted";
+            ok = false;
+            break;
+        }
+        input.start = pos;
+        input.frames = 0;
+        if (length < 0) {
+            for (int c = 0; c < channels; ++c)
+                inPtrs[c] = input.channels[static_cast<size_t>(c)].data();
+            const long long got = in.Read(inPtrs, block, error);
+            if (got < 0) {
+                ok = false;
+                break;
+            }
+            input.frames = got;
+            if (got < block) {
+                length = pos + got;
+                total = length + latency;
+                if (pos >= total) break;
+            }
+        }
+        const UInt32 n =
+            static_cast<UInt32>(total < 0 ? block : std::min<long long>(block, total - pos));
         for (int c = 0; c < channels; ++c) {
             list.list()->mBuffers[c].mNumberChannels = 1;
             list.list()->mBuffers[c].mDataByteSize = n * sizeof(float);
@@ -272,28 +319,33 @@ bool AUHostUnit::Render(const Channels& in, double rate, int block, bool progres
         AudioUnitRenderActionFlags flags = 0;
         status = AudioUnitRender(mUnit, &flags, &timeStamp, 0, n, list.list());
         if (status != noErr) {
-            mInput = nullptr;
-            AudioUnitUninitialize(mUnit);
             *error = "the component fails to render at frame " + std::to_string(pos) + " (" +
                      Status(status) + ")";
-            return false;
+            ok = false;
+            break;
         }
-        for (int c = 0; c < channels; ++c) {
-            const float* rendered = static_cast<const float*>(list.list()->mBuffers[c].mData);
-            for (UInt32 i = 0; i < n; ++i) {
-                const long long at = pos + i - latency;
-                if (at >= 0 && at < frames) (*out)[static_cast<size_t>(c)][static_cast<size_t>(at)] =
-                    rendered[i];
+        // Output frame pos + i is input frame pos + i - latency: those of
+        // the input read so far go out.
+        const long long available = length >= 0 ? length : pos + block;
+        const long long first = std::max(0LL, latency - pos);
+        const long long last = std::min<long long>(n, available + latency - pos);
+        if (last > first) {
+            for (int c = 0; c < channels; ++c)
+                outPtrs[c] = static_cast<const float*>(list.list()->mBuffers[c].mData) + first;
+            if (!out.Write(outPtrs, static_cast<int>(last - first), error)) {
+                ok = false;
+                break;
             }
         }
-        if (progress) {
-            const int shown = static_cast<int>(100.0 * (pos + n) / total);
-            if (shown != lastShown) ShowProgress((pos + n) / static_cast<double>(total));
+        if (progress && expected > 0) {
+            const double done = std::min(1.0, (pos + n) / static_cast<double>(expected + latency));
+            const int shown = static_cast<int>(100.0 * done);
+            if (shown != lastShown) ShowProgress(done);
             lastShown = shown;
         }
     }
-    if (progress) std::fprintf(stderr, "\n");
+    if (progress && expected > 0) std::fprintf(stderr, "\n");
     mInput = nullptr;
     AudioUnitUninitialize(mUnit);
-    return true;
+    return ok;
 }

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+class SoundFileReader;
+class SoundFileWriter;
+
 class AUHostUnit {
 public:
     struct Parameter {
@@ -40,15 +43,20 @@ public:
     // when the component clamped the value.
     bool SetParameter(const std::string& name, const std::string& value, std::string* error,
                       std::string* note);
-    // The class-info state into an ".aupreset" file, or from one; a file
+    // The class-info state into an ".aupreset" file (whole or not at all: an
+    // existing file is replaced only by a complete one), or from one; a file
     // the component refuses leaves it as it was and gives its status.
     bool SaveState(const std::string& path, std::string* error);
     bool LoadState(const std::string& path, std::string* error);
 
-    // Renders in (1 or 2 channels of equal length at rate Hz) in blocks of
-    // block frames and returns the output with the component's latency
-    // removed, as long as the input. progress: a bar on standard error.
-    bool Render(const Channels& in, double rate, int block, bool progress, Channels* out,
+    // Renders the sound of in (1 or 2 channels) in blocks of block frames
+    // (1 .. SoundFileReader::kMaxBlock) into out, opened with in's channels
+    // and rate, with the component's latency removed: out gets as many
+    // frames as in holds. Reads, renders and writes block by block: memory
+    // does not grow with the length. progress: a bar on standard error.
+    // False, with *error set, when a file or the component fails, and when
+    // a signal arrived (ToolSignals::Received, checked between blocks).
+    bool Render(SoundFileReader& in, SoundFileWriter& out, int block, bool progress,
                 std::string* error);
 
 private:
@@ -57,7 +65,15 @@ private:
                                 AudioBufferList* data);
     bool SetFormats(double rate, int channels, int block, std::string* error);
 
+    // The input block Render feeds: frames [start, start + frames) of each
+    // channel; the unit is given zeros elsewhere (past the end of the file).
+    struct Input {
+        Channels channels;
+        long long start = 0;
+        long long frames = 0;
+    };
+
     AudioUnit mUnit = nullptr;
-    const Channels* mInput = nullptr; // the input Render feeds
-    std::vector<float> mSilence;      // input buffers the unit leaves to us
+    const Input* mInput = nullptr; // while Render runs
+    std::vector<float> mSilence;   // input buffers the unit leaves to us
 };

@@ -55,6 +55,11 @@ bool XvfbServer::Start() {
         return false;
     }
     if (pid == 0) {
+        // A tool blocks signals for a thread of its own to take: the server
+        // starts with none blocked, as from a shell.
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (getppid() != parent) _exit(127);
         close(fds[0]);

@@ -1,6 +1,7 @@
 #include "tools/render/RenderCommand.h"
 
 #include "toolkit/AudioFile.h"
+#include "tools/host/OutputFile.h"
 #include "tools/render/OracleMaskSource.h"
 
 #include <cerrno>
@@ -128,6 +129,10 @@ bool RunRenderCommand(const RenderCommandLine& cmd, std::string& error) {
         if (channel) input[c] = std::move(*channel);
     }
 
+    // A folder that takes no file is found out before the render.
+    OutputFile file(cmd.output);
+    if (!file.Open(&error)) return false;
+
     std::unique_ptr<OracleMaskSource> oracle;
     if (!cmd.oracleDir.empty()) {
         oracle = OracleMaskSource::Load(cmd.oracleDir, error);
@@ -141,12 +146,14 @@ bool RunRenderCommand(const RenderCommandLine& cmd, std::string& error) {
         return false;
     }
 
-    // Always a float WAV, whatever the output name's extension.
+    // Always a float WAV, whatever the output name's extension; written
+    // whole under a temporary name, or not at all.
     AudioFile out(static_cast<int>(output.size()), AudioFile::kFormatWavFloat, &output,
                   in->GetSampleRate());
-    if (!out.Save(cmd.output.c_str())) {
-        error = "cannot write " + cmd.output;
+    errno = 0;
+    if (!out.Save(file.TempPath().c_str())) {
+        error = OutputFile::CannotWrite(cmd.output, errno);
         return false;
     }
-    return true;
+    return file.Commit(&error);
 }

@@ -27,6 +27,7 @@ const char* RenderUsage();
 bool ParseRenderCommandLine(const std::vector<std::string>& args, RenderCommandLine& out,
                             std::string& error);
 
-// Reads cmd.input, renders it and writes cmd.output. False with a message in
+// Reads cmd.input, renders it and writes cmd.output, whole or not at all (an
+// existing file is replaced only by a complete one). False with a message in
 // error when a file cannot be read or written or the render fails.
 bool RunRenderCommand(const RenderCommandLine& cmd, std::string& error);

@@ -1,13 +1,17 @@
 // stemvolta-render: runs a sound file through the Stemvolta chain offline.
 // See RenderUsage for the options.
 #include "platform/mac/AppKitSanitizerSuppressions.h"
+#include "tools/host/ToolSignals.h"
 #include "tools/render/RenderCommand.h"
 
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     RenderCommandLine cmd;
     std::string error;
@@ -24,4 +28,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // A signal ends the tool at once, removing the output's temporary.
+    ToolSignals::Install("stemvolta-render");
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("stemvolta-render: out of memory\n", stderr);
+        return 1;
+    }
 }

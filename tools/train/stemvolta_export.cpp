@@ -9,7 +9,10 @@
 // when missing) receives "mix.dat" (4 x 256 floats per frame: the model
 // input), "mask0.dat" .. "mask3.dat" (256 floats per frame: the ideal 0/1
 // mask of each stem) and "dump.txt" (progress). The export appends, so the
-// tool refuses an output folder that already holds any of these files.
+// tool refuses an output folder that already holds any of these files. The
+// files are written in a hidden folder inside OUTPUT_DIR and moved into it
+// only when the export succeeded: a failed or interrupted export (SIGINT,
+// SIGTERM, SIGHUP) leaves nothing new there.
 // --debug also writes the export's spectrogram pictures into the debug folder.
 //
 // Exit status: 0 when at least one track was exported and the files agree
@@ -17,14 +20,17 @@
 // 2 on bad arguments or an unusable output folder.
 #include "plugin/offhost/StemvoltaOfflineHost.h"
 #include "platform/mac/AppKitSanitizerSuppressions.h"
+#include "tools/host/ToolSignals.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -51,9 +57,51 @@ bool MakeFolders(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// A hidden folder inside the output folder that the export writes into;
+// removed with the export's files unless they were moved out.
+class StagingFolder {
+public:
+    StagingFolder() = default;
+    ~StagingFolder() {
+        for (const char* name : kOutputs) unlink((mPath + "/" + name).c_str());
+        if (!mPath.empty()) rmdir(mPath.c_str());
+        for (int handle : mHandles) ToolSignals::Unregister(handle);
+    }
+    StagingFolder(const StagingFolder&) = delete;
+    StagingFolder& operator=(const StagingFolder&) = delete;
+
+    bool Make(const std::string& out) {
+        std::string pattern = out + "/.stemvolta-export-XXXXXX";
+        if (!mkdtemp(&pattern[0])) return false;
+        mPath = pattern;
+        // A signal removes the files, then the folder.
+        mHandles.push_back(ToolSignals::Register(mPath));
+        for (const char* name : kOutputs)
+            mHandles.push_back(ToolSignals::Register(mPath + "/" + name));
+        return true;
+    }
+    const std::string& Path() const { return mPath; }
+
+    // Moves the export's files into out; false with errno set when one
+    // cannot be moved.
+    bool MoveInto(const std::string& out) {
+        for (const char* name : kOutputs) {
+            const std::string from = mPath + "/" + name;
+            if (FileSize(from) < 0) continue;
+            if (::rename(from.c_str(), (out + "/" + name).c_str()) != 0) return false;
+        }
+        return true;
+    }
+
+private:
+    std::string mPath;
+    std::vector<int> mHandles;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
+    ToolSignals::Install("stemvolta-export");
     bool debug = false;
     std::string dirs[2];
     int positional = 0;
@@ -89,10 +137,17 @@ int main(int argc, char** argv) {
         }
     }
 
+    StagingFolder staging;
+    if (!staging.Make(out)) {
+        std::fprintf(stderr, "stemvolta-export: cannot write in the folder %s (%s)\n", out.c_str(),
+                     std::strerror(errno));
+        return 2;
+    }
+
     const auto started = std::chrono::steady_clock::now();
     StemvoltaOfflineHost plug;
     plug.SetSampleRate(Stemvolta::kStftRate);
-    plug.SetLearnFolders(dirs[0].c_str(), out.c_str());
+    plug.SetLearnFolders(dirs[0].c_str(), staging.Path().c_str());
     plug.SetLearnDebug(debug);
     const int tracks = plug.InitLearn(Stemvolta::kOverlapping, Stemvolta::kFreqRes);
     const double seconds =
@@ -100,23 +155,36 @@ int main(int argc, char** argv) {
     if (tracks < 0) return 1;
     if (tracks == 0) {
         std::fprintf(stderr, "stemvolta-export: no track exported from %s\n", dirs[0].c_str());
+        // The progress log goes with the folder: its reasons are shown.
+        if (std::FILE* log = std::fopen((staging.Path() + "/dump.txt").c_str(), "r")) {
+            char line[1024];
+            while (std::fgets(line, sizeof line, log))
+                std::fprintf(stderr, "stemvolta-export: %s", line);
+            std::fclose(log);
+        }
         return 1;
     }
 
-    const long long mixBytes = FileSize(out + "/mix.dat");
+    const std::string& written = staging.Path();
+    const long long mixBytes = FileSize(written + "/mix.dat");
     const long long frames = mixBytes > 0 ? mixBytes / kMixRecordBytes : 0;
     bool consistent = mixBytes > 0 && mixBytes % kMixRecordBytes == 0;
     long long total = mixBytes;
     for (int k = 0; k < Stemvolta::kNumStems; ++k) {
-        const long long bytes = FileSize(out + "/mask" + std::to_string(k) + ".dat");
+        const long long bytes = FileSize(written + "/mask" + std::to_string(k) + ".dat");
         consistent = consistent && bytes == frames * kMaskRecordBytes;
         total += bytes;
     }
     if (!consistent) {
         std::fprintf(stderr,
-                     "stemvolta-export: the files in %s do not hold the same number of whole "
-                     "records (a write failed?)\n",
+                     "stemvolta-export: the files for %s do not hold the same number of whole "
+                     "records (a write failed?); nothing was written\n",
                      out.c_str());
+        return 1;
+    }
+    if (!staging.MoveInto(out)) {
+        std::fprintf(stderr, "stemvolta-export: the files cannot be moved into %s (%s)\n",
+                     out.c_str(), std::strerror(errno));
         return 1;
     }
     std::printf("stemvolta-export: %d tracks, %lld frames, %.1f MB in %.1f s\n", tracks, frames,

@@ -1,10 +1,12 @@
 // auhost's editor command against the built bundle: the screenshot of the
-// editor window equals the plug-in's editor rendered headless, and a drag
-// replayed on the VOCAL knob turns that knob and nothing else.
+// editor window equals the plug-in's editor rendered headless, a drag
+// replayed on the VOCAL knob turns that knob and nothing else, and no
+// replayed gesture can hold the command for long.
 #include "framework/IGraphics.h"
 #include "plugin/offhost/StemvoltaOfflineHost.h"
 #include "raster/RAS_IBitmap.h"
 #include "raster/RAS_LoadPNG.h"
+#include "tests/tools/host/ToolProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +100,37 @@ TEST_F(AUHostEditorTest, ReplayedDragTurnsTheVocalKnobOnly) {
             changed += plain->getBits()[y * plain->getRowSpan() + x] !=
                        dragged->getBits()[y * dragged->getRowSpan() + x];
     EXPECT_GT(changed, 50);
+}
+
+// A press into an open text entry (the first click opens the OTHER
+// sensitivity's) used to start a tracking loop waiting for a release that was
+// never posted; a drag of 3000 pixels took a minute.
+TEST_F(AUHostEditorTest, ReplaysFinishWithinSeconds) {
+    const struct {
+        const char* name;
+        std::vector<std::string> gestures;
+    } cases[] = {
+        {"entry", {"--click", "370,257", "--click", "334,249"}},
+        {"long-drag", {"--drag", "70,90,0,-3000"}},
+    };
+    for (const auto& c : cases) {
+        const std::string path =
+            "/tmp/auhost-editor-" + std::to_string(getpid()) + "-" + c.name + ".png";
+        files.push_back(path);
+        std::vector<std::string> args = {STEMVOLTA_BUNDLE_DIR, "editor", "--screenshot", path};
+        args.insert(args.end(), c.gestures.begin(), c.gestures.end());
+        tooltest::ToolOptions options;
+        options.timeoutSeconds = 40.0;
+        const tooltest::ToolResult r = tooltest::RunTool(AUHOST_PATH, args, options);
+        EXPECT_FALSE(r.timedOut) << c.name;
+        EXPECT_EQ(0, r.status) << c.name << "\n" << r.output;
+        // Seconds unloaded; a busy machine or a sanitizer build takes longer.
+        EXPECT_LT(r.seconds, 30.0) << c.name;
+        std::unique_ptr<RAS_IBitmap> shot(RAS_LoadPNG(path.c_str(), nullptr));
+        ASSERT_NE(nullptr, shot) << c.name;
+        EXPECT_EQ(kWidth, shot->getWidth());
+        EXPECT_EQ(kHeight, shot->getHeight());
+    }
 }
 
 } // namespace

@@ -1,0 +1,76 @@
+// stemvolta-export's files appear in the output folder only when the export
+// succeeded: a full disk (a file-size limit) or a dataset with nothing to
+// export leaves the folder as it was, with the reasons on standard error.
+#include "tests/tools/host/ToolProcess.h"
+#include "toolkit/AudioFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+using tooltest::ListFolder;
+
+void WriteSound(const std::string& path, double frequency) {
+    AudioFile::ChannelList list(1);
+    list[0].Resize(44100);
+    for (int i = 0; i < 44100; ++i) list[0][i] = 0.2 * std::sin(2 * M_PI * frequency * i / 44100);
+    AudioFile file(1, AudioFile::kFormatFromExtension, &list, 44100.0);
+    ASSERT_TRUE(file.Save(path.c_str())) << path;
+}
+
+// A dataset of one second-long track "song", listed with extra names.
+void WriteDataset(const std::string& dir, const std::string& tracks) {
+    for (const char* folder : {"/Mixtures", "/Mixtures/song", "/Sources", "/Sources/song"})
+        ASSERT_EQ(0, mkdir((dir + folder).c_str(), 0755)) << folder;
+    std::ofstream(dir + "/Tracks.txt") << tracks;
+    WriteSound(dir + "/Mixtures/song/mixture.wav", 440.0);
+    const char* stems[] = {"vocals", "bass", "drums", "other"};
+    for (int k = 0; k < 4; ++k)
+        WriteSound(dir + "/Sources/song/" + stems[k] + ".wav", 110.0 * (k + 1));
+}
+
+TEST(StemvoltaExportOutputTest, FilesAppearOnlyWhenTheExportSucceeded) {
+    tooltest::TempFolder folder("stemvolta-export");
+    ASSERT_FALSE(folder.Get().empty());
+    WriteDataset(folder.Get(), "song\n");
+    tooltest::TempFolder empty("stemvolta-export-none");
+    WriteDataset(empty.Get(), "missing\n");
+    const std::string out = folder.Path("out");
+    ASSERT_EQ(0, mkdir(out.c_str(), 0755));
+    std::ofstream(out + "/notes.txt") << "kept";
+    const std::vector<std::string> before = ListFolder(out);
+
+    const struct {
+        const char* name;
+        std::string dataset;
+        long long fileSizeLimit; // bytes; the export needs far more
+        const char* message;
+    } failures[] = {
+        {"full disk", folder.Get(), 40000, "do not hold the same number of whole records"},
+        {"nothing exported", empty.Get(), -1, "stemvolta-export: skipped: "},
+    };
+    for (const auto& c : failures) {
+        tooltest::ToolOptions options;
+        options.fileSizeLimit = c.fileSizeLimit;
+        const tooltest::ToolResult r =
+            tooltest::RunTool(STEMVOLTA_EXPORT_PATH, {c.dataset, out}, options);
+        EXPECT_EQ(1, r.status) << c.name << "\n" << r.output;
+        EXPECT_NE(std::string::npos, r.output.find(c.message)) << c.name << "\n" << r.output;
+        EXPECT_EQ(before, ListFolder(out)) << c.name;
+    }
+
+    const tooltest::ToolResult r = tooltest::RunTool(STEMVOLTA_EXPORT_PATH, {folder.Get(), out});
+    ASSERT_EQ(0, r.status) << r.output;
+    const std::vector<std::string> all = {"dump.txt",  "mask0.dat", "mask1.dat", "mask2.dat",
+                                          "mask3.dat", "mix.dat",   "notes.txt"};
+    EXPECT_EQ(all, ListFolder(out));
+    EXPECT_GT(tooltest::FileSize(out + "/mix.dat"), 40000);
+}
+
+} // namespace

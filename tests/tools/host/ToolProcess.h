@@ -1,0 +1,62 @@
+#pragma once
+// Runs a command-line tool under test as a child process with the
+// conditions the tests need: a file-size limit standing in for a full disk,
+// a signal sent once the run reaches a point, and a time limit after which
+// it is killed.
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tooltest {
+
+struct ToolOptions {
+    // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored, so that writes past it
+    // fail as on a full disk; negative: no limit.
+    long long fileSizeLimit = -1;
+    // Sent once ready() returns true (asked every 10 ms); 0: none.
+    int signal = 0;
+    std::function<bool()> ready;
+    // Killed (SIGKILL) after this many seconds.
+    double timeoutSeconds = 120.0;
+};
+
+struct ToolResult {
+    int status = -1;       // exit status; 128 + the signal's number when one ended it
+    bool timedOut = false; // killed at the time limit
+    bool signalSent = false;
+    double seconds = 0.0; // how long it ran
+    std::string output;   // standard output and error together
+};
+
+// Runs program with args; signals start at their default actions in the
+// child, unblocked.
+ToolResult RunTool(const std::string& program, const std::vector<std::string>& args,
+                   const ToolOptions& options = ToolOptions());
+
+// The names in folder, without "." and "..", sorted.
+std::vector<std::string> ListFolder(const std::string& folder);
+
+// Size in bytes of path; -1 when it does not exist.
+long long FileSize(const std::string& path);
+
+// The whole file; "" when it cannot be read.
+std::string ReadFile(const std::string& path);
+
+// A new folder /tmp/PREFIX-XXXXXX, removed with everything in it when the
+// object goes.
+class TempFolder {
+public:
+    explicit TempFolder(const std::string& prefix);
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    // "" when the folder could not be made.
+    const std::string& Get() const { return mPath; }
+    std::string Path(const std::string& name) const { return mPath + "/" + name; }
+
+private:
+    std::string mPath;
+};
+
+} // namespace tooltest

@@ -1,0 +1,45 @@
+#pragma once
+// A sound file read block by block, so that memory does not grow with its
+// length. Samples are libsndfile's normalised values (integer formats scaled
+// to [-1, 1)), read as doubles and rounded to float: the values
+// AudioFile::Load gives, as floats.
+//
+// [main thread] file I/O.
+#include <sndfile.h>
+
+#include <string>
+#include <vector>
+
+class SoundFileReader {
+public:
+    SoundFileReader() = default;
+    ~SoundFileReader();
+    SoundFileReader(const SoundFileReader&) = delete;
+    SoundFileReader& operator=(const SoundFileReader&) = delete;
+
+    // False, with *error "PATH: cannot be read as a sound file", when the
+    // file does not open, holds no channel or claims a rate outside 1 Hz ..
+    // AudioFile::kMaxLoadRate.
+    bool Open(const std::string& path, std::string* error);
+    int Channels() const { return mInfo.channels; }
+    double Rate() const { return mInfo.samplerate; }
+    // The frame count the header gives; -1 when it gives none.
+    long long Frames() const;
+
+    // Reads up to frames frames (at most kMaxBlock) into channels[0 ..
+    // Channels() - 1], each at least frames long. Returns the frames read:
+    // fewer than asked only at the end. As AudioFile::Load, a file cut short
+    // or damaged further on ends at the last frame decoded before that; -1,
+    // with *error set, when it decodes no frame although its header gives
+    // some (or fails before its first).
+    long long Read(float* const* channels, int frames, std::string* error);
+    static constexpr int kMaxBlock = 65536;
+
+private:
+    SNDFILE* mFile = nullptr;
+    SF_INFO mInfo = {};
+    std::string mPath;
+    long long mRead = 0;
+    bool mBroken = false; // a read failed: the sound ends there
+    std::vector<double> mInterleaved;
+};

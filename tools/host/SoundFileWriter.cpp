@@ -1,0 +1,73 @@
+#include "tools/host/SoundFileWriter.h"
+
+#include "toolkit/AudioFile.h"
+#include "tools/host/OutputFile.h"
+
+#include <cerrno>
+#include <climits>
+
+SoundFileWriter::~SoundFileWriter() {
+    if (mFile) sf_close(mFile);
+}
+
+bool SoundFileWriter::Open(const std::string& path, const std::string& name, int format,
+                           int channels, double rate, std::string* error) {
+    mName = name;
+    mChannels = channels;
+    if (!(rate >= 1.0 && rate < static_cast<double>(INT_MAX) + 1.0) || channels < 1) {
+        *error = OutputFile::CannotWrite(name, 0);
+        return false;
+    }
+    SF_INFO info = {};
+    info.samplerate = static_cast<int>(rate);
+    info.channels = channels;
+    info.format = format;
+    errno = 0;
+    mFile = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!mFile) {
+        *error = OutputFile::CannotWrite(name, errno);
+        return false;
+    }
+    const double fullScale = AudioFile::IntegerFullScale(format);
+    mScale = fullScale > 0.0 ? static_cast<float>(fullScale) : 1.0f;
+    if (fullScale > 0.0) {
+        sf_command(mFile, SFC_SET_NORM_FLOAT, nullptr, SF_FALSE);
+        sf_command(mFile, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    }
+    return true;
+}
+
+bool SoundFileWriter::Write(const float* const* channels, int frames, std::string* error) {
+    if (!mFile || frames < 0) {
+        *error = OutputFile::CannotWrite(mName, 0);
+        return false;
+    }
+    if (frames == 0) return true;
+    const size_t count = static_cast<size_t>(mChannels);
+    mInterleaved.resize(static_cast<size_t>(frames) * count);
+    for (size_t c = 0; c < count; ++c)
+        for (int i = 0; i < frames; ++i)
+            mInterleaved[static_cast<size_t>(i) * count + c] = channels[c][i] * mScale;
+    errno = 0;
+    const sf_count_t total = static_cast<sf_count_t>(mInterleaved.size());
+    if (sf_write_float(mFile, mInterleaved.data(), total) != total) {
+        *error = OutputFile::CannotWrite(mName, errno);
+        return false;
+    }
+    return true;
+}
+
+bool SoundFileWriter::Close(std::string* error) {
+    if (!mFile) {
+        *error = OutputFile::CannotWrite(mName, 0);
+        return false;
+    }
+    errno = 0;
+    const int status = sf_close(mFile);
+    mFile = nullptr;
+    if (status != 0) {
+        *error = OutputFile::CannotWrite(mName, errno);
+        return false;
+    }
+    return true;
+}

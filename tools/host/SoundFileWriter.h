@@ -1,0 +1,38 @@
+#pragma once
+// A sound file written block by block, byte for byte as AudioFile::Save
+// writes the whole sound: 32-bit floats, or for FLAC 24-bit integers
+// scaled to full scale and clipped.
+//
+// [main thread] file I/O.
+#include <sndfile.h>
+
+#include <string>
+#include <vector>
+
+class SoundFileWriter {
+public:
+    SoundFileWriter() = default;
+    // Closes the file (its header may then be unfinished: see Close).
+    ~SoundFileWriter();
+    SoundFileWriter(const SoundFileWriter&) = delete;
+    SoundFileWriter& operator=(const SoundFileWriter&) = delete;
+
+    // Creates or truncates path as format (AudioFile's codes) of channels
+    // channels at rate Hz (1 .. INT_MAX). name: the path the user knows it
+    // by, for messages. False, with *error set, when it does not open.
+    bool Open(const std::string& path, const std::string& name, int format, int channels,
+              double rate, std::string* error);
+    // Appends frames frames of channels[0 .. channels - 1]. False, with
+    // *error set, when fewer were written (a full disk).
+    bool Write(const float* const* channels, int frames, std::string* error);
+    // Finishes the header and closes the file; false, with *error set, when
+    // that fails.
+    bool Close(std::string* error);
+
+private:
+    SNDFILE* mFile = nullptr;
+    std::string mName;
+    int mChannels = 0;
+    float mScale = 1.0f;
+    std::vector<float> mInterleaved;
+};

@@ -1,0 +1,53 @@
+#pragma once
+// Ending a command-line tool on SIGINT, SIGTERM or SIGHUP, or on a time
+// limit, without leaving temporary files behind.
+//
+// Install, first thing in main before any thread exists, blocks those
+// signals in every thread the process will have and hands them to a thread
+// of its own (sigwait): no signal handler a loaded library installs later
+// can take them. While a Polling object lives, a signal only sets a flag
+// that the tool checks between units of work and ends on with ExitStatus;
+// otherwise, and on a second signal, the signal thread removes every
+// registered path and ends the process at once with status 128 + the
+// signal's number. A signal the process started with ignored (SIGINT and
+// SIGHUP of a background job or under nohup) stays ignored.
+//
+// Children the tool starts inherit the blocked mask: between fork and exec
+// they set an empty one (sigprocmask).
+#include <string>
+
+class ToolSignals {
+public:
+    // [main thread] once, before any other thread is started. prefix goes
+    // before the messages written on standard error ("auhost"). False when
+    // the signal thread cannot be started (the signals keep their default
+    // actions then).
+    static bool Install(const char* prefix);
+
+    // [any thread] The first signal received while polling, 0 when none.
+    static int Received();
+    // 128 + Received(): the status a tool stopped by a signal exits with.
+    static int ExitStatus();
+
+    // [main thread] Signals only set the flag while one of these lives.
+    class Polling {
+    public:
+        Polling();
+        ~Polling();
+        Polling(const Polling&) = delete;
+        Polling& operator=(const Polling&) = delete;
+    };
+
+    // [main thread] Paths removed when the process is ended at once, in the
+    // reverse order of registration: a folder registered before the files
+    // made in it is removed after them. Register returns a handle for
+    // Unregister.
+    static int Register(const std::string& path);
+    static void Unregister(int handle);
+
+    // [main thread] Ends the process with status 1 and message (on standard
+    // error, after the prefix) once seconds have passed from now, removing
+    // the registered paths; 0 seconds: no limit.
+    static void SetTimeLimit(double seconds, const std::string& message);
+
+};
