@@ -3,10 +3,12 @@
 // render equals the one made with a display; only the editor needs one, and
 // without it the command fails with a message instead of a crash.
 #include "tests/platform/mac/UnusedDisplay.h"
+#include "toolkit/AudioFile.h"
 #include "tools/host/XvfbServer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -136,10 +138,24 @@ TEST_F(AUHostHeadlessTest, InfoRenderAndPresetsNeedNoDisplayAndSayNothingOnStder
         AUHost(":" + std::to_string(xvfb.Number()),
                {"render", Path("in.wav"), Path("shown.wav"), "--set", "Vocal=-6"});
     EXPECT_EQ(0, shown.status) << shown.err;
-    const std::string withoutDisplay = ReadFile(Path("none.wav"));
-    EXPECT_GT(withoutDisplay.size(), 22050u * 2 * 4);
-    EXPECT_TRUE(withoutDisplay == ReadFile(Path("shown.wav")))
-        << "the render without a display differs from the one with a display";
+    // The files' headers carry the time of writing: the samples are compared.
+    AudioFile::ChannelList withoutDisplay, withDisplay;
+    ASSERT_NE(nullptr, AudioFile::Load(Path("none.wav").c_str(), &withoutDisplay));
+    ASSERT_NE(nullptr, AudioFile::Load(Path("shown.wav").c_str(), &withDisplay));
+    ASSERT_EQ(2u, withoutDisplay.size());
+    ASSERT_EQ(withDisplay.size(), withoutDisplay.size());
+    for (size_t c = 0; c < withoutDisplay.size(); ++c) {
+        ASSERT_EQ(22050, withoutDisplay[c].GetSize());
+        ASSERT_EQ(withDisplay[c].GetSize(), withoutDisplay[c].GetSize());
+        int differing = 0;
+        double peak = 0.0;
+        for (int i = 0; i < withoutDisplay[c].GetSize(); ++i) {
+            differing += withoutDisplay[c][i] != withDisplay[c][i];
+            peak = std::max(peak, std::fabs(withoutDisplay[c][i]));
+        }
+        EXPECT_EQ(0, differing) << "channel " << c;
+        EXPECT_GT(peak, 0.01) << "channel " << c << " came out silent";
+    }
 }
 
 TEST_F(AUHostHeadlessTest, EditorWithoutADisplayFailsWithAMessage) {
