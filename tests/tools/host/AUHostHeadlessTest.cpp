@@ -62,6 +62,11 @@ protected:
         std::string command =
             display.empty() ? "env -u DISPLAY " : "env DISPLAY=" + Quote(display) + " ";
         if (!environment.empty()) command += Quote(environment) + " ";
+        // A sanitizer build's leak checker lists the suppressions it used on
+        // the standard error at exit: that is not the program's output.
+        std::string lsan = "print_suppressions=0";
+        if (const char* given = std::getenv("LSAN_OPTIONS")) lsan = std::string(given) + ":" + lsan;
+        command += "LSAN_OPTIONS=" + Quote(lsan) + " ";
         command += Quote(AUHOST_PATH) + " " + Quote(STEMVOLTA_BUNDLE_DIR);
         for (const std::string& arg : args) command += " " + Quote(arg);
         command += " 2>" + Quote(Path("stderr.txt"));
