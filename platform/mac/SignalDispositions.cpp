@@ -5,8 +5,8 @@
 namespace {
 
 // The flags a program sets (the C library adds flags of its own).
-constexpr int kProgramFlags = SA_NOCLDSTOP | SA_NOCLDWAIT | SA_SIGINFO | SA_ONSTACK | SA_RESTART |
-                              SA_NODEFER | SA_RESETHAND;
+constexpr int kProgramFlags =
+    SA_NOCLDSTOP | SA_NOCLDWAIT | SA_SIGINFO | SA_ONSTACK | SA_RESTART | SA_NODEFER | SA_RESETHAND;
 
 // The disposition of sig. False for a signal whose disposition cannot be
 // read (the C library keeps a few for itself).

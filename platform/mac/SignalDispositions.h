@@ -18,7 +18,8 @@ public:
     SignalDispositions(const SignalDispositions&) = delete;
     SignalDispositions& operator=(const SignalDispositions&) = delete;
 
-    // Puts back every disposition that no longer matches the one read at
+    // Puts back every disposition whose handler, flags (those a program
+    // sets) or blocked signals no longer match the ones read at
     // construction. Returns how many were put back.
     int Restore();
 
