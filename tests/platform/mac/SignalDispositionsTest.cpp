@@ -11,10 +11,12 @@ namespace {
 void First(int) {}
 void Second(int) {}
 
-struct sigaction Handler(void (*handler)(int), int flags = 0) {
+struct sigaction Handler(void (*handler)(int), int flags = 0, int blocked = 0) {
     struct sigaction action = {};
     action.sa_handler = handler;
     action.sa_flags = flags;
+    sigemptyset(&action.sa_mask);
+    if (blocked) sigaddset(&action.sa_mask, blocked);
     return action;
 }
 
@@ -52,6 +54,7 @@ TEST_F(SignalDispositionsTest, PutsBackEveryChangedDisposition) {
         {"ignored", Handler(SIG_IGN)},
         {"the default", Handler(SIG_DFL)},
         {"the same handler with other flags", Handler(&First, SA_RESTART)},
+        {"the same handler blocking another signal", Handler(&First, 0, SIGALRM)},
     };
     for (const auto& c : cases) {
         {
@@ -60,8 +63,10 @@ TEST_F(SignalDispositionsTest, PutsBackEveryChangedDisposition) {
             ASSERT_EQ(0, sigaction(SIGUSR2, &c.change, nullptr));
         }
         for (int sig : {SIGUSR1, SIGUSR2}) {
-            EXPECT_EQ(&First, Current(sig).sa_handler) << c.what << ", signal " << sig;
-            EXPECT_EQ(0, Current(sig).sa_flags & SA_RESTART) << c.what << ", signal " << sig;
+            const struct sigaction now = Current(sig);
+            EXPECT_EQ(&First, now.sa_handler) << c.what << ", signal " << sig;
+            EXPECT_EQ(0, now.sa_flags & SA_RESTART) << c.what << ", signal " << sig;
+            EXPECT_EQ(0, sigismember(&now.sa_mask, SIGALRM)) << c.what << ", signal " << sig;
         }
     }
 }
