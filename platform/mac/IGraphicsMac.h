@@ -15,8 +15,9 @@
 
 class IGraphicsMac : public IGraphics {
 public:
-    // [main thread] The core's constructor, then the application's AppKit
-    // set up (NSApplicationLoad).
+    // [any thread] The core's constructor; Foundation is set up, AppKit not
+    // yet: the plug-in opens, processes and keeps its state without a
+    // display. The editor's first opening sets AppKit up (OpenWindow).
     IGraphicsMac(IEffectBase* plug, int width, int height, int fps = 0);
     // Closes the window first.
     ~IGraphicsMac() override;
@@ -69,7 +70,8 @@ public:
     // true when it was opened (and for a text that gives no URL).
     bool OpenURL(const char* url, const char* errorMessage) override;
     // Returns the open view, or makes one (in parent, an NSView*, when
-    // given) and returns it.
+    // given) and returns it. Null when AppKit cannot be set up (no display;
+    // NSApplicationLoad).
     void* OpenWindow(void* parent) override;
     // No Carbon editor in this build: null.
     void* OpenCarbonWindow(void* parentWindow, void* parentControl) override { return nullptr; }

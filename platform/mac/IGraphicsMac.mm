@@ -77,12 +77,13 @@ NSString* ResourceFor(const char* identifier, const char* fileName)
 
 } // namespace
 
-// [main thread] every member below.
+// [main thread] every member below but the constructor (any thread).
 
 IGraphicsMac::IGraphicsMac(IEffectBase* plug, int width, int height, int fps)
     : IGraphics(plug, width, height, fps)
 {
-    NSApplicationLoad();
+    // The pictures come through Foundation; AppKit waits for the editor.
+    FoundationLoad();
 }
 
 IGraphicsMac::~IGraphicsMac()
@@ -309,6 +310,8 @@ void* IGraphicsMac::OpenWindow(void* parent)
 {
     if (mView)
         return mView;
+    if (!NSApplicationLoad())
+        return nullptr;
     CloseWindow();
     IGraphicsCocoa_vStemvolta_au* view =
         [[IGraphicsCocoa_vStemvolta_au alloc] initWithIGraphics:this];

@@ -1,7 +1,20 @@
 #pragma once
 // Makes AppKit usable from code that a host loaded (a plug-in): the shared
 // application exists afterwards. This platform's AppKit lacks the call, so
-// it is ours. [main thread] Always YES; calling it again changes nothing.
+// it is ours. Both calls below leave every signal disposition of the host as
+// they found it (GNUstep's set-up installs handlers of its own, e.g. for
+// SIGINT and SIGTERM, and ignores SIGPIPE).
 #import <AppKit/AppKit.h>
 
+// [main thread] YES when the shared application exists afterwards (made here
+// or by the host). NO when no X display can be reached: then nothing of
+// AppKit was started and a later call, with a display, tries again. NO for
+// good once AppKit's own set-up has failed in this process. Without a window
+// manager on the display, AppKit is told to draw its windows' frames itself
+// (a registered default, which a user's or host's own setting overrides), so
+// that it does not report on the standard error that it cannot measure them.
 extern "C" BOOL NSApplicationLoad(void);
+
+// [any thread] Foundation's one-time set-up, for code that is about to send
+// its first Objective-C message in a host's process. Later calls do nothing.
+void FoundationLoad();

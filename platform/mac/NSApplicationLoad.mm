@@ -1,10 +1,60 @@
 #include "platform/mac/NSApplicationLoad.h"
 
+#include "platform/mac/SignalDispositions.h"
+#include "platform/mac/XDisplayProbe.h"
+
+namespace {
+
+// How far the shared application's set-up went in this process.
+enum class AppKitState { kUntried, kLoaded, kFailed };
+AppKitState gAppKit = AppKitState::kUntried;
+
+// Without a window manager nothing tells AppKit how wide window frames are:
+// it would print one line per window style while it starts. Drawing the
+// frames itself, it measures nothing.
+void DrawOwnWindowFrames()
+{
+    [[NSUserDefaults standardUserDefaults]
+        registerDefaults:[NSDictionary dictionaryWithObject:@"NO"
+                                                     forKey:@"GSX11HandlesWindowDecorations"]];
+}
+
+} // namespace
+
 // [main thread]
 extern "C" BOOL NSApplicationLoad(void)
 {
+    if (gAppKit == AppKitState::kUntried && NSApp)
+        gAppKit = AppKitState::kLoaded; // the host made it
+    if (gAppKit != AppKitState::kUntried)
+        return gAppKit == AppKitState::kLoaded ? YES : NO;
+    const XDisplayProbe::Answer display = XDisplayProbe::Probe();
+    if (!display.reachable)
+        return NO;
+    SignalDispositions hostSignals;
     NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
-    [NSApplication sharedApplication];
+    if (!display.windowManager)
+        DrawOwnWindowFrames();
+    // GNUstep raises when its window server cannot be set up. Only a C++
+    // catch-all takes its exceptions safely in this runtime.
+    try {
+        [NSApplication sharedApplication];
+        gAppKit = AppKitState::kLoaded;
+    } catch (...) {
+        gAppKit = AppKitState::kFailed;
+    }
     [pool release];
-    return YES;
+    return gAppKit == AppKitState::kLoaded ? YES : NO;
+}
+
+// [any thread]
+void FoundationLoad()
+{
+    // The first message to a Foundation class sets Foundation up.
+    static const bool loaded = [] {
+        SignalDispositions hostSignals;
+        [NSObject class];
+        return true;
+    }();
+    (void)loaded;
 }

@@ -18,8 +18,9 @@ class IEffectBase;
 }
 // [main thread] The editor view of the unit's plug-in, opened without a
 // parent view, after which the plug-in hears OnGUIOpen. The editor keeps its
-// own size (preferredSize is not used). Nil when the unit has no plug-in or
-// the plug-in has no editor.
+// own size (preferredSize is not used). Nil when the unit has no plug-in,
+// the plug-in has no editor or the editor cannot open (no display); the
+// plug-in then hears nothing.
 - (NSView*)uiViewForAudioUnit:(AudioUnit)audioUnit withSize:(NSSize)preferredSize;
 // 0.
 - (unsigned)interfaceVersion;

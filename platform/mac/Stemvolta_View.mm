@@ -18,7 +18,8 @@
     if (!mPlug || !mPlug->GetGUI())
         return nil;
     NSView* view = static_cast<NSView*>(mPlug->GetGUI()->OpenWindow(nullptr));
-    mPlug->OnGUIOpen();
+    if (view)
+        mPlug->OnGUIOpen();
     return view;
 }
 

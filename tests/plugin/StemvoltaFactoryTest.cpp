@@ -5,33 +5,35 @@
 #include "framework/KIT_Mutex.h"
 #include "platform/mac/IGraphicsMac.h"
 #include "plugin/Stemvolta.h"
-#include "tests/platform/mac/XvfbDisplay.h"
+#include "tests/platform/mac/UnusedDisplay.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace {
 
-// Ends the X server after the last test, so that no process outlives the
-// program.
-class StopXvfbAtEnd : public ::testing::Environment {
-public:
-    void TearDown() override { XvfbDisplay::Stop(); }
-};
-
-const auto* gStopXvfbAtEnd = ::testing::AddGlobalTestEnvironment(new StopXvfbAtEnd);
-
-// The editor's context sets AppKit up, which needs an X server.
+// No display: the plug-in and its editor's context are made without one (the
+// editor's AppKit waits for the editor's opening).
 class StemvoltaFactoryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!XvfbDisplay::Ensure()) GTEST_SKIP() << "no X server";
+        if (const char* display = std::getenv("DISPLAY")) mDisplay = display;
+        setenv("DISPLAY", UnusedDisplay().c_str(), 1);
     }
+    void TearDown() override {
+        if (mDisplay.empty())
+            unsetenv("DISPLAY");
+        else
+            setenv("DISPLAY", mDisplay.c_str(), 1);
+    }
+    std::string mDisplay;
 };
 
 TEST_F(StemvoltaFactoryTest, InstanceInfoNamesTheBundleAndTheViewClass) {
@@ -46,6 +48,9 @@ TEST_F(StemvoltaFactoryTest, InstanceInfoNamesTheBundleAndTheViewClass) {
     EXPECT_STREQ(kStemvoltaBundleID, graphics->GetBundleID());
     EXPECT_EQ(Stemvolta::kEditorWidth, graphics->Width());
     EXPECT_EQ(Stemvolta::kEditorHeight, graphics->Height());
+    // Only the editor needs the display: without one it does not open.
+    EXPECT_EQ(nullptr, graphics->OpenWindow(nullptr));
+    EXPECT_FALSE(graphics->WindowIsOpen());
 }
 
 TEST_F(StemvoltaFactoryTest, ConstructionsWaitForTheFactoryMutex) {

@@ -289,12 +289,11 @@ int AUHostCommand::RunCommand(const std::vector<std::string>& args, std::FILE* o
     }
     if (output && !output->Open(&error)) return Fail(err, error);
 
-    // A component's editor context sets its windowing up when it is made:
-    // without a display the host brings an X server of its own, ended with
-    // the command.
+    // Only the editor needs a display: without one the host brings an X
+    // server of its own, ended with the command.
     XvfbServer xvfb;
     const char* display = std::getenv("DISPLAY");
-    if ((!display || !*display) && !xvfb.Start())
+    if (command == "editor" && (!display || !*display) && !xvfb.Start())
         return Fail(err, "no display, and no X server (Xvfb) could be started");
     AUHostBundle bundle;
     if (!bundle.Load(args[0], &error)) return Fail(err, error);

@@ -28,9 +28,9 @@ public:
 
     // Opens the editor, replays the gestures, waits for the editor to
     // redraw, writes the screenshot (PNG, the editor's size) and closes the
-    // editor. False, with *error set, when the component has no Cocoa view,
-    // its class is not loaded, the view is not given or the screenshot
-    // cannot be taken.
+    // editor. False, with *error set, when no display can be opened, the
+    // component has no Cocoa view, its class is not loaded, the view is not
+    // given or the screenshot cannot be taken.
     static bool Run(AudioUnit unit, const std::vector<Gesture>& gestures,
                     const std::string& screenshot, std::string* error);
 

@@ -99,10 +99,37 @@ bool AUHostEditor::Screenshot(const std::string& path, int w, int h) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+namespace {
+
+// The host's application. Its one window is borderless: AppKit draws window
+// frames itself instead of measuring a window manager's, which it reports
+// on the standard error where there is none (a registered default: the
+// user's own setting wins). False when AppKit cannot reach the display.
+bool StartApplication() {
+    [[NSUserDefaults standardUserDefaults]
+        registerDefaults:[NSDictionary dictionaryWithObject:@"NO"
+                                                     forKey:@"GSX11HandlesWindowDecorations"]];
+    // GNUstep raises when it finds no window server; this runtime's
+    // exceptions are taken safely only by a C++ catch-all.
+    try {
+        [NSApplication sharedApplication];
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
 bool AUHostEditor::Run(AudioUnit unit, const std::vector<Gesture>& gestures,
                        const std::string& screenshot, std::string* error) {
     NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
-    [NSApplication sharedApplication];
+    if (!StartApplication()) {
+        const char* display = std::getenv("DISPLAY");
+        *error = std::string("no display can be opened at \"") + (display ? display : "") + "\"";
+        [pool release];
+        return false;
+    }
     AudioUnitCocoaViewInfo info = {};
     UInt32 size = sizeof info;
     const OSStatus status = AudioUnitGetProperty(unit, kAudioUnitProperty_CocoaUI,

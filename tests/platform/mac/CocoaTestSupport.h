@@ -9,8 +9,11 @@
 #include "platform/mac/IGraphicsMac.h"
 #include "tests/platform/mac/TestAU.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace cocoatest {
@@ -18,6 +21,11 @@ namespace cocoatest {
 // [main thread] Xvfb and the shared application; false when no X server
 // can be had (the caller skips).
 bool Start();
+// Ends the program's Xvfb, when one runs.
+void StopXvfb();
+// Writes the failed results on the standard error (where a death test's
+// parent shows what its child wrote); true when there was one.
+bool WriteFailures(const ::testing::TestPartResultArray& results);
 
 // A test that needs AppKit: an autorelease pool around it, skipped when no
 // X server can be had. Fixtures deriving from it return from SetUp when
@@ -28,6 +36,14 @@ protected:
     void TearDown() override;
     NSAutoreleasePool* mPool = nil;
 };
+
+// Runs body in a fresh process of this test program (a death test of the
+// re-executing style), for what must happen before Foundation's and
+// AppKit's one-time set-up in a process (body makes its own autorelease
+// pool). body's EXPECTs count there: the child exits 1 after a
+// failure, 0 otherwise, and must write nothing on its standard error. The
+// child's own X server, if body started one, is ended before it exits.
+template <typename Body> void InFreshProcess(Body body);
 
 // Processes the application's events for seconds (timers fire meanwhile).
 void Pump(double seconds);
@@ -122,5 +138,23 @@ private:
 // The screen's w x h pixels at its top-left corner as an image file
 // (ImageMagick's import); false when it cannot be taken.
 bool Screenshot(const char* path, int w, int h);
+
+template <typename Body> void InFreshProcess(Body body)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ::testing::TestPartResultArray results;
+            {
+                ::testing::ScopedFakeTestPartResultReporter reporter(
+                    ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD,
+                    &results);
+                body();
+            }
+            StopXvfb();
+            std::_Exit(WriteFailures(results) ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), ::testing::IsEmpty());
+}
 
 } // namespace cocoatest

@@ -46,6 +46,25 @@ bool Start()
     return true;
 }
 
+void StopXvfb()
+{
+    XvfbDisplay::Stop();
+}
+
+bool WriteFailures(const ::testing::TestPartResultArray& results)
+{
+    bool failed = false;
+    for (int i = 0; i < results.size(); ++i) {
+        const ::testing::TestPartResult& result = results.GetTestPartResult(i);
+        if (!result.failed())
+            continue;
+        failed = true;
+        std::fprintf(stderr, "%s:%d: %s\n", result.file_name() ? result.file_name() : "?",
+                     result.line_number(), result.message());
+    }
+    return failed;
+}
+
 void AppKitTest::SetUp()
 {
     mPool = [[NSAutoreleasePool alloc] init];

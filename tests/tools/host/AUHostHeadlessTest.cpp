@@ -1,0 +1,180 @@
+// auhost and the built bundle on a machine without a display: info, render
+// and save-preset need none and print nothing on the standard error; the
+// render equals the one made with a display; only the editor needs one, and
+// without it the command fails with a message instead of a crash.
+#include "tests/platform/mac/UnusedDisplay.h"
+#include "toolkit/AudioFile.h"
+#include "tools/host/XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Outcome {
+    int status;      // the exit status; -1 when killed by a signal
+    std::string out; // standard output
+    std::string err; // standard error
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::string Quote(const std::string& arg) {
+    std::string quoted = "'";
+    for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// A folder for the test's files, removed with everything in it, and auhost
+// run there with DISPLAY as given ("" leaves it unset) and, when given, one
+// more environment variable (NAME=VALUE).
+class AUHostHeadlessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/auhost-headless-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        ASSERT_NE(nullptr, made);
+        dir = made;
+        WriteSound(Path("in.wav"));
+    }
+    void TearDown() override { std::system(("rm -rf " + Quote(dir)).c_str()); }
+
+    std::string Path(const char* name) const { return dir + "/" + name; }
+
+    Outcome AUHost(const std::string& display, const std::vector<std::string>& args,
+                   const std::string& environment = "") const {
+        std::string command =
+            display.empty() ? "env -u DISPLAY " : "env DISPLAY=" + Quote(display) + " ";
+        if (!environment.empty()) command += Quote(environment) + " ";
+        // A sanitizer build's leak checker lists the suppressions it used on
+        // the standard error at exit: that is not the program's output.
+        std::string lsan = "print_suppressions=0";
+        if (const char* given = std::getenv("LSAN_OPTIONS")) lsan = std::string(given) + ":" + lsan;
+        command += "LSAN_OPTIONS=" + Quote(lsan) + " ";
+        command += Quote(AUHOST_PATH) + " " + Quote(STEMVOLTA_BUNDLE_DIR);
+        for (const std::string& arg : args) command += " " + Quote(arg);
+        command += " 2>" + Quote(Path("stderr.txt"));
+        Outcome run{-1, "", ""};
+        std::FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return run;
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+        const int status = pclose(pipe);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.err = ReadFile(Path("stderr.txt"));
+        return run;
+    }
+
+    // Half a second of a stereo tone mix, 16-bit WAV written by hand.
+    void WriteSound(const std::string& path) const {
+        const int frames = 22050, channels = 2, rate = 44100;
+        std::vector<int16_t> samples;
+        for (int i = 0; i < frames; ++i)
+            for (int c = 0; c < channels; ++c)
+                samples.push_back(static_cast<int16_t>(9000 * std::sin(0.031 * i * (c + 1)) +
+                                                       6000 * std::sin(0.0047 * i)));
+        const uint32_t bytes = static_cast<uint32_t>(samples.size() * 2);
+        std::ofstream file(path, std::ios::binary);
+        auto put32 = [&file](uint32_t v) { file.write(reinterpret_cast<const char*>(&v), 4); };
+        auto put16 = [&file](uint16_t v) { file.write(reinterpret_cast<const char*>(&v), 2); };
+        file.write("RIFF", 4);
+        put32(36 + bytes);
+        file.write("WAVEfmt ", 8);
+        put32(16);
+        put16(1);
+        put16(channels);
+        put32(rate);
+        put32(rate * channels * 2);
+        put16(channels * 2);
+        put16(16);
+        file.write("data", 4);
+        put32(bytes);
+        file.write(reinterpret_cast<const char*>(samples.data()), bytes);
+        ASSERT_TRUE(file.good()) << path;
+    }
+
+    std::string dir;
+};
+
+TEST_F(AUHostHeadlessTest, InfoRenderAndPresetsNeedNoDisplayAndSayNothingOnStderr) {
+    const std::string none = UnusedDisplay();
+    const Outcome info = AUHost(none, {"info"});
+    EXPECT_EQ(0, info.status) << info.err;
+    EXPECT_NE(std::string::npos, info.out.find("Corvena: QX Stemvolta")) << info.out;
+    EXPECT_EQ("", info.err);
+
+    // Nor does it start an X server of its own (here it could not).
+    const Outcome bare = AUHost("", {"info"}, "PATH=" + dir);
+    EXPECT_EQ(0, bare.status) << bare.err;
+    EXPECT_EQ("", bare.err);
+
+    const Outcome saved =
+        AUHost(none, {"save-preset", Path("quiet.aupreset"), "--set", "Vocal=-6"});
+    EXPECT_EQ(0, saved.status) << saved.err;
+    EXPECT_EQ("", saved.err);
+
+    // The state saved without a display restores without one.
+    const Outcome rendered = AUHost(
+        none, {"render", Path("in.wav"), Path("none.wav"), "--preset", Path("quiet.aupreset")});
+    EXPECT_EQ(0, rendered.status) << rendered.err;
+    EXPECT_EQ("", rendered.err);
+
+    // With a display the same render writes the same file.
+    XvfbServer xvfb;
+    if (!xvfb.Start()) GTEST_SKIP() << "no X server for the render with a display";
+    const Outcome shown =
+        AUHost(":" + std::to_string(xvfb.Number()),
+               {"render", Path("in.wav"), Path("shown.wav"), "--set", "Vocal=-6"});
+    EXPECT_EQ(0, shown.status) << shown.err;
+    // The files' headers carry the time of writing: the samples are compared.
+    AudioFile::ChannelList withoutDisplay, withDisplay;
+    ASSERT_NE(nullptr, AudioFile::Load(Path("none.wav").c_str(), &withoutDisplay));
+    ASSERT_NE(nullptr, AudioFile::Load(Path("shown.wav").c_str(), &withDisplay));
+    ASSERT_EQ(2u, withoutDisplay.size());
+    ASSERT_EQ(withDisplay.size(), withoutDisplay.size());
+    for (size_t c = 0; c < withoutDisplay.size(); ++c) {
+        ASSERT_EQ(22050, withoutDisplay[c].GetSize());
+        ASSERT_EQ(withDisplay[c].GetSize(), withoutDisplay[c].GetSize());
+        int differing = 0;
+        double peak = 0.0;
+        for (int i = 0; i < withoutDisplay[c].GetSize(); ++i) {
+            differing += withoutDisplay[c][i] != withDisplay[c][i];
+            peak = std::max(peak, std::fabs(withoutDisplay[c][i]));
+        }
+        EXPECT_EQ(0, differing) << "channel " << c;
+        EXPECT_GT(peak, 0.01) << "channel " << c << " came out silent";
+    }
+}
+
+TEST_F(AUHostHeadlessTest, EditorWithoutADisplayFailsWithAMessage) {
+    const Outcome run = AUHost(UnusedDisplay(), {"editor", "--screenshot", Path("editor.png")});
+    EXPECT_EQ(1, run.status) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("no display")) << run.err;
+    struct stat info;
+    EXPECT_NE(0, stat(Path("editor.png").c_str(), &info)) << "a screenshot was written";
+}
+
+TEST_F(AUHostHeadlessTest, EditorOnItsOwnXServerSaysNothingOnStderr) {
+    const Outcome run = AUHost("", {"editor", "--screenshot", Path("editor.png")});
+    EXPECT_EQ(0, run.status) << run.err;
+    EXPECT_EQ("", run.err);
+}
+
+} // namespace
