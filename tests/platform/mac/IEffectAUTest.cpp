@@ -275,9 +275,10 @@ TEST_F(AdapterTest, EventsForAnyTypeParameterAndScope) {
         AudioUnitParameterID id;
         AudioUnitScope scope;
     };
-    const Case cases[] = {{kAudioUnitEvent_ParameterValueChange, 12, kAudioUnitScope_Input},
-                          {kAudioUnitEvent_BeginParameterChangeGesture, 0, kAudioUnitScope_Output},
-                          {kAudioUnitEvent_PropertyChange, 0xFFFFFFFF, kAudioUnitScope_Global}};
+    const Case cases[] = {
+        {kAudioUnitEvent_ParameterValueChange, 12, kAudioUnitScope_Input},
+        {kAudioUnitEvent_BeginParameterChangeGesture, 0, kAudioUnitScope_Output},
+        {kAudioUnitEvent_EndParameterChangeGesture, 0xFFFFFFFF, kAudioUnitScope_Global}};
     for (const Case& c : cases) plug->SendAUEvent(c.type, c.id, c.scope);
     ASSERT_EQ(AUEventListenerCompatRecordCount(), 3);
     for (int i = 0; i < 3; ++i) {
