@@ -11,8 +11,10 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -68,6 +70,101 @@ OSStatus ReadOtherNotify(void* refCon, AudioUnitRenderActionFlags*, const AudioT
                          UInt32, AudioBufferList*) {
     ReadLatency(refCon);
     return noErr;
+}
+
+// Whether another thread could take the unit's mutex while a listener or
+// notification ran, and what the listener saw.
+struct MutexProbe {
+    IEffectAU* plug = nullptr;
+    std::vector<bool> mutexFree;
+    std::vector<UInt32> bypassSeen;
+    std::vector<int> latencySeen;
+    // Each probe's thread; one that found the mutex held gets it once the
+    // entry has ended, and is joined then.
+    std::vector<std::thread> others;
+
+    void Probe() {
+        auto locked = std::make_shared<std::atomic<bool>>(false);
+        KIT_Mutex* mutex = plug->GetMutex();
+        others.emplace_back([mutex, locked] {
+            mutex->Lock();
+            *locked = true;
+            mutex->Unlock();
+        });
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!*locked && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        mutexFree.push_back(*locked);
+    }
+    ~MutexProbe() { JoinOthers(); }
+    void JoinOthers() {
+        for (std::thread& other : others) other.join();
+        others.clear();
+    }
+};
+
+void ProbeListener(void* refCon, AudioUnit unit, AudioUnitPropertyID id, AudioUnitScope,
+                   AudioUnitElement) {
+    MutexProbe* probe = static_cast<MutexProbe*>(refCon);
+    probe->Probe();
+    if (id == kAudioUnitProperty_Latency) probe->latencySeen.push_back(probe->plug->GetLatency());
+    if (id == kAudioUnitProperty_BypassEffect) {
+        UInt32 bypass = 99, size = sizeof bypass;
+        AudioUnitGetProperty(unit, id, kAudioUnitScope_Global, 0, &bypass, &size);
+        probe->bypassSeen.push_back(bypass);
+    }
+}
+
+OSStatus ProbeNotify(void* refCon, AudioUnitRenderActionFlags*, const AudioTimeStamp*, UInt32,
+                     UInt32, AudioBufferList*) {
+    static_cast<MutexProbe*>(refCon)->Probe();
+    return noErr;
+}
+
+// Listeners hear of a property set before it is applied and of a new latency
+// after it is stored; neither they nor the render notifications run with the
+// unit's mutex held.
+TEST(IEffectAUListeners, RunWithTheUnitsMutexFree) {
+    AudioUnit unit = nullptr;
+    ASSERT_EQ(OpenAComponent(LatencyComponent(), &unit), noErr);
+    MutexProbe probe;
+    probe.plug = static_cast<IEffectAU*>(GetComponentInstanceStorage(unit));
+    for (UInt32 id : {kAudioUnitProperty_BypassEffect, kAudioUnitProperty_Latency})
+        ASSERT_EQ(AudioUnitAddPropertyListener(unit, id, ProbeListener, &probe), noErr);
+    ASSERT_EQ(AudioUnitAddRenderNotify(unit, ProbeNotify, &probe), noErr);
+    const AURenderCallbackStruct silence = {Silence, nullptr};
+    ASSERT_EQ(AudioUnitSetProperty(unit, kAudioUnitProperty_SetRenderCallback,
+                                   kAudioUnitScope_Input, 0, &silence, sizeof silence),
+              noErr);
+    ASSERT_EQ(AudioUnitInitialize(unit), noErr);
+    probe.JoinOthers();
+    probe.mutexFree.clear();
+    probe.latencySeen.clear();
+
+    const UInt32 on = 1;
+    ASSERT_EQ(AudioUnitSetProperty(unit, kAudioUnitProperty_BypassEffect, kAudioUnitScope_Global, 0,
+                                   &on, sizeof on),
+              noErr);
+    EXPECT_EQ(probe.bypassSeen, std::vector<UInt32>{0}); // before it was applied
+    // The bypass resets the unit, which announces its latency.
+    EXPECT_EQ(probe.latencySeen, std::vector<int>{2048});
+
+    probe.plug->SetLatency(1000); // from the plug-in, outside any entry
+    EXPECT_EQ(probe.latencySeen, (std::vector<int>{2048, 1000}));
+    float samples[2][kFrames];
+    struct {
+        UInt32 mNumberBuffers;
+        AudioBuffer mBuffers[2];
+    } list = {2, {{1, kFrames * 4, samples[0]}, {1, kFrames * 4, samples[1]}}};
+    const AudioTimeStamp stamp = SampleTime(0);
+    AudioUnitRenderActionFlags flags = 0;
+    ASSERT_EQ(AudioUnitRender(unit, &flags, &stamp, 0, kFrames,
+                              reinterpret_cast<AudioBufferList*>(&list)),
+              noErr);
+    // Bypass, Latency; Latency; pre- and post-render.
+    EXPECT_EQ(probe.mutexFree, std::vector<bool>(5, true));
+    probe.JoinOthers();
+    CloseComponent(unit);
 }
 
 struct ChainCase {
