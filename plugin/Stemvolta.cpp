@@ -18,9 +18,6 @@ constexpr int32_t FourCharCode(const char (&code)[5]) {
 
 constexpr double kMinLevelDb = -120.0;
 constexpr double kMaxLevelDb = 12.0;
-// Host rates the chain accepts, in Hz.
-constexpr double kMinChainRate = 8000.0;
-constexpr double kMaxChainRate = 768000.0;
 // Largest input sample magnitude the chain takes: 120 dB above full scale,
 // far beyond any real signal, and far below what would overflow the spectra
 // and the networks' float inputs.

@@ -61,6 +61,9 @@ public:
     static constexpr int kOverlapping = 4;
     static constexpr int kFreqRes = 1;
     static constexpr double kStftRate = MaskPredictor::kStftRate;
+    // Host rates the chain runs at, in Hz: every rate the adapter accepts.
+    static constexpr double kMinChainRate = kMinSampleRate;
+    static constexpr double kMaxChainRate = kMaxSampleRate;
     static constexpr int32_t kVersion = 0x00050505;
 
     // [main thread] info: the bundle and view factory the factory names
@@ -155,8 +158,8 @@ private:
     // 2048).
     void UpdateLatency();
     // The host rate the chain runs at: the sample rate, or 44100 Hz when it
-    // is outside 8000 .. 768000 Hz (or not a number), which no host uses and
-    // which would size the chain's buffers from nonsense.
+    // is outside kMinChainRate .. kMaxChainRate (or not a number), which no
+    // host uses and which would size the chain's buffers from nonsense.
     double ChainRate() const;
     // Prepares the audio path at the current rate for host blocks of up to
     // blockSize samples: channel lists, fade-in window, the predictor's and

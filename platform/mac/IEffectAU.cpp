@@ -1,6 +1,7 @@
 // IEffectAU: construction, the component entry and selector dispatch,
 // parameters, listeners, notifications, host time and buses.
 #include "platform/mac/IEffectAU.h"
+#include "platform/mac/IEffectAUEntryLock.h"
 
 #include "framework/IGraphics.h"
 #include "framework/IMidiMsg.h"
@@ -8,9 +9,11 @@
 #include "framework/Trace.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -28,6 +31,23 @@ IEffectAU* Plug(void* storage) {
 // The status as the 32-bit result of the entry.
 ComponentResult Status(OSStatus status) {
     return static_cast<ComponentResult>(status);
+}
+
+// A value from the host truncated to Int: NaN gives 0, a value past Int's
+// range the nearer end of it.
+template <class Int> Int Truncated(double value) {
+    // Int's minimum is a power of two, exact as a double; its negation is
+    // one past the maximum.
+    constexpr double kLow = static_cast<double>(std::numeric_limits<Int>::min());
+    if (std::isnan(value)) return 0;
+    if (value <= kLow) return std::numeric_limits<Int>::min();
+    if (value >= -kLow) return std::numeric_limits<Int>::max();
+    return static_cast<Int>(value);
+}
+
+// A host's time-signature denominator as an int (past INT_MAX: INT_MAX).
+int Denominator(UInt32 denominator) {
+    return static_cast<int>(std::min<UInt32>(denominator, INT_MAX));
 }
 
 } // namespace
@@ -154,7 +174,22 @@ void IEffectAU::FreeRecords() {
 
 ComponentResult IEffectAU::Dispatch(ComponentParameters* params) {
     FW_TRACE();
-    KIT_Mutex::ScopedLock lock(GetMutex());
+    // These two lock the mutex themselves: they tell their listeners and
+    // render notifications with it released.
+    switch (params->what) {
+    case kAudioUnitSetPropertySelect:
+        return SetProperty(ComponentParam<UInt32>(params, 0), ComponentParam<UInt32>(params, 1),
+                           ComponentParam<UInt32>(params, 2), ComponentParam<UInt32>(params, 4),
+                           ComponentParam<const void*>(params, 3));
+    case kAudioUnitRenderSelect:
+        return Status(RenderProc(
+            this, ComponentParam<AudioUnitRenderActionFlags*>(params, 0),
+            ComponentParam<const AudioTimeStamp*>(params, 1), ComponentParam<UInt32>(params, 2),
+            ComponentParam<UInt32>(params, 3), ComponentParam<AudioBufferList*>(params, 4)));
+    default:
+        break;
+    }
+    EntryLock lock(this);
     switch (params->what) {
     case kComponentCanDoSelect: {
         const SInt16 asked = ComponentParam<SInt16>(params, 0);
@@ -205,10 +240,6 @@ ComponentResult IEffectAU::DispatchAudioUnit(ComponentParameters* params) {
                            ComponentParam<UInt32>(params, 2), size ? size : &localSize, &writable,
                            ComponentParam<void*>(params, 3));
     }
-    case kAudioUnitSetPropertySelect:
-        return SetProperty(ComponentParam<UInt32>(params, 0), ComponentParam<UInt32>(params, 1),
-                           ComponentParam<UInt32>(params, 2), ComponentParam<UInt32>(params, 4),
-                           ComponentParam<const void*>(params, 3));
     case kAudioUnitGetParameterSelect:
         return GetParamProc(this, ComponentParam<UInt32>(params, 0),
                             ComponentParam<UInt32>(params, 1), ComponentParam<UInt32>(params, 2),
@@ -236,11 +267,6 @@ ComponentResult IEffectAU::DispatchAudioUnit(ComponentParameters* params) {
                                ComponentParam<AudioUnitPropertyListenerProc>(params, 1), true,
                                ComponentParam<void*>(params, 2));
         return noErr;
-    case kAudioUnitRenderSelect:
-        return Status(RenderProc(
-            this, ComponentParam<AudioUnitRenderActionFlags*>(params, 0),
-            ComponentParam<const AudioTimeStamp*>(params, 1), ComponentParam<UInt32>(params, 2),
-            ComponentParam<UInt32>(params, 3), ComponentParam<AudioBufferList*>(params, 4)));
     case kAudioUnitAddRenderNotifySelect: {
         RenderNotify* notify = new (std::nothrow) RenderNotify{
             ComponentParam<AURenderCallback>(params, 0), ComponentParam<void*>(params, 1)};
@@ -333,7 +359,7 @@ ComponentResult IEffectAU::SetParamProc(void* plug, AudioUnitParameterID idx, Au
     FW_TRACE();
     IEffectAU* self = Plug(plug);
     if (scope != kAudioUnitScope_Global) return kAudioUnitErr_InvalidProperty;
-    KIT_Mutex::ScopedLock lock(self->GetMutex());
+    EntryLock lock(self);
     const int index = static_cast<int>(std::min<UInt32>(idx, INT32_MAX));
     IParam* param = self->GetParam(index);
     if (!param) return kAudioUnitErr_InvalidParameter;
@@ -389,36 +415,70 @@ void IEffectAU::RemovePropertyListener(AudioUnitPropertyID propID,
 
 void IEffectAU::NotifyPropertyListeners(AudioUnitPropertyID propID, AudioUnitScope scope) {
     FW_TRACE();
-    for (int i = 0; i < mPropertyListeners.GetSize(); ++i) {
-        const PropertyListener* listener = mPropertyListeners.Get(i);
-        if (listener->mPropID == propID && listener->mListenerProc)
-            listener->mListenerProc(listener->mProcArgs, mCI, propID, scope, 0);
+    {
+        KIT_Mutex::ScopedLock lock(GetMutex());
+        // With the mutex held, an entry under way is this thread's.
+        if (mEntryDepth > 0) {
+            for (int i = 0; i < mNPendingNotices; ++i)
+                if (mPendingNotices[i].mPropID == propID && mPendingNotices[i].mScope == scope)
+                    return;
+            if (mNPendingNotices < kMaxPendingNotices) {
+                mPendingNotices[mNPendingNotices++] = {propID, scope};
+                return;
+            }
+        }
+    }
+    CallPropertyListeners(propID, scope);
+}
+
+void IEffectAU::CallPropertyListeners(AudioUnitPropertyID propID, AudioUnitScope scope) {
+    FW_TRACE();
+    // One listener at a time is copied under the mutex and called without
+    // it; one added or removed meanwhile by another thread may be missed.
+    for (int i = 0;; ++i) {
+        PropertyListener listener;
+        ComponentInstance instance;
+        {
+            KIT_Mutex::ScopedLock lock(GetMutex());
+            const int n = mPropertyListeners.GetSize();
+            while (i < n && (mPropertyListeners.Get(i)->mPropID != propID ||
+                             !mPropertyListeners.Get(i)->mListenerProc))
+                ++i;
+            if (i >= n) return;
+            listener = *mPropertyListeners.Get(i);
+            instance = mCI;
+        }
+        listener.mListenerProc(listener.mProcArgs, instance, propID, scope, 0);
     }
 }
 
-void IEffectAU::SendAUEvent(AudioUnitEventType type, int idx) {
+void IEffectAU::SendAUEvent(AudioUnitEventType type, AudioUnitParameterID paramID,
+                            AudioUnitScope scope) {
     AudioUnitEvent event = {};
     event.mEventType = type;
     event.mArgument.mParameter.mAudioUnit = mCI;
-    event.mArgument.mParameter.mParameterID = static_cast<AudioUnitParameterID>(idx);
-    event.mArgument.mParameter.mScope = kAudioUnitScope_Global;
+    event.mArgument.mParameter.mParameterID = paramID;
+    event.mArgument.mParameter.mScope = scope;
     event.mArgument.mParameter.mElement = 0;
     AUEventListenerNotify(nullptr, nullptr, &event);
 }
 
 void IEffectAU::BeginInformHostOfParamChange(int idx) {
     FW_TRACE();
-    SendAUEvent(kAudioUnitEvent_BeginParameterChangeGesture, idx);
+    SendAUEvent(kAudioUnitEvent_BeginParameterChangeGesture, static_cast<AudioUnitParameterID>(idx),
+                kAudioUnitScope_Global);
 }
 
 void IEffectAU::InformHostOfParamChange(int idx, double normalizedValue) {
     FW_TRACE();
-    SendAUEvent(kAudioUnitEvent_ParameterValueChange, idx);
+    SendAUEvent(kAudioUnitEvent_ParameterValueChange, static_cast<AudioUnitParameterID>(idx),
+                kAudioUnitScope_Global);
 }
 
 void IEffectAU::EndInformHostOfParamChange(int idx) {
     FW_TRACE();
-    SendAUEvent(kAudioUnitEvent_EndParameterChangeGesture, idx);
+    SendAUEvent(kAudioUnitEvent_EndParameterChangeGesture, static_cast<AudioUnitParameterID>(idx),
+                kAudioUnitScope_Global);
 }
 
 void IEffectAU::InformHostOfProgramChange() {
@@ -513,8 +573,8 @@ void IEffectAU::GetTime(ITimeInfo* timeInfo) {
     UInt32 denominator;
     Float64 downBeat;
     if (HostTime::MusicalTime(mHostCallbacks, &numerator, &denominator, &downBeat)) {
-        timeInfo->mNumerator = static_cast<int>(numerator);
-        timeInfo->mDenominator = static_cast<int>(denominator);
+        timeInfo->mNumerator = Truncated<int32_t>(numerator);
+        timeInfo->mDenominator = Denominator(denominator);
         if (downBeat > 0.0) timeInfo->mLastBar = downBeat;
     }
 }
@@ -525,7 +585,7 @@ int64_t IEffectAU::GetSamplePos() {
     Float64 sample, cycleStart, cycleEnd;
     if (!HostTime::Transport(mHostCallbacks, &playing, &sample, &cycling, &cycleStart, &cycleEnd))
         return 0;
-    return static_cast<int64_t>(sample + 0.5);
+    return Truncated<int64_t>(sample + 0.5);
 }
 
 double IEffectAU::GetTempo() {
@@ -541,8 +601,8 @@ void IEffectAU::GetTimeSig(int* numerator, int* denominator) {
     UInt32 den;
     Float64 downBeat;
     if (!HostTime::MusicalTime(mHostCallbacks, &num, &den, &downBeat)) return;
-    if (numerator) *numerator = static_cast<int>(num);
-    if (denominator) *denominator = static_cast<int>(den);
+    if (numerator) *numerator = Truncated<int>(num);
+    if (denominator) *denominator = Denominator(den);
 }
 
 // ---- Buses and connections ----
@@ -555,7 +615,9 @@ void IEffectAU::SetBlockSize(int blockSize) {
                           {&mOutScratchBuf, NOutChannels()},
                           {&mSpareBuf, 1}}) {
         buf->Resize(frames * n);
-        ok = ok && buf->GetSize() == frames * n;
+        // A smaller block that could not be reallocated keeps the larger one,
+        // which holds it as well.
+        ok = ok && buf->GetSize() >= frames * n;
         if (buf->GetSize() > 0) std::fill_n(buf->Get(), buf->GetSize(), 0.0f);
     }
     // Renders index the scratch buffers by frames: a failed allocation
@@ -573,14 +635,14 @@ void IEffectAU::AssessInputConnections() {
         InputConnection* connection = mInputConnections.Get(i);
         if (!connection) continue;
         if (connection->mUpstreamRenderProc && connection->mUpstreamObj)
-            connection->mConnType = kDirectFastProc;
+            connection->mConnType = ConnectionKind::DirectFastProc;
         else if (connection->mUpstreamUnit)
-            connection->mConnType = kDirectNoFastProc;
+            connection->mConnType = ConnectionKind::DirectNoFastProc;
         else if (connection->mCallbackProc)
-            connection->mConnType = kRenderCallback;
+            connection->mConnType = ConnectionKind::RenderCallback;
         else
-            connection->mConnType = kNotConnected;
-        bus->mConnected = connection->mConnType != kNotConnected;
+            connection->mConnType = ConnectionKind::NotConnected;
+        bus->mConnected = connection->mConnType != ConnectionKind::NotConnected;
         if (!bus->mConnected) continue;
         if (bus->mNHostChannels < 0) bus->mNHostChannels = bus->mNPlugChannels;
         const int start = bus->mPlugChannelStartIdx;

@@ -6,9 +6,14 @@
 // gestures and host time, and the class-info state and factory presets.
 //
 // Threads and locks: every selector but open and close holds the plug-in's
-// recursive mutex for its whole run (render on the host's audio thread,
+// recursive mutex while it works (render on the host's audio thread,
 // property and parameter calls on any host thread, the editor on the main
-// thread all meet there).
+// thread all meet there). Property listeners and render notifications are
+// called with the mutex released: a listener may call into another unit that
+// is itself waiting for this one (a unit pulling its input from this one
+// holds its own mutex while it does), which would otherwise stop both threads
+// for good. What a call tells its listeners is noted under the mutex and told
+// once the outermost entry has released it.
 #include "framework/IEffectBase.h"
 #include "platform/mac/IEffectInstanceInfo.h"
 
@@ -42,7 +47,13 @@ public:
         int mPlugChannelStartIdx = 0; // first of the bus's plug channels
     };
 
-    enum EConnectionKind { kNotConnected = 0, kDirectFastProc, kDirectNoFastProc, kRenderCallback };
+    // How an input bus is fed, from its connection record.
+    enum class ConnectionKind {
+        NotConnected = 0,
+        DirectFastProc = 1,   // the upstream unit's render proc, called directly
+        DirectNoFastProc = 2, // AudioUnitRender on the upstream unit
+        RenderCallback = 3,   // the host's render callback
+    };
 
     // Where an input bus's samples come from.
     struct InputConnection {
@@ -52,7 +63,7 @@ public:
         AURenderCallback mUpstreamRenderProc = nullptr; // the upstream unit's fast render proc
         AURenderCallback mCallbackProc = nullptr;       // the host's render callback
         void* mCallbackRefCon = nullptr;
-        EConnectionKind mConnType = kNotConnected;
+        ConnectionKind mConnType = ConnectionKind::NotConnected;
     };
 
     struct PropertyListener {
@@ -128,6 +139,20 @@ public:
 
     // ---- Properties, render and connections ----
 
+    // Host sample rates the unit accepts, in Hz (SampleRate and StreamFormat
+    // refuse others).
+    static constexpr double kMinSampleRate = 8000.0;
+    static constexpr double kMaxSampleRate = 768000.0;
+    static bool IsSupportedSampleRate(double rate) {
+        return rate >= kMinSampleRate && rate <= kMaxSampleRate; // false for NaN
+    }
+    // [any thread] 32-bit float linear PCM of nChannels channels at
+    // sampleRate Hz, packed, one frame per packet. Interleaved: one buffer of
+    // all channels (4 * nChannels bytes a frame); else one buffer a channel
+    // (4 bytes a frame), the only layout the render reads and writes.
+    static void FillStreamDescription(AudioStreamBasicDescription* description, double sampleRate,
+                                      int nChannels, bool interleaved);
+
     // [host thread] A property's size and writability, and its value when
     // data is not null. *dataSize holds the capacity of data on entry (read
     // only when data is given) and the property's size on return; a capacity
@@ -136,12 +161,15 @@ public:
     ComponentResult GetProperty(AudioUnitPropertyID propID, AudioUnitScope scope,
                                 AudioUnitElement element, UInt32* dataSize, Boolean* writable,
                                 void* data);
-    // [host thread] Tells the property's listeners, then applies dataSize
-    // bytes at data; -10851 when data is null or shorter than the property's
-    // record, or holds a value the unit refuses.
+    // [host thread] Tells the property's listeners (with no unit mutex held
+    // when the caller holds none), then applies dataSize bytes at data under
+    // the mutex; -10851 when data is null or shorter than the property's
+    // record, or holds a value the unit refuses. A refused value changes
+    // nothing.
     ComponentResult SetProperty(AudioUnitPropertyID propID, AudioUnitScope scope,
                                 AudioUnitElement element, UInt32 dataSize, const void* data);
-    // [audio thread] no allocation; takes only the plug-in mutex. The
+    // [audio thread] no allocation; takes only the plug-in mutex, and calls
+    // the render notifications with it released. The
     // AURenderCallback-shaped render function, also handed out through the
     // FastDispatch property. Pulls the inputs once per time stamp (the
     // first render after a reset or initialise always pulls), processes
@@ -169,7 +197,11 @@ public:
     void AssessInputConnections();
     // Every bus unconnected with no host channel count, every connection cleared.
     void ResetBusConnections();
-    // Calls each listener of propID, in order, with scope and element 0.
+    // [any thread] no allocation. Calls each listener of propID, in order,
+    // with scope and element 0. Inside a selector or render of this unit the
+    // call is noted and made once the entry has released the mutex; else the
+    // listeners are called at once, each copied under the mutex and called
+    // without this call holding it.
     void NotifyPropertyListeners(AudioUnitPropertyID propID, AudioUnitScope scope);
 
     int NInBuses() const { return mInBuses.GetSize(); }
@@ -214,7 +246,9 @@ protected:
     void RemovePropertyListener(AudioUnitPropertyID propID, AudioUnitPropertyListenerProc proc,
                                 bool matchUserData, void* userData);
     ComponentResult ScheduleParameters(const AudioUnitParameterEvent* events, UInt32 count);
-    void SendAUEvent(AudioUnitEventType type, int idx);
+    // [any thread] Posts one event of type to the host's event listeners for
+    // parameter paramID in scope (element 0) of this instance.
+    void SendAUEvent(AudioUnitEventType type, AudioUnitParameterID paramID, AudioUnitScope scope);
     // Property handlers, each given a checked record (GetProperty and
     // SetProperty check sizes first).
     ComponentResult GetParameterInfo(AudioUnitElement element, AudioUnitParameterInfo* info);
@@ -224,20 +258,36 @@ protected:
     ComponentResult GetCocoaViewInfo(AudioUnitCocoaViewInfo* info);
     ComponentResult GetParameterText(AudioUnitPropertyID propID, void* data);
     ComponentResult GetValueFromString(AudioUnitParameterValueFromString* request);
+    // SetProperty's work once its listeners have been told, under the mutex.
+    ComponentResult ApplyProperty(AudioUnitPropertyID propID, AudioUnitScope scope,
+                                  AudioUnitElement element, UInt32 dataSize, const void* data);
     ComponentResult SetStreamFormat(AudioUnitScope scope, AudioUnitElement element,
                                     const AudioStreamBasicDescription& format);
     ComponentResult MakeConnection(const AudioUnitConnection& connection);
     ComponentResult SetSampleRateProperty(double rate);
+    // Refuses, with the previous size and buffers kept, a size whose buffers
+    // cannot be allocated.
+    ComponentResult SetMaxFramesProperty(UInt32 frames);
     // The 1-based position of group in the clump list, appended when new;
     // 0 when it cannot be added.
     UInt32 ClumpIDOf(const char* group);
     // The output spare buffer, zeroed for nFrames; it stands in for host
     // buffers past a bus's channels.
     float* ZeroedSpare(UInt32 nFrames);
-    // Render steps: pulls every connected input bus (0 or the first
-    // upstream failure) and connects and attaches the output bus's buffers.
+    // Render steps, under the mutex: are the arguments and the unit fit for
+    // a render; pulls the inputs once per time stamp, attaches the bus and
+    // processes once the last connected bus is attached (0 or the first
+    // upstream failure).
+    bool CanRender(const AudioTimeStamp* timeStamp, UInt32 outputBusIdx, UInt32 nFrames,
+                   const AudioBufferList* bufferList) const;
+    OSStatus RenderBus(const AudioTimeStamp* timeStamp, UInt32 outputBusIdx, UInt32 nFrames,
+                       AudioBufferList* bufferList);
+    // Pulls every connected input bus (0 or the first upstream failure) and
+    // connects and attaches the output bus's buffers.
     OSStatus PullInputs(const AudioTimeStamp* timeStamp, UInt32 nFrames);
     void AttachOutputBus(int busIdx, UInt32 nFrames, AudioBufferList* bufferList);
+    // Calls each render notification with what as its action flags, none
+    // of them with the mutex held by this call.
     void SendRenderNotify(AudioUnitRenderActionFlags what, const AudioTimeStamp* timeStamp,
                           UInt32 busIdx, UInt32 nFrames, AudioBufferList* bufferList);
     // Set by the HostCallbacks property; every callback may be null.
@@ -245,6 +295,20 @@ protected:
 
 private:
     struct HostTime;
+    class EntryLock;
+
+    // A property change noted inside an entry, told when it ends.
+    struct PendingNotice {
+        AudioUnitPropertyID mPropID;
+        AudioUnitScope mScope;
+    };
+    // Distinct notices one entry can note (Latency, PresentPreset,
+    // StreamFormat ... ); past that they are told at once.
+    static constexpr int kMaxPendingNotices = 8;
+
+    // Calls the listeners of propID now, none of them with the mutex held by
+    // this call.
+    void CallPropertyListeners(AudioUnitPropertyID propID, AudioUnitScope scope);
 
     // Constructor steps: copies the instance info's names and builds the
     // buses and input connection records; throws std::bad_alloc when any of
@@ -272,6 +336,11 @@ private:
     // Set while the inputs are pulled: a pull that comes back into this unit
     // is a connection cycle and is refused.
     bool mPulling = false;
+    // Entries of this unit under way on the thread holding the mutex, and the
+    // notices they noted; both guarded by the mutex.
+    int mEntryDepth = 0;
+    int mNPendingNotices = 0;
+    PendingNotice mPendingNotices[kMaxPendingNotices] = {};
     // Parameter group names in the order the host first saw them (clumps).
     KIT_PtrList<KIT_String> mClumpNames;
     KIT_PtrList<RenderNotify> mRenderNotify;

@@ -1,6 +1,7 @@
 // IEffectAU: the property table (GetProperty, SetProperty) and the
 // connections the properties make.
 #include "platform/mac/IEffectAU.h"
+#include "platform/mac/IEffectAUEntryLock.h"
 
 #include "framework/Trace.h"
 
@@ -100,6 +101,22 @@ AudioChannelLayoutTag GetChannelLayoutTag(int nChannels) {
 
 } // namespace
 
+void IEffectAU::FillStreamDescription(AudioStreamBasicDescription* description, double sampleRate,
+                                      int nChannels, bool interleaved) {
+    const UInt32 channels = static_cast<UInt32>(std::max(nChannels, 0));
+    const UInt32 frameBytes = interleaved ? 4 * channels : 4;
+    *description = {};
+    description->mSampleRate = sampleRate;
+    description->mFormatID = kAudioFormatLinearPCM;
+    description->mFormatFlags = kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked |
+                                (interleaved ? 0 : kAudioFormatFlagIsNonInterleaved);
+    description->mBytesPerPacket = frameBytes;
+    description->mFramesPerPacket = 1;
+    description->mBytesPerFrame = frameBytes;
+    description->mChannelsPerFrame = channels;
+    description->mBitsPerChannel = 32;
+}
+
 IEffectAU::BusChannels* IEffectAU::GetBus(AudioUnitScope scope, AudioUnitElement element) {
     switch (scope) {
     case kAudioUnitScope_Global:
@@ -188,17 +205,10 @@ ComponentResult IEffectAU::GetProperty(AudioUnitPropertyID propID, AudioUnitScop
         const BusChannels* bus = GetBus(scope, element);
         if (!bus) return kAudioUnitErr_InvalidProperty;
         if (!reply.Write(sizeof(AudioStreamBasicDescription), true, &status)) return status;
-        AudioStreamBasicDescription format = {};
-        format.mSampleRate = GetSampleRate();
-        format.mFormatID = kAudioFormatLinearPCM;
-        format.mFormatFlags =
-            kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked | kAudioFormatFlagIsNonInterleaved;
-        format.mBytesPerPacket = 4;
-        format.mFramesPerPacket = 1;
-        format.mBytesPerFrame = 4;
-        format.mChannelsPerFrame =
-            static_cast<UInt32>(bus->mNHostChannels >= 0 ? bus->mNHostChannels : bus->mNPlugChannels);
-        format.mBitsPerChannel = 32;
+        AudioStreamBasicDescription format;
+        FillStreamDescription(&format, GetSampleRate(),
+                              bus->mNHostChannels >= 0 ? bus->mNHostChannels : bus->mNPlugChannels,
+                              false);
         Put(data, format);
         return noErr;
     }
@@ -504,9 +514,11 @@ ComponentResult IEffectAU::GetValueFromString(AudioUnitParameterValueFromString*
     }
     char* end = nullptr;
     const double value = std::strtod(text, &end);
-    while (end && (*end == ' ' || *end == '\t')) ++end;
-    if (end == text || !end || *end || !std::isfinite(value))
-        return kAudioUnitErr_InvalidPropertyValue;
+    // Blanks alone hold no number (strtod reads none); blanks after one are
+    // allowed.
+    if (!end || end == text) return kAudioUnitErr_InvalidPropertyValue;
+    while (*end == ' ' || *end == '\t') ++end;
+    if (*end || !std::isfinite(value)) return kAudioUnitErr_InvalidPropertyValue;
     request->outValue =
         static_cast<AudioUnitParameterValue>(param->GetNegateDisplay() ? -value : value);
     return noErr;
@@ -519,6 +531,14 @@ ComponentResult IEffectAU::SetProperty(AudioUnitPropertyID propID, AudioUnitScop
                                        const void* data) {
     FW_TRACE();
     NotifyPropertyListeners(propID, scope);
+    EntryLock lock(this);
+    return ApplyProperty(propID, scope, element, dataSize, data);
+}
+
+ComponentResult IEffectAU::ApplyProperty(AudioUnitPropertyID propID, AudioUnitScope scope,
+                                         AudioUnitElement element, UInt32 dataSize,
+                                         const void* data) {
+    FW_TRACE();
     const auto fits = [&](size_t n) { return data && dataSize >= n; };
     const ComponentResult shortData = kAudioUnitErr_InvalidPropertyValue;
 
@@ -544,11 +564,7 @@ ComponentResult IEffectAU::SetProperty(AudioUnitPropertyID propID, AudioUnitScop
         return SetStreamFormat(scope, element, Take<AudioStreamBasicDescription>(data));
     case kAudioUnitProperty_MaximumFramesPerSlice: {
         if (!fits(sizeof(UInt32))) return shortData;
-        const UInt32 frames = Take<UInt32>(data);
-        if (frames > static_cast<UInt32>(INT_MAX)) return kAudioUnitErr_InvalidPropertyValue;
-        SetBlockSize(static_cast<int>(frames));
-        Reset();
-        return noErr;
+        return SetMaxFramesProperty(Take<UInt32>(data));
     }
     case kAudioUnitProperty_BypassEffect: {
         if (!fits(sizeof(UInt32))) return shortData;
@@ -606,8 +622,23 @@ ComponentResult IEffectAU::SetProperty(AudioUnitPropertyID propID, AudioUnitScop
 
 ComponentResult IEffectAU::SetSampleRateProperty(double rate) {
     FW_TRACE();
-    if (!std::isfinite(rate) || rate <= 0.0) return kAudioUnitErr_InvalidPropertyValue;
+    if (!IsSupportedSampleRate(rate)) return kAudioUnitErr_InvalidPropertyValue;
     SetSampleRate(rate);
+    Reset();
+    return noErr;
+}
+
+ComponentResult IEffectAU::SetMaxFramesProperty(UInt32 frames) {
+    FW_TRACE();
+    if (frames > static_cast<UInt32>(INT_MAX)) return kAudioUnitErr_InvalidPropertyValue;
+    const int previous = GetBlockSize();
+    const int size = static_cast<int>(frames);
+    SetBlockSize(size);
+    if (GetBlockSize() != size || mScratchFrames != size) {
+        // Some buffer could not grow: back to the size every buffer held.
+        SetBlockSize(previous);
+        return kAudioUnitErr_InvalidPropertyValue;
+    }
     Reset();
     return noErr;
 }
@@ -615,26 +646,24 @@ ComponentResult IEffectAU::SetSampleRateProperty(double rate) {
 ComponentResult IEffectAU::SetStreamFormat(AudioUnitScope scope, AudioUnitElement element,
                                            const AudioStreamBasicDescription& format) {
     FW_TRACE();
-    BusChannels* bus = GetBus(scope, element);
-    bus->mNHostChannels = 0;
+    // A refused format changes nothing: a host that tries one and keeps its
+    // old format still has a unit that initialises and renders.
     const UInt32 channels = format.mChannelsPerFrame;
-    const bool ok = channels > 0 && channels <= static_cast<UInt32>(kMaxBusChannels) &&
-                    IsFloatNonInterleaved(format) &&
-                    CheckStreamFormatIO(scope, element, static_cast<int>(channels));
+    if (channels == 0 || channels > static_cast<UInt32>(kMaxBusChannels) ||
+        !IsFloatNonInterleaved(format) ||
+        !CheckStreamFormatIO(scope, element, static_cast<int>(channels)))
+        return kAudioUnitErr_InvalidProperty;
     // 0 leaves the rate as it is.
     const double rate = format.mSampleRate;
-    const bool rateOk = rate == 0.0 || (std::isfinite(rate) && rate > 0.0);
-    if (ok && rateOk) {
-        bus->mNHostChannels = static_cast<int>(channels);
-        // A new rate re-rates the processing, as the SampleRate property does.
-        if (rate > 0.0 && rate != GetSampleRate()) {
-            SetSampleRate(rate);
-            Reset();
-        }
+    if (rate != 0.0 && !IsSupportedSampleRate(rate)) return kAudioUnitErr_InvalidPropertyValue;
+    GetBus(scope, element)->mNHostChannels = static_cast<int>(channels);
+    // A new rate re-rates the processing, as the SampleRate property does.
+    if (rate != 0.0 && rate != GetSampleRate()) {
+        SetSampleRate(rate);
+        Reset();
     }
     AssessInputConnections();
-    if (!ok) return kAudioUnitErr_InvalidProperty;
-    return rateOk ? ComponentResult(noErr) : ComponentResult(kAudioUnitErr_InvalidPropertyValue);
+    return noErr;
 }
 
 ComponentResult IEffectAU::MakeConnection(const AudioUnitConnection& connection) {

@@ -1,6 +1,7 @@
 // IEffectAU: the render road (pulling the inputs, the host's output
 // buffers, processing once per time stamp) and render notifications.
 #include "platform/mac/IEffectAU.h"
+#include "platform/mac/IEffectAUEntryLock.h"
 
 #include "framework/Trace.h"
 
@@ -41,53 +42,72 @@ OSStatus IEffectAU::RenderProc(void* plug, AudioUnitRenderActionFlags* flags,
     FW_TRACE();
     IEffectAU* self = static_cast<IEffectAU*>(plug);
     if (!self) return kAudioUnitErr_InvalidPropertyValue;
-    KIT_Mutex::ScopedLock lock(self->GetMutex());
-    const int maxFrames = std::min(self->GetBlockSize(), self->mScratchFrames);
-    if (!timeStamp || !(timeStamp->mFlags & kAudioTimeStampSampleTimeValid) || !bufferList ||
-        outputBusIdx >= static_cast<UInt32>(self->NOutBuses()) ||
-        nFrames > static_cast<UInt32>(maxFrames) || self->mPulling ||
-        !HostBuffersHold(*bufferList,
-                         self->mOutBuses.Get(static_cast<int>(outputBusIdx))->mNPlugChannels,
-                         nFrames))
-        return kAudioUnitErr_InvalidPropertyValue;
-    for (int i = 0; i < self->NInBuses(); ++i) {
-        const BusChannels* bus = self->mInBuses.Get(i);
-        if (bus->mConnected && bus->mNHostChannels > kMaxBusChannels)
+    {
+        KIT_Mutex::ScopedLock lock(self->GetMutex());
+        if (!self->CanRender(timeStamp, outputBusIdx, nFrames, bufferList))
             return kAudioUnitErr_InvalidPropertyValue;
     }
-
     self->SendRenderNotify(kAudioUnitRenderAction_PreRender, timeStamp, outputBusIdx, nFrames,
                            bufferList);
-    // A second output bus of the same time stamp reuses the inputs pulled.
-    if (timeStamp->mSampleTime != self->mLastRenderSampleTime) {
-        const OSStatus status = self->PullInputs(timeStamp, nFrames);
+    {
+        EntryLock lock(self);
+        // The unit may have changed while the notifications ran unlocked.
+        if (!self->CanRender(timeStamp, outputBusIdx, nFrames, bufferList))
+            return kAudioUnitErr_InvalidPropertyValue;
+        const OSStatus status = self->RenderBus(timeStamp, outputBusIdx, nFrames, bufferList);
         if (status != noErr) return status;
-        self->mLastRenderSampleTime = timeStamp->mSampleTime;
+    }
+    self->SendRenderNotify(kAudioUnitRenderAction_PostRender, timeStamp, outputBusIdx, nFrames,
+                           bufferList);
+    return noErr;
+}
+
+bool IEffectAU::CanRender(const AudioTimeStamp* timeStamp, UInt32 outputBusIdx, UInt32 nFrames,
+                          const AudioBufferList* bufferList) const {
+    const int maxFrames = std::min(GetBlockSize(), mScratchFrames);
+    if (!timeStamp || !(timeStamp->mFlags & kAudioTimeStampSampleTimeValid) || !bufferList ||
+        outputBusIdx >= static_cast<UInt32>(NOutBuses()) ||
+        nFrames > static_cast<UInt32>(maxFrames) || mPulling ||
+        !HostBuffersHold(*bufferList, mOutBuses.Get(static_cast<int>(outputBusIdx))->mNPlugChannels,
+                         nFrames))
+        return false;
+    for (int i = 0; i < NInBuses(); ++i) {
+        const BusChannels* bus = mInBuses.Get(i);
+        if (bus->mConnected && bus->mNHostChannels > kMaxBusChannels) return false;
+    }
+    return true;
+}
+
+OSStatus IEffectAU::RenderBus(const AudioTimeStamp* timeStamp, UInt32 outputBusIdx, UInt32 nFrames,
+                              AudioBufferList* bufferList) {
+    // A second output bus of the same time stamp reuses the inputs pulled.
+    if (timeStamp->mSampleTime != mLastRenderSampleTime) {
+        const OSStatus status = PullInputs(timeStamp, nFrames);
+        if (status != noErr) return status;
+        mLastRenderSampleTime = timeStamp->mSampleTime;
     }
     const int busIdx = static_cast<int>(outputBusIdx);
-    self->AttachOutputBus(busIdx, nFrames, bufferList);
+    AttachOutputBus(busIdx, nFrames, bufferList);
 
     // The processing runs once, with the last connected output bus.
-    const int nBuses = self->NOutBuses();
+    const int nBuses = NOutBuses();
     int lastConnected = nBuses - 1;
     for (int i = 0; i < nBuses; ++i) {
-        if (!self->mOutBuses.Get(i)->mConnected) {
+        if (!mOutBuses.Get(i)->mConnected) {
             lastConnected = i - 1;
             break;
         }
     }
     if (busIdx == lastConnected) {
         if (busIdx + 1 < nBuses) {
-            const int first = self->mOutBuses.Get(busIdx + 1)->mPlugChannelStartIdx;
-            self->SetOutputChannelConnections(first, self->NOutChannels() - first, false);
+            const int first = mOutBuses.Get(busIdx + 1)->mPlugChannelStartIdx;
+            SetOutputChannelConnections(first, NOutChannels() - first, false);
         }
-        if (self->IsBypassed())
-            self->PassThroughBuffers(static_cast<int>(nFrames));
+        if (IsBypassed())
+            PassThroughBuffers(static_cast<int>(nFrames));
         else
-            self->ProcessBuffers(static_cast<int>(nFrames));
+            ProcessBuffers(static_cast<int>(nFrames));
     }
-    self->SendRenderNotify(kAudioUnitRenderAction_PostRender, timeStamp, outputBusIdx, nFrames,
-                           bufferList);
     return noErr;
 }
 
@@ -108,7 +128,7 @@ OSStatus IEffectAU::PullInputs(const AudioTimeStamp* timeStamp, UInt32 nFrames) 
             buffer.mData = nullptr;
             // A host callback fills buffers we supply: each own channel its
             // part of the input scratch, the channels past them the spare.
-            if (connection->mConnType == kRenderCallback)
+            if (connection->mConnType == ConnectionKind::RenderCallback)
                 buffer.mData = c < nOwn ? mInScratchBuf.Get() +
                                               (bus->mPlugChannelStartIdx + c) * frames
                                         : mSpareBuf.Get();
@@ -117,15 +137,15 @@ OSStatus IEffectAU::PullInputs(const AudioTimeStamp* timeStamp, UInt32 nFrames) 
         OSStatus status = noErr;
         mPulling = true;
         switch (connection->mConnType) {
-        case kRenderCallback:
+        case ConnectionKind::RenderCallback:
             status = connection->mCallbackProc(connection->mCallbackRefCon, &flags, timeStamp,
                                                static_cast<UInt32>(i), nFrames, AsList(&list));
             break;
-        case kDirectNoFastProc:
+        case ConnectionKind::DirectNoFastProc:
             status = AudioUnitRender(connection->mUpstreamUnit, &flags, timeStamp,
                                      connection->mUpstreamBusIdx, nFrames, AsList(&list));
             break;
-        case kDirectFastProc:
+        case ConnectionKind::DirectFastProc:
             status = connection->mUpstreamRenderProc(connection->mUpstreamObj, &flags, timeStamp,
                                                      connection->mUpstreamBusIdx, nFrames,
                                                      AsList(&list));
@@ -189,10 +209,18 @@ float* IEffectAU::ZeroedSpare(UInt32 nFrames) {
 
 void IEffectAU::SendRenderNotify(AudioUnitRenderActionFlags what, const AudioTimeStamp* timeStamp,
                                  UInt32 busIdx, UInt32 nFrames, AudioBufferList* bufferList) {
-    for (int i = 0; i < mRenderNotify.GetSize(); ++i) {
-        const RenderNotify* notify = mRenderNotify.Get(i);
+    // One record at a time is copied under the mutex (no allocation) and
+    // called without it; one added or removed meanwhile by another thread
+    // may be missed.
+    for (int i = 0;; ++i) {
+        RenderNotify notify;
+        {
+            KIT_Mutex::ScopedLock lock(GetMutex());
+            if (i >= mRenderNotify.GetSize()) return;
+            notify = *mRenderNotify.Get(i);
+        }
         AudioUnitRenderActionFlags flags = what;
-        if (notify->mFunc)
-            notify->mFunc(notify->mUserData, &flags, timeStamp, busIdx, nFrames, bufferList);
+        if (notify.mFunc)
+            notify.mFunc(notify.mUserData, &flags, timeStamp, busIdx, nFrames, bufferList);
     }
 }

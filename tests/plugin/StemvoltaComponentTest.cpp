@@ -272,6 +272,22 @@ TEST_F(StemvoltaComponentProperties, LatencyFollowsTheRateAtOnce) {
               noErr);
     ASSERT_EQ(Get(kAudioUnitProperty_Latency, kGlobal, 0, &seconds), noErr);
     EXPECT_DOUBLE_EQ(seconds, 2560.0 / 44100.0);
+
+    // Rates the chain cannot run are refused, by either property, and the
+    // latency stays what the chain has.
+    for (Float64 bad : {1.0, Stemvolta::kMinChainRate - 1, Stemvolta::kMaxChainRate + 1, 1e12}) {
+        EXPECT_EQ(
+            AudioUnitSetProperty(unit, kAudioUnitProperty_SampleRate, kGlobal, 0, &bad, sizeof bad),
+            kAudioUnitErr_InvalidPropertyValue)
+            << bad;
+        const AudioStreamBasicDescription badFormat = FloatFormat(2, bad);
+        EXPECT_EQ(AudioUnitSetProperty(unit, kAudioUnitProperty_StreamFormat, kAudioUnitScope_Input,
+                                       0, &badFormat, sizeof badFormat),
+                  kAudioUnitErr_InvalidPropertyValue)
+            << bad;
+        ASSERT_EQ(Get(kAudioUnitProperty_Latency, kGlobal, 0, &seconds), noErr);
+        EXPECT_DOUBLE_EQ(seconds, 2560.0 / 44100.0) << bad;
+    }
 }
 
 TEST_F(StemvoltaComponentProperties, CocoaViewAndHostIdentity) {

@@ -304,11 +304,19 @@ TEST_F(PropertiesTest, ParameterTextsBothWays) {
         OSStatus status;
         Float32 value;
     };
-    const ValueCase values[] = {
-        {0, "-7.5", noErr, -7.5f},   {0, " 12 ", noErr, 12.0f},  {3, "2", noErr, -2.0f},
-        {2, "On", noErr, 1.0f},      {2, "Maybe", kBadValue, 99}, {0, "abc", kBadValue, 99},
-        {0, "4dB", kBadValue, 99},   {0, "", kBadValue, 99},      {0, "inf", kBadValue, 99},
-        {13, "1", kAudioUnitErr_InvalidParameter, 99}};
+    const ValueCase values[] = {{0, "-7.5", noErr, -7.5f},
+                                {0, " 12 ", noErr, 12.0f},
+                                {3, "2", noErr, -2.0f},
+                                {2, "On", noErr, 1.0f},
+                                {2, "Maybe", kBadValue, 99},
+                                {0, "abc", kBadValue, 99},
+                                {0, "4dB", kBadValue, 99},
+                                {0, "", kBadValue, 99},
+                                {0, "inf", kBadValue, 99},
+                                {0, "   ", kBadValue, 99},
+                                {0, "\t \t", kBadValue, 99},
+                                {3, " ", kBadValue, 99},
+                                {13, "1", kAudioUnitErr_InvalidParameter, 99}};
     for (const ValueCase& c : values) {
         CFStringRef text = CFStringCreateWithCString(nullptr, c.text, kCFStringEncodingUTF8);
         AudioUnitParameterValueFromString request = {c.param, text, 99};
@@ -353,6 +361,7 @@ struct FormatCase {
     AudioStreamBasicDescription format;
     OSStatus status;
     int hostChannels; // after the call
+    double rate;      // after the call
 };
 
 std::ostream& operator<<(std::ostream& os, const FormatCase& c) {
@@ -369,33 +378,85 @@ AudioStreamBasicDescription With(AudioStreamBasicDescription format, UInt32 flag
 
 class StreamFormatTest : public PropertiesTest, public ::testing::WithParamInterface<FormatCase> {};
 
+// The bus starts from a mono format at 48000 Hz, which a refused format
+// leaves as it was: the unit still initialises.
 TEST_P(StreamFormatTest, AcceptedOrRefused) {
     const FormatCase& c = GetParam();
+    const UInt32 other = c.scope == kIn ? kOut : kIn;
+    ASSERT_EQ(Set(kAudioUnitProperty_StreamFormat, c.scope, 0, FloatFormat(1, 48000.0)), noErr);
+    ASSERT_EQ(Set(kAudioUnitProperty_StreamFormat, other, 0, FloatFormat(1, 48000.0)), noErr);
     EXPECT_EQ(Set(kAudioUnitProperty_StreamFormat, c.scope, 0, c.format), c.status);
     const IEffectAU::BusChannels* bus = c.scope == kIn ? plug->GetInBus(0) : plug->GetOutBus(0);
     EXPECT_EQ(bus->mNHostChannels, c.hostChannels);
-    EXPECT_EQ(plug->GetSampleRate(), 44100.0);
+    EXPECT_EQ(plug->GetSampleRate(), c.rate);
+    if (c.status != noErr) {
+        EXPECT_EQ(AudioUnitInitialize(unit), noErr);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     TestAU, StreamFormatTest,
     ::testing::Values(
-        FormatCase{"stereo in", kIn, FloatFormat(2), noErr, 2},
-        FormatCase{"mono out", kOut, FloatFormat(1), noErr, 1},
-        FormatCase{"rate 0 keeps the rate", kIn, FloatFormat(2, 0.0), noErr, 2},
-        FormatCase{"non-mixable flag", kIn, With(FloatFormat(2), 0x69), noErr, 2},
-        FormatCase{"three channels", kIn, FloatFormat(3), kBadProperty, 0},
-        FormatCase{"no channels", kIn, FloatFormat(0), kBadProperty, 0},
-        FormatCase{"interleaved", kIn, With(FloatFormat(2), 0x09), kBadProperty, 0},
-        FormatCase{"integer", kIn, With(FloatFormat(2), 0x2C), kBadProperty, 0},
-        FormatCase{"integer flagged float too", kIn, With(FloatFormat(2), 0x2D), kBadProperty, 0},
-        FormatCase{"big-endian", kIn, With(FloatFormat(2), 0x2B), kBadProperty, 0},
-        FormatCase{"16 bits", kIn, With(FloatFormat(2), 0x29, 16), kBadProperty, 0},
+        FormatCase{"stereo in", kIn, FloatFormat(2), noErr, 2, 44100.0},
+        FormatCase{"mono out", kOut, FloatFormat(1), noErr, 1, 44100.0},
+        FormatCase{"rate 0 keeps the rate", kIn, FloatFormat(2, 0.0), noErr, 2, 48000.0},
+        FormatCase{"non-mixable flag", kIn, With(FloatFormat(2), 0x69), noErr, 2, 44100.0},
+        FormatCase{"lowest rate", kIn, FloatFormat(2, 8000.0), noErr, 2, 8000.0},
+        FormatCase{"highest rate", kOut, FloatFormat(2, 768000.0), noErr, 2, 768000.0},
+        FormatCase{"three channels", kIn, FloatFormat(3), kBadProperty, 1, 48000.0},
+        FormatCase{"no channels", kIn, FloatFormat(0), kBadProperty, 1, 48000.0},
+        FormatCase{"interleaved", kIn, With(FloatFormat(2), 0x09), kBadProperty, 1, 48000.0},
+        FormatCase{"integer", kIn, With(FloatFormat(2), 0x2C), kBadProperty, 1, 48000.0},
+        FormatCase{"integer flagged float too", kIn, With(FloatFormat(2), 0x2D), kBadProperty, 1,
+                   48000.0},
+        FormatCase{"big-endian", kIn, With(FloatFormat(2), 0x2B), kBadProperty, 1, 48000.0},
+        FormatCase{"16 bits", kIn, With(FloatFormat(2), 0x29, 16), kBadProperty, 1, 48000.0},
         FormatCase{"not linear PCM", kIn, With(FloatFormat(2), 0x29, 32, 0x61616320), kBadProperty,
-                   0},
-        FormatCase{"negative rate", kIn, FloatFormat(2, -44100.0), kBadValue, 0},
-        FormatCase{"rate not a number", kIn, FloatFormat(2, NAN), kBadValue, 0},
-        FormatCase{"infinite rate", kOut, FloatFormat(2, INFINITY), kBadValue, 0}));
+                   1, 48000.0},
+        FormatCase{"negative rate", kIn, FloatFormat(2, -44100.0), kBadValue, 1, 48000.0},
+        FormatCase{"rate not a number", kIn, FloatFormat(2, NAN), kBadValue, 1, 48000.0},
+        FormatCase{"infinite rate", kOut, FloatFormat(2, INFINITY), kBadValue, 1, 48000.0},
+        FormatCase{"1 Hz", kIn, FloatFormat(2, 1.0), kBadValue, 1, 48000.0},
+        FormatCase{"below 8000 Hz", kOut, FloatFormat(2, 7999.0), kBadValue, 1, 48000.0},
+        FormatCase{"above 768000 Hz", kIn, FloatFormat(2, 768001.0), kBadValue, 1, 48000.0},
+        FormatCase{"1e12 Hz", kOut, FloatFormat(2, 1e12), kBadValue, 1, 48000.0}));
+
+// The description filled for n channels in each layout; the unit takes the
+// non-interleaved one for its buses and refuses the interleaved one.
+TEST_F(PropertiesTest, StreamDescriptionsInEitherLayout) {
+    struct Case {
+        int channels;
+        bool interleaved;
+        UInt32 flags, bytesPerFrame;
+        OSStatus asInput;
+    };
+    const Case cases[] = {{2, false, 0x29, 4, noErr},
+                          {1, false, 0x29, 4, noErr},
+                          {2, true, 0x09, 8, kBadProperty},
+                          {1, true, 0x09, 4, kBadProperty},
+                          {6, true, 0x09, 24, kBadProperty}};
+    for (const Case& c : cases) {
+        AudioStreamBasicDescription format;
+        std::memset(&format, 0xA5, sizeof format);
+        IEffectAU::FillStreamDescription(&format, 48000.0, c.channels, c.interleaved);
+        EXPECT_EQ(format.mSampleRate, 48000.0);
+        EXPECT_EQ(format.mFormatID, kAudioFormatLinearPCM);
+        EXPECT_EQ(format.mFormatFlags, c.flags);
+        EXPECT_EQ(format.mBytesPerPacket, c.bytesPerFrame);
+        EXPECT_EQ(format.mFramesPerPacket, 1u);
+        EXPECT_EQ(format.mBytesPerFrame, c.bytesPerFrame);
+        EXPECT_EQ(format.mChannelsPerFrame, static_cast<UInt32>(c.channels));
+        EXPECT_EQ(format.mBitsPerChannel, 32u);
+        EXPECT_EQ(format.mReserved, 0u);
+        EXPECT_EQ(Set(kAudioUnitProperty_StreamFormat, kIn, 0, format), c.asInput)
+            << c.channels << (c.interleaved ? " interleaved" : "");
+    }
+    // What the unit reports for a bus is the non-interleaved description.
+    AudioStreamBasicDescription reported, described;
+    ASSERT_EQ(Get(kAudioUnitProperty_StreamFormat, kIn, 0, &reported), noErr);
+    IEffectAU::FillStreamDescription(&described, 48000.0, 1, false);
+    EXPECT_EQ(std::memcmp(&reported, &described, sizeof reported), 0);
+}
 
 TEST_F(PropertiesTest, StreamFormatRateChangeResetsAndBusesPairOnceInitialised) {
     ASSERT_EQ(Set(kAudioUnitProperty_StreamFormat, kIn, 0, FloatFormat(2, 48000.0)), noErr);
@@ -416,7 +477,7 @@ TEST_F(PropertiesTest, StreamFormatRateChangeResetsAndBusesPairOnceInitialised) 
     // count that pairs with the other side.
     ASSERT_EQ(AudioUnitInitialize(unit), noErr);
     EXPECT_EQ(Set(kAudioUnitProperty_StreamFormat, kOut, 0, FloatFormat(1)), kBadProperty);
-    EXPECT_EQ(plug->GetOutBus(0)->mNHostChannels, 0);
+    EXPECT_EQ(plug->GetOutBus(0)->mNHostChannels, 2);
     EXPECT_EQ(Set(kAudioUnitProperty_StreamFormat, kOut, 0, FloatFormat(2)), noErr);
 }
 
@@ -435,7 +496,7 @@ void RateListener(void* refCon, AudioUnit, AudioUnitPropertyID, AudioUnitScope, 
 TEST_F(PropertiesTest, SampleRateIsCheckedAndListenersHearFirst) {
     ListenerLog log{plug, {}};
     AudioUnitAddPropertyListener(unit, kAudioUnitProperty_SampleRate, RateListener, &log);
-    for (Float64 bad : {0.0, -48000.0, double(NAN), double(INFINITY)})
+    for (Float64 bad : {0.0, -48000.0, double(NAN), double(INFINITY), 1.0, 7999.0, 768001.0, 1e12})
         EXPECT_EQ(Set(kAudioUnitProperty_SampleRate, kGlobal, 0, bad), kBadValue) << bad;
     const Float32 shortValue = 48000.0f;
     EXPECT_EQ(Set(kAudioUnitProperty_SampleRate, kGlobal, 0, shortValue), kBadValue);
@@ -448,7 +509,11 @@ TEST_F(PropertiesTest, SampleRateIsCheckedAndListenersHearFirst) {
     EXPECT_EQ(plug->GetSampleRate(), 96000.0);
     EXPECT_EQ(plug->mLog, std::vector<std::string>{"Reset"});
     // Every call was heard, each before it was applied.
-    EXPECT_EQ(log.ratesSeen, std::vector<double>(7, 44100.0));
+    EXPECT_EQ(log.ratesSeen, std::vector<double>(11, 44100.0));
+    for (Float64 edge : {8000.0, 768000.0}) {
+        EXPECT_EQ(Set(kAudioUnitProperty_SampleRate, kGlobal, 0, edge), noErr);
+        EXPECT_EQ(plug->GetSampleRate(), edge);
+    }
 }
 
 TEST_F(PropertiesTest, SimpleSettings) {

@@ -1,9 +1,11 @@
 #include "tests/platform/mac/TestAU.h"
 #include "tests/platform/mac/TestAUHost.h"
 #include "tests/support/AllocCounter.h"
+#include "tests/support/AllocFailure.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -234,7 +236,105 @@ TEST_F(RenderTest, BypassCopiesTheInput) {
     ExpectSource(out, 1, 0);
 }
 
+// A host that tries a setting and keeps its own when it is refused: the unit
+// keeps its formats, rate, latency and frames per slice, and still
+// initialises and renders.
+TEST_F(RenderTest, RefusedSettingsLeaveTheUnitAsItWas) {
+    struct Case {
+        const char* what;
+        AudioUnitPropertyID id;
+        AudioUnitScope scope;
+        AudioStreamBasicDescription format; // StreamFormat
+        Float64 rate;                       // SampleRate
+        UInt32 frames;                      // MaximumFramesPerSlice
+    };
+    AudioStreamBasicDescription interleaved = FloatFormat(2);
+    interleaved.mFormatFlags = kAudioFormatFlagIsFloat | kAudioFormatFlagIsPacked;
+    AudioStreamBasicDescription integer = FloatFormat(2);
+    integer.mFormatFlags = kAudioFormatFlagIsSignedInteger | kAudioFormatFlagIsPacked |
+                           kAudioFormatFlagIsNonInterleaved;
+    integer.mBitsPerChannel = 16;
+    integer.mBytesPerFrame = integer.mBytesPerPacket = 2;
+    const UInt32 kIn = kAudioUnitScope_Input, kOut = kAudioUnitScope_Output;
+    const UInt32 kGlobal = kAudioUnitScope_Global;
+    const Case cases[] = {
+        {"3 channels", kAudioUnitProperty_StreamFormat, kIn, FloatFormat(3), 0, 0},
+        {"no channels", kAudioUnitProperty_StreamFormat, kOut, FloatFormat(0), 0, 0},
+        {"interleaved", kAudioUnitProperty_StreamFormat, kIn, interleaved, 0, 0},
+        {"16-bit integer", kAudioUnitProperty_StreamFormat, kOut, integer, 0, 0},
+        {"format at -1 Hz", kAudioUnitProperty_StreamFormat, kIn, FloatFormat(2, -1.0), 0, 0},
+        {"format at NaN Hz", kAudioUnitProperty_StreamFormat, kOut, FloatFormat(2, NAN), 0, 0},
+        {"format at 1 Hz", kAudioUnitProperty_StreamFormat, kIn, FloatFormat(2, 1.0), 0, 0},
+        {"format at 1e12 Hz", kAudioUnitProperty_StreamFormat, kOut, FloatFormat(2, 1e12), 0, 0},
+        {"rate 1 Hz", kAudioUnitProperty_SampleRate, kGlobal, {}, 1.0, 0},
+        {"rate 1e12 Hz", kAudioUnitProperty_SampleRate, kGlobal, {}, 1e12, 0},
+        {"rate infinite", kAudioUnitProperty_SampleRate, kGlobal, {}, INFINITY, 0},
+        {"2^31 - 1 frames", kAudioUnitProperty_MaximumFramesPerSlice, kGlobal, {}, 0, 0x7FFFFFFF},
+        {"2^29 frames", kAudioUnitProperty_MaximumFramesPerSlice, kGlobal, {}, 0, 0x20000000},
+    };
+    const Float64 latency = 2048.0 / 44100.0;
+    for (const Case& c : cases) {
+        const void* data =
+            c.id == kAudioUnitProperty_StreamFormat ? static_cast<const void*>(&c.format)
+            : c.id == kAudioUnitProperty_SampleRate ? static_cast<const void*>(&c.rate)
+                                                    : &c.frames;
+        const UInt32 size = c.id == kAudioUnitProperty_StreamFormat ? sizeof c.format
+                            : c.id == kAudioUnitProperty_SampleRate ? sizeof c.rate
+                                                                    : sizeof c.frames;
+        EXPECT_NE(AudioUnitSetProperty(unit, c.id, c.scope, 0, data, size), noErr) << c.what;
+        EXPECT_EQ(plug->GetInBus(0)->mNHostChannels, 2) << c.what;
+        EXPECT_EQ(plug->GetOutBus(0)->mNHostChannels, 2) << c.what;
+        EXPECT_EQ(plug->GetSampleRate(), 44100.0) << c.what;
+        EXPECT_EQ(plug->GetBlockSize(), static_cast<int>(kFrames)) << c.what;
+        Float64 reported = 0.0;
+        UInt32 reportedSize = sizeof reported;
+        EXPECT_EQ(AudioUnitGetProperty(unit, kAudioUnitProperty_Latency, kGlobal, 0, &reported,
+                                       &reportedSize),
+                  noErr);
+        EXPECT_EQ(reported, latency) << c.what;
+        EXPECT_EQ(AudioUnitInitialize(unit), noErr) << c.what;
+        HostOutput out(2);
+        ASSERT_EQ(Render(0, out), noErr) << c.what;
+        ExpectSource(out, 1, 0);
+    }
+}
+
+// Wherever the heap runs out while the buffers grow, the unit keeps the
+// frames per slice it had and renders them.
+TEST_F(RenderTest, FramesPerSliceTheHeapCannotHoldAreRefused) {
+    plug->mLog.reserve(16); // Reset logs without allocating
+    const UInt32 frames = 8192;
+    OSStatus status = noErr;
+    int allowed = 0;
+    for (;; ++allowed) {
+        {
+            testsupport::AllocFailure failure(allowed);
+            status = AudioUnitSetProperty(unit, kAudioUnitProperty_MaximumFramesPerSlice,
+                                          kAudioUnitScope_Global, 0, &frames, sizeof frames);
+        }
+        if (status == noErr) break;
+        ASSERT_LT(allowed, 64);
+        EXPECT_EQ(status, kBadValue);
+        EXPECT_EQ(plug->GetBlockSize(), static_cast<int>(kFrames)) << allowed;
+        HostOutput out(2);
+        ASSERT_EQ(Render(allowed * kFrames, out), noErr) << allowed;
+        ExpectSource(out, 0, allowed * kFrames);
+    }
+    EXPECT_GT(allowed, 0);
+    EXPECT_EQ(plug->GetBlockSize(), static_cast<int>(frames));
+}
+
 TEST_F(RenderTest, RendersAllocateNothing) {
+    // Render notifications are called without allocating too.
+    int notified = 0;
+    AudioUnitAddRenderNotify(
+        unit,
+        [](void* refCon, AudioUnitRenderActionFlags*, const AudioTimeStamp*, UInt32, UInt32,
+           AudioBufferList*) -> OSStatus {
+            ++*static_cast<int*>(refCon);
+            return noErr;
+        },
+        &notified);
     HostOutput out(2), spare(3, true);
     ASSERT_EQ(Render(0, out), noErr);
     testsupport::AllocCounter counter;
@@ -243,6 +343,7 @@ TEST_F(RenderTest, RendersAllocateNothing) {
         ASSERT_EQ(Render(b * kFrames, spare), noErr);
     }
     EXPECT_EQ(counter.Count(), 0);
+    EXPECT_EQ(notified, 2 * (1 + 2 * 19));
 }
 
 TEST(IEffectAURender, InputBusWithoutAFormatTakesItsPlugChannels) {
@@ -252,7 +353,7 @@ TEST(IEffectAURender, InputBusWithoutAFormatTakesItsPlugChannels) {
     ASSERT_EQ(plug.SetProperty(kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0,
                                sizeof callback, &callback),
               noErr);
-    EXPECT_EQ(plug.GetInputConnection(0)->mConnType, IEffectAU::kRenderCallback);
+    EXPECT_EQ(plug.GetInputConnection(0)->mConnType, IEffectAU::ConnectionKind::RenderCallback);
     EXPECT_TRUE(plug.GetInBus(0)->mConnected);
     EXPECT_EQ(plug.GetInBus(0)->mNHostChannels, 2);
     EXPECT_TRUE(plug.IsInputChannelConnected(1));
@@ -261,7 +362,7 @@ TEST(IEffectAURender, InputBusWithoutAFormatTakesItsPlugChannels) {
     ASSERT_EQ(plug.SetProperty(kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0,
                                sizeof none, &none),
               noErr);
-    EXPECT_EQ(plug.GetInputConnection(0)->mConnType, IEffectAU::kNotConnected);
+    EXPECT_EQ(plug.GetInputConnection(0)->mConnType, IEffectAU::ConnectionKind::NotConnected);
     EXPECT_FALSE(plug.IsInputChannelConnected(0));
 }
 
@@ -397,15 +498,17 @@ protected:
 TEST_F(ConnectionTest, EveryKindPullsItsOwnWay) {
     struct Case {
         bool fast;
-        IEffectAU::EConnectionKind kind;
+        IEffectAU::ConnectionKind kind;
+        int number; // of the kind, as stored
         int entryRenders, fastRenders;
     };
-    for (const Case& c : {Case{false, IEffectAU::kDirectNoFastProc, 1, 0},
-                          Case{true, IEffectAU::kDirectFastProc, 0, 1}}) {
+    for (const Case& c : {Case{false, IEffectAU::ConnectionKind::DirectNoFastProc, 2, 1, 0},
+                          Case{true, IEffectAU::ConnectionKind::DirectFastProc, 1, 0, 1}}) {
         gFake.offerFastDispatch = c.fast;
         gFake.entryRenders = gFake.fastRenders = 0;
         ASSERT_EQ(Connect(upstream), noErr);
         EXPECT_EQ(plug->GetInputConnection(0)->mConnType, c.kind);
+        EXPECT_EQ(static_cast<int>(plug->GetInputConnection(0)->mConnType), c.number);
         HostOutput out(2);
         ASSERT_EQ(Render(c.fast ? 100 : 200, out), noErr);
         EXPECT_EQ(gFake.entryRenders, c.entryRenders);
@@ -415,7 +518,7 @@ TEST_F(ConnectionTest, EveryKindPullsItsOwnWay) {
     }
     // A null source disconnects; the render callback set before is gone too.
     ASSERT_EQ(Connect(nullptr), noErr);
-    EXPECT_EQ(plug->GetInputConnection(0)->mConnType, IEffectAU::kNotConnected);
+    EXPECT_EQ(plug->GetInputConnection(0)->mConnType, IEffectAU::ConnectionKind::NotConnected);
 }
 
 TEST_F(ConnectionTest, ShortOrMissingUpstreamBuffersFeedSilence) {
@@ -438,7 +541,7 @@ TEST_F(ConnectionTest, ShortOrMissingUpstreamBuffersFeedSilence) {
 TEST_F(ConnectionTest, RefusedConnectionsLeaveTheInputCleared) {
     gFake.refuseFormat = true;
     EXPECT_EQ(Connect(upstream), kAudioUnitErr_InvalidProperty);
-    EXPECT_EQ(plug->GetInputConnection(0)->mConnType, IEffectAU::kNotConnected);
+    EXPECT_EQ(plug->GetInputConnection(0)->mConnType, IEffectAU::ConnectionKind::NotConnected);
     EXPECT_FALSE(plug->GetInBus(0)->mConnected);
 
     const AudioUnitConnection toBus1 = {upstream, 0, 1};

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <thread>
 
@@ -267,6 +269,29 @@ TEST_F(AdapterTest, GesturesReachTheHost) {
     }
 }
 
+TEST_F(AdapterTest, EventsForAnyTypeParameterAndScope) {
+    struct Case {
+        AudioUnitEventType type;
+        AudioUnitParameterID id;
+        AudioUnitScope scope;
+    };
+    const Case cases[] = {
+        {kAudioUnitEvent_ParameterValueChange, 12, kAudioUnitScope_Input},
+        {kAudioUnitEvent_BeginParameterChangeGesture, 0, kAudioUnitScope_Output},
+        {kAudioUnitEvent_EndParameterChangeGesture, 0xFFFFFFFF, kAudioUnitScope_Global}};
+    for (const Case& c : cases) plug->SendAUEvent(c.type, c.id, c.scope);
+    ASSERT_EQ(AUEventListenerCompatRecordCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        AudioUnitEvent event;
+        ASSERT_TRUE(AUEventListenerCompatRecordAt(i, &event));
+        EXPECT_EQ(event.mEventType, cases[i].type);
+        EXPECT_EQ(event.mArgument.mParameter.mAudioUnit, unit);
+        EXPECT_EQ(event.mArgument.mParameter.mParameterID, cases[i].id);
+        EXPECT_EQ(event.mArgument.mParameter.mScope, cases[i].scope);
+        EXPECT_EQ(event.mArgument.mParameter.mElement, 0u);
+    }
+}
+
 TEST_F(AdapterTest, MidiSelectors) {
     EXPECT_EQ(MusicDeviceMIDIEvent(unit, 0x91, 60, 100, 17), noErr);
     const UInt8 sysEx[] = {0xF0, 0x7E, 0xF7};
@@ -341,6 +366,56 @@ TEST(IEffectAUTime, FromTheHostsCallbacks) {
     EXPECT_EQ(denominator, 8);
 }
 
+// A host's musical time holding values no integer can: each is read as the
+// nearest one (NaN as 0), never converted out of range.
+struct WildTime {
+    Float32 numerator;
+    UInt32 denominator;
+    Float64 sample;
+    static OSStatus Musical(void* host, UInt32*, Float32* numerator, UInt32* denominator,
+                            Float64*) {
+        *numerator = static_cast<WildTime*>(host)->numerator;
+        *denominator = static_cast<WildTime*>(host)->denominator;
+        return noErr;
+    }
+    static OSStatus Transport(void* host, Boolean*, Boolean*, Float64* sample, Boolean*, Float64*,
+                              Float64*) {
+        *sample = static_cast<WildTime*>(host)->sample;
+        return noErr;
+    }
+};
+
+TEST(IEffectAUTime, ValuesPastTheIntegersAreClamped) {
+    struct Case {
+        WildTime host;
+        int numerator, denominator;
+        int64_t samplePos;
+    };
+    const Case cases[] = {
+        {{NAN, 4, NAN}, 0, 4, 0},
+        {{1e30f, 0xFFFFFFFF, 1e300}, INT_MAX, INT_MAX, INT64_MAX},
+        {{-1e30f, 0x80000000, -1e300}, INT_MIN, INT_MAX, INT64_MIN},
+        {{INFINITY, 7, INFINITY}, INT_MAX, 7, INT64_MAX},
+        {{-INFINITY, 7, -INFINITY}, INT_MIN, 7, INT64_MIN},
+        {{2147483520.0f, 3, 9223372036854774784.0}, 2147483520, 3, INT64_C(9223372036854774784)},
+        {{-7.9f, 16, -2.6}, -7, 16, -2},
+    };
+    for (const Case& c : cases) {
+        TestAU plug;
+        WildTime host = c.host;
+        plug.SetHostCallbacks({&host, nullptr, &WildTime::Musical, &WildTime::Transport});
+        ITimeInfo info;
+        plug.GetTime(&info);
+        EXPECT_EQ(info.mNumerator, c.numerator) << c.host.numerator;
+        EXPECT_EQ(info.mDenominator, c.denominator) << c.host.denominator;
+        int numerator = 0, denominator = 0;
+        plug.GetTimeSig(&numerator, &denominator);
+        EXPECT_EQ(numerator, c.numerator) << c.host.numerator;
+        EXPECT_EQ(denominator, c.denominator) << c.host.denominator;
+        EXPECT_EQ(plug.GetSamplePos(), c.samplePos) << c.host.sample;
+    }
+}
+
 TEST(IEffectAUEntry, RefusesCallsWithoutAnInstance) {
     ComponentParameters params = {};
     params.what = kAudioUnitInitializeSelect;
@@ -378,7 +453,7 @@ TEST_P(AdapterBuses, FollowTheChannelConfiguration) {
         EXPECT_EQ(plug.GetInBus(i)->mPlugChannelStartIdx, start);
         EXPECT_EQ(plug.GetInBus(i)->mNHostChannels, -1);
         EXPECT_FALSE(plug.GetInBus(i)->mConnected);
-        EXPECT_EQ(plug.GetInputConnection(i)->mConnType, IEffectAU::kNotConnected);
+        EXPECT_EQ(plug.GetInputConnection(i)->mConnType, IEffectAU::ConnectionKind::NotConnected);
         start += c.inPlugChannels[i];
     }
     start = 0;

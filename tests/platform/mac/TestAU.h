@@ -51,6 +51,7 @@ public:
         mLog.push_back(std::string("SysEx ") + msg->SysExStr(text, sizeof text));
     }
 
+    using IEffectAU::SendAUEvent;
     using IEffectAU::SetHostCallbacks;
 
     std::vector<std::string> mLog;
