@@ -25,6 +25,20 @@ const char* const kModelFileNames[MaskPredictor::kNumStems] = {
     "dnn-model-source0.model", "dnn-model-source1.model", "dnn-model-source2.model",
     "dnn-model-source3.model"};
 
+std::error_code LoadError(nn::Model::LoadFailure failure) {
+    switch (failure) {
+    case nn::Model::LoadFailure::none:
+        return {};
+    case nn::Model::LoadFailure::open:
+        return std::make_error_code(std::errc::no_such_file_or_directory);
+    case nn::Model::LoadFailure::parse:
+        return std::make_error_code(std::errc::bad_message);
+    case nn::Model::LoadFailure::outOfMemory:
+        return std::make_error_code(std::errc::not_enough_memory);
+    }
+    return std::make_error_code(std::errc::bad_message);
+}
+
 // Sizes a buffer to n zeros after growing it to capacity elements once, so
 // that later resizes up to capacity keep its block.
 void PrepareZeros(KIT_TypedBuf<double>& buf, int capacity, int n) {
@@ -44,8 +58,10 @@ MaskPredictor::MaskPredictor(int bufferSize, IGraphics* graphics, int overlappin
     if (graphics) graphics->ResourcesFolderPath(folder);
     for (int k = 0; k < kNumStems; ++k) {
         // Sized to fit: a fixed buffer cut long folder paths and loaded nothing.
-        const std::string path = std::string(folder.Get()) + "/" + kModelFileNames[k];
-        mModels[k] = nn::Model::create(path);
+        mModelPaths[k] = std::string(folder.Get()) + "/" + kModelFileNames[k];
+        nn::Model::LoadFailure failure = nn::Model::LoadFailure::none;
+        mModels[k] = nn::Model::create(mModelPaths[k], &failure);
+        mModelErrors[k] = mModels[k] ? std::error_code() : LoadError(failure);
     }
 
     const int half = std::max(1, bufferSize * std::max(1, freqRes) / 2);
@@ -57,9 +73,17 @@ MaskPredictor::MaskPredictor(int bufferSize, IGraphics* graphics, int overlappin
     mInput.resize(static_cast<uint64_t>(kHistorySize) * (bufferSize / 8));
     // A model's first prediction sizes its working storage; done here, on
     // zeros, it leaves every frame's prediction allocation-free. The output
-    // is dropped: the masks stay zero until the first frame.
-    for (int k = 0; k < kNumStems; ++k)
-        if (mModels[k]) mModels[k]->predict(mInput, mOutput, mDispatcher, mScratch[k]);
+    // is dropped: the masks stay zero until the first frame. A model that
+    // fails here, or gives too few values, would give its stem no mask.
+    for (int k = 0; k < kNumStems; ++k) {
+        if (!mModels[k]) continue;
+        bool outOfMemory = false;
+        if (!mModels[k]->predict(mInput, mOutput, mDispatcher, mScratch[k], &outOfMemory))
+            mModelErrors[k] = std::make_error_code(outOfMemory ? std::errc::not_enough_memory
+                                                               : std::errc::bad_message);
+        else if (mOutput.size() < static_cast<size_t>(kMaskMelBins))
+            mModelErrors[k] = std::make_error_code(std::errc::bad_message);
+    }
     ResetResamplers();
 }
 

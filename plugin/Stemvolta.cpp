@@ -6,8 +6,12 @@
 #include "toolkit/DspUtilsScale.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <new>
+#include <system_error>
 
 namespace {
 
@@ -63,6 +67,22 @@ Stemvolta::~Stemvolta() {
     for (auto& engine : mEngines) engine.reset();
     mProcessors.clear();
     mPredictor.reset();
+}
+
+void Stemvolta::CheckModels() const {
+    assert(mPredictor);
+    for (int k = 0; k < kNumStems; ++k) {
+        const std::error_code error = mPredictor->GetModelError(k);
+        if (!error) continue;
+        if (error == std::errc::not_enough_memory) throw std::bad_alloc();
+        const std::string& path = mPredictor->GetModelPath(k);
+        // A host learns only a status: the model's name goes to standard
+        // error, next to the model engine's own report.
+        std::fprintf(stderr, "QX Stemvolta does not open: the model %s %s\n", path.c_str(),
+                     error == std::errc::no_such_file_or_directory ? "is missing or cannot be read"
+                                                                   : "is damaged or gives no mask");
+        throw std::system_error(error, "cannot load the model " + path);
+    }
 }
 
 void Stemvolta::InitParameters(IGraphics* graphics, GUIHelper9& helper) {

@@ -66,11 +66,20 @@ public:
     // [main thread] info: the bundle and view factory the factory names
     // (empty off-host). makeGraphics makes the editor's context (536 x 315),
     // on which the editor is laid out; the models are read from its
-    // resources folder (no context: no models, so the output stays silent).
+    // resources folder (no context: no models, so the output stays silent;
+    // CheckModels tells whether they loaded).
     // Builds the parameters, the editor, the whole separation chain, the
     // one preset "-" and the bus labels.
     Stemvolta(const IEffectInstanceInfo& info, const GraphicsMaker& makeGraphics);
     ~Stemvolta() override;
+
+    // [main thread] Throws unless every stem's model loaded and makes masks
+    // (MaskPredictor::GetModelError): std::bad_alloc when memory ran out
+    // while one loaded; otherwise, after a line naming the model on standard
+    // error, a std::system_error with the predictor's code whose text names
+    // the model's path. Without its models the plug-in would open and play
+    // silence; the factory refuses such an instance with this.
+    void CheckModels() const;
 
     // [host thread, or audio thread on transport start] under the plug-in
     // mutex: re-rates the chain to the current sample rate (see ChainRate),
