@@ -67,6 +67,7 @@ MaskPredictor::MaskPredictor(int bufferSize, IGraphics* graphics, int overlappin
     const int half = std::max(1, bufferSize * std::max(1, freqRes) / 2);
     for (KIT_TypedBuf<double>& frame : mHistory) PrepareZeros(frame, half, bufferSize / 8);
     for (KIT_TypedBuf<double>& mask : mMasks) PrepareZeros(mask, half, half);
+    PrepareZeros(mPredicted, half, half);
     PrepareZeros(mMagns, half, half);
     PrepareZeros(mWork, half, half);
     mHalfSpectrum.Resize(half, false);
@@ -194,17 +195,20 @@ void MaskPredictor::ProcessSpectrum(const SpectrumBufs& mains, const SpectrumCop
     DspUtils::SanitizeValues(mHistory[mHistoryStart], std::numeric_limits<double>::max());
     mHistoryStart = (mHistoryStart + 1) % kHistorySize;
 
-    // Model input: the four frames one after another, oldest first.
-    const int melBins = mHistory[mHistoryStart].GetSize();
-    mInput.resize(static_cast<uint64_t>(kHistorySize) * melBins);
-    float* input = mInput.data();
+    FlattenHistory(mInput);
+    PredictMasks();
+}
+
+void MaskPredictor::FlattenHistory(nn::Tensor& input) const {
+    const int melBins = GetHistoryEntry(0).GetSize();
+    input.resize(static_cast<uint64_t>(kHistorySize) * melBins);
+    float* value = input.data();
     for (int age = 0; age < kHistorySize; ++age) {
         const KIT_TypedBuf<double>& frame = GetHistoryEntry(age);
         const int n = std::min(frame.GetSize(), melBins);
-        for (int i = 0; i < n; ++i) *input++ = static_cast<float>(frame[i]);
-        for (int i = n; i < melBins; ++i) *input++ = 0.0f;
+        for (int i = 0; i < n; ++i) *value++ = static_cast<float>(frame[i]);
+        for (int i = n; i < melBins; ++i) *value++ = 0.0f;
     }
-    PredictMasks();
 }
 
 void MaskPredictor::PredictMasks() {
@@ -213,11 +217,25 @@ void MaskPredictor::PredictMasks() {
         for (KIT_TypedBuf<double>& mask : mMasks) ExpandMelMask(mask);
         return;
     }
-    for (int k = 0; k < kNumStems; ++k) PredictMask(k);
+    for (int k = 0; k < kNumStems; ++k) {
+        PredictMask(k, mPredicted);
+        CopyMask(mPredicted, k);
+    }
 }
 
-void MaskPredictor::PredictMask(int stem) {
-    KIT_TypedBuf<double>& mask = mMasks[stem];
+void MaskPredictor::CopyMask(const KIT_TypedBuf<double>& mask, int stem) {
+    KIT_TypedBuf<double>& dest = mMasks[stem];
+    if (mask.GetSize() == 0) {
+        ZeroMask(dest); // an empty size would free the block
+        return;
+    }
+    // Within the block the mask was prepared with: no allocation.
+    dest.Resize(mask.GetSize(), false);
+    if (dest.GetSize() != mask.GetSize()) return;
+    std::memcpy(dest.Get(), mask.Get(), sizeof(double) * static_cast<size_t>(mask.GetSize()));
+}
+
+void MaskPredictor::PredictMask(int stem, KIT_TypedBuf<double>& mask) {
     const nn::Model* model = mModels[stem].get();
     // A failure here is on the audio thread: no report (it would allocate and
     // write to a stream every frame); the stem's mask is zeros.

@@ -112,6 +112,11 @@ public:
     const std::string& GetModelPath(int stem) const { return mModelPaths[stem]; }
     // History entry age 0 = oldest .. kHistorySize - 1 = newest mel frame.
     const KIT_TypedBuf<double>& GetHistoryEntry(int age) const;
+    // [audio thread] The model input: the history's entries one after another,
+    // oldest first, as floats (kHistorySize times the oldest entry's count;
+    // a shorter entry is padded with zeros). input keeps its block when it
+    // has held that count before.
+    void FlattenHistory(nn::Tensor& input) const;
     const StreamResampler& GetInputResampler(int channel) const { return mResamplers[channel]; }
     // Threads of the pool the models predict on (1: they run on the caller).
     int GetPredictionThreads() const { return mDispatcher.threadsCount(); }
@@ -127,8 +132,11 @@ public:
 
 private:
     void PredictMasks();
-    // mask = the expanded first 256 outputs of the model, or zeros.
-    void PredictMask(int stem);
+    // mask = the expanded first 256 outputs of stem's model for the model
+    // input, or zeros.
+    void PredictMask(int stem, KIT_TypedBuf<double>& mask);
+    // Stem's mask becomes a copy of mask (within its prepared block).
+    void CopyMask(const KIT_TypedBuf<double>& mask, int stem);
     // In place: kMaskMelBins mel values to the linear mask (zeros for any
     // other size).
     void ExpandMelMask(KIT_TypedBuf<double>& mask);
@@ -162,6 +170,7 @@ private:
     KIT_TypedBuf<ComplexValue> mHalfSpectrum; // bins 0 .. half - 1 of channel 0
     KIT_TypedBuf<double> mMagns;
     KIT_TypedBuf<double> mWork;
+    KIT_TypedBuf<double> mPredicted; // one stem's mask before CopyMask
     KIT_TypedBuf<double> mResampled; // one converted block
     MaskSource* mMaskSource = nullptr;
 };

@@ -117,8 +117,9 @@ public:
     // [export thread] datasetDir: a split folder holding "Tracks.txt" (one
     // track name per line), "Mixtures/<track>/mixture.wav" and
     // "Sources/<track>/{vocals,bass,drums,other}.wav"; outputDir receives
-    // "mix.dat", "mask0.dat" .. "mask3.dat" and "dump.txt", all appended.
-    // Empty or null: the current folder.
+    // "mix.dat", "mask0.dat" .. "mask3.dat", all appended. Empty or null: the
+    // current folder. The progress log "dump.txt" is appended in the debug
+    // folder (DumpText, see DebugDump.h), when that folder exists.
     void SetLearnFolders(const char* datasetDir, const char* outputDir);
     // Collects the exported mel frames and masks of the first 51 blocks and
     // then writes them as pictures into the debug folder, once: "learn-mix.ppm"
@@ -206,6 +207,10 @@ private:
     // Every entry of a spectrum history to its mel frame.
     static void DownsampleHistory(const std::vector<KIT_TypedBuf<double>>& history,
                                   std::vector<KIT_TypedBuf<double>>& mel);
+    // Every entry of a history, oldest first, as a column of spectrogram
+    // (nothing when it is null).
+    static void AddHistoryToSpectrogram(DbgSpectrogram* spectrogram,
+                                        const std::vector<KIT_TypedBuf<double>>& history);
     // In place: per entry and bin, 1 for the stem with the largest value (ties
     // to the lower stem), 0 for the others.
     static void IdealMasks(std::array<std::vector<KIT_TypedBuf<double>>, kNumStems>& sources);
