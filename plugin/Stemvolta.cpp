@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <system_error>
 
@@ -45,11 +46,16 @@ Stemvolta::Stemvolta(const IEffectInstanceInfo& info, const GraphicsMaker& makeG
     mGains.fill(0.0);
     mThresholds.fill(1.0);
     mSoftHard = 0.0;
-    IGraphics* graphics = makeGraphics ? makeGraphics(this, kEditorWidth, kEditorHeight, 0) : nullptr;
+    // Owned here until it is attached: memory running out while the editor
+    // is laid out must not leak the context.
+    std::unique_ptr<IGraphics> owned(
+        makeGraphics ? makeGraphics(this, kEditorWidth, kEditorHeight, 0) : nullptr);
+    IGraphics* graphics = owned.get();
     AttachEditorBackground(graphics);
     InitParameters(graphics, helper);
     AddEditorControls(graphics, helper);
     AttachGraphics(graphics);
+    if (GetGUI() == graphics) owned.release(); // the base owns it now
     InitProcessing(kOverlapping, kFreqRes);
     MakeDefaultPreset("-", 1);
     SetChannelLabels();
