@@ -56,6 +56,9 @@ Folders MakeFolders() {
     const char* made = mkdtemp(pattern);
     fuzzsupport::Check(made != nullptr);
     Folders f{std::string(made) + "/set", std::string(made) + "/out"};
+    // The export logs its progress into the debug folder under HOME: this
+    // one has none, so nothing is logged.
+    setenv("HOME", made, 1);
     for (const std::string& dir :
          {f.dataset, f.output, f.dataset + "/Mixtures", f.dataset + "/Sources"})
         mkdir(dir.c_str(), 0700);
@@ -121,6 +124,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int k = 0; k < 4; ++k)
         fuzzsupport::Check(
             CheckRecords(folders.output + "/mask" + std::to_string(k) + ".dat", 256) == records);
-    std::remove((folders.output + "/dump.txt").c_str());
     return 0;
 }

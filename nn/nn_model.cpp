@@ -17,13 +17,23 @@ Model::~Model() {
 }
 
 std::unique_ptr<Model> Model::create(const std::string& path) {
+    return create(path, nullptr);
+}
+
+std::unique_ptr<Model> Model::create(const std::string& path, LoadFailure* failure) {
+    if (failure) *failure = LoadFailure::none;
     std::ifstream file(path, std::ios::binary);
     if (!file.is_open()) {
+        if (failure) *failure = LoadFailure::open;
         NN_ERROR("File open failed: " << path);
         return nullptr;
     }
-    std::unique_ptr<Model> model = create(file);
-    if (!model) NN_ERROR("File parse failed: " << path);
+    bool outOfMemory = false;
+    std::unique_ptr<Model> model = parseReported(file, &outOfMemory);
+    if (!model) {
+        if (failure) *failure = outOfMemory ? LoadFailure::outOfMemory : LoadFailure::parse;
+        NN_ERROR("File parse failed: " << path);
+    }
     return model;
 }
 
@@ -36,11 +46,16 @@ std::unique_ptr<Model> Model::create(const char* buffer, size_t size) {
 }
 
 std::unique_ptr<Model> Model::create(std::istream& stream) {
+    return parseReported(stream, nullptr);
+}
+
+std::unique_ptr<Model> Model::parseReported(std::istream& stream, bool* outOfMemory) {
     // Records are checked against the stream before anything is sized, so only
     // a machine out of memory can throw here; no exception leaves the engine.
     try {
         return parse(stream);
     } catch (const std::bad_alloc&) {
+        if (outOfMemory) *outOfMemory = true;
         NN_ERROR("Out of memory");
         return nullptr;
     }
@@ -81,11 +96,12 @@ bool Model::predict(Tensor in, Tensor& out, Dispatcher& dispatcher) const {
     return run(data, states);
 }
 
-bool Model::predict(const Tensor& in, Tensor& out, Dispatcher& dispatcher,
-                    PredictScratch& scratch) const {
+bool Model::predict(const Tensor& in, Tensor& out, Dispatcher& dispatcher, PredictScratch& scratch,
+                    bool* outOfMemory) const {
+    if (outOfMemory) *outOfMemory = false;
     scratch.in_ = in; // keeps the scratch block when it is large enough
     LayerData data(scratch.in_, scratch.out_, dispatcher);
-    const bool ok = run(data, scratch.states_);
+    const bool ok = run(data, scratch.states_, outOfMemory);
     if (ok) out = scratch.out_;
     // Hand each block its first role back, so that the next prediction asks
     // of every block what this one did.
@@ -93,7 +109,8 @@ bool Model::predict(const Tensor& in, Tensor& out, Dispatcher& dispatcher,
     return ok;
 }
 
-bool Model::run(LayerData& data, std::vector<std::unique_ptr<LayerState>>& states) const {
+bool Model::run(LayerData& data, std::vector<std::unique_ptr<LayerState>>& states,
+                bool* outOfMemory) const {
     // The first prediction of a shape sizes its tensors and layer states.
     try {
         return runLayers(data, states);
@@ -103,6 +120,7 @@ bool Model::run(LayerData& data, std::vector<std::unique_ptr<LayerState>>& state
                  << " elements, at most " << Tensor::kMaxShapeElements);
         return false;
     } catch (const std::bad_alloc&) {
+        if (outOfMemory) *outOfMemory = true;
         NN_ERROR("Out of memory");
         return false;
     }

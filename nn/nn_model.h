@@ -28,6 +28,9 @@ class Dispatcher;
 
 class Model {
 public:
+    // Why create(path) gave no model.
+    enum class LoadFailure { none, open, parse, outOfMemory };
+
     Model(const Model&) = delete;
     Model& operator=(const Model&) = delete;
     Model(Model&&) noexcept = default;
@@ -39,6 +42,10 @@ public:
     // reads the caller's block in place; it must stay valid during the call.
     // [loading thread] allocates
     static std::unique_ptr<Model> create(const std::string& path);
+    // As above; *failure (may be null) tells why there is no model: open (the
+    // file is missing or unreadable), parse (not a model file, or truncated)
+    // or outOfMemory (the machine ran out while the layers were built).
+    static std::unique_ptr<Model> create(const std::string& path, LoadFailure* failure);
     static std::unique_ptr<Model> create(std::istream& stream);
     static std::unique_ptr<Model> create(const char* buffer, size_t size);
 
@@ -53,11 +60,12 @@ public:
     // chain runs on the scratch's tensors and layer states, and the result is
     // copied into out (into its block when large enough). After the first
     // prediction of a shape, a repeated one allocates nothing and starts no
-    // thread. On failure out is left as it was. in and out may be the same
-    // tensor.
+    // thread. On failure out is left as it was, and *outOfMemory (may be
+    // null) tells whether the machine ran out while the shapes were sized. in
+    // and out may be the same tensor.
     // [audio thread] no allocation after the first prediction, no locks but the pool's
-    bool predict(const Tensor& in, Tensor& out, Dispatcher& dispatcher,
-                 PredictScratch& scratch) const;
+    bool predict(const Tensor& in, Tensor& out, Dispatcher& dispatcher, PredictScratch& scratch,
+                 bool* outOfMemory = nullptr) const;
 
     size_t layersCount() const { return layers_.size(); }
 
@@ -66,9 +74,14 @@ private:
     // The layer records of a stream; may throw std::bad_alloc, which create
     // reports.
     static std::unique_ptr<Model> parse(std::istream& stream);
+    // create(stream); *outOfMemory (may be null) tells whether the machine
+    // ran out while the layers were built.
+    static std::unique_ptr<Model> parseReported(std::istream& stream, bool* outOfMemory);
     // The chain on data: the result ends in data.out. False after a report,
-    // also when the machine runs out of memory.
-    bool run(LayerData& data, std::vector<std::unique_ptr<LayerState>>& states) const;
+    // also when the machine runs out of memory (then *outOfMemory, when not
+    // null, becomes true).
+    bool run(LayerData& data, std::vector<std::unique_ptr<LayerState>>& states,
+             bool* outOfMemory = nullptr) const;
     bool runLayers(LayerData& data, std::vector<std::unique_ptr<LayerState>>& states) const;
 
     std::vector<std::unique_ptr<Layer>> layers_; // file order, never empty

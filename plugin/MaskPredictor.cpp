@@ -25,6 +25,20 @@ const char* const kModelFileNames[MaskPredictor::kNumStems] = {
     "dnn-model-source0.model", "dnn-model-source1.model", "dnn-model-source2.model",
     "dnn-model-source3.model"};
 
+std::error_code LoadError(nn::Model::LoadFailure failure) {
+    switch (failure) {
+    case nn::Model::LoadFailure::none:
+        return {};
+    case nn::Model::LoadFailure::open:
+        return std::make_error_code(std::errc::no_such_file_or_directory);
+    case nn::Model::LoadFailure::parse:
+        return std::make_error_code(std::errc::bad_message);
+    case nn::Model::LoadFailure::outOfMemory:
+        return std::make_error_code(std::errc::not_enough_memory);
+    }
+    return std::make_error_code(std::errc::bad_message);
+}
+
 // Sizes a buffer to n zeros after growing it to capacity elements once, so
 // that later resizes up to capacity keep its block.
 void PrepareZeros(KIT_TypedBuf<double>& buf, int capacity, int n) {
@@ -44,22 +58,33 @@ MaskPredictor::MaskPredictor(int bufferSize, IGraphics* graphics, int overlappin
     if (graphics) graphics->ResourcesFolderPath(folder);
     for (int k = 0; k < kNumStems; ++k) {
         // Sized to fit: a fixed buffer cut long folder paths and loaded nothing.
-        const std::string path = std::string(folder.Get()) + "/" + kModelFileNames[k];
-        mModels[k] = nn::Model::create(path);
+        mModelPaths[k] = std::string(folder.Get()) + "/" + kModelFileNames[k];
+        nn::Model::LoadFailure failure = nn::Model::LoadFailure::none;
+        mModels[k] = nn::Model::create(mModelPaths[k], &failure);
+        mModelErrors[k] = mModels[k] ? std::error_code() : LoadError(failure);
     }
 
     const int half = std::max(1, bufferSize * std::max(1, freqRes) / 2);
     for (KIT_TypedBuf<double>& frame : mHistory) PrepareZeros(frame, half, bufferSize / 8);
     for (KIT_TypedBuf<double>& mask : mMasks) PrepareZeros(mask, half, half);
+    PrepareZeros(mPredicted, half, half);
     PrepareZeros(mMagns, half, half);
     PrepareZeros(mWork, half, half);
     mHalfSpectrum.Resize(half, false);
     mInput.resize(static_cast<uint64_t>(kHistorySize) * (bufferSize / 8));
     // A model's first prediction sizes its working storage; done here, on
     // zeros, it leaves every frame's prediction allocation-free. The output
-    // is dropped: the masks stay zero until the first frame.
-    for (int k = 0; k < kNumStems; ++k)
-        if (mModels[k]) mModels[k]->predict(mInput, mOutput, mDispatcher, mScratch[k]);
+    // is dropped: the masks stay zero until the first frame. A model that
+    // fails here, or gives too few values, would give its stem no mask.
+    for (int k = 0; k < kNumStems; ++k) {
+        if (!mModels[k]) continue;
+        bool outOfMemory = false;
+        if (!mModels[k]->predict(mInput, mOutput, mDispatcher, mScratch[k], &outOfMemory))
+            mModelErrors[k] = std::make_error_code(outOfMemory ? std::errc::not_enough_memory
+                                                               : std::errc::bad_message);
+        else if (mOutput.size() < static_cast<size_t>(kMaskMelBins))
+            mModelErrors[k] = std::make_error_code(std::errc::bad_message);
+    }
     ResetResamplers();
 }
 
@@ -170,17 +195,20 @@ void MaskPredictor::ProcessSpectrum(const SpectrumBufs& mains, const SpectrumCop
     DspUtils::SanitizeValues(mHistory[mHistoryStart], std::numeric_limits<double>::max());
     mHistoryStart = (mHistoryStart + 1) % kHistorySize;
 
-    // Model input: the four frames one after another, oldest first.
-    const int melBins = mHistory[mHistoryStart].GetSize();
-    mInput.resize(static_cast<uint64_t>(kHistorySize) * melBins);
-    float* input = mInput.data();
+    FlattenHistory(mInput);
+    PredictMasks();
+}
+
+void MaskPredictor::FlattenHistory(nn::Tensor& input) const {
+    const int melBins = GetHistoryEntry(0).GetSize();
+    input.resize(static_cast<uint64_t>(kHistorySize) * melBins);
+    float* value = input.data();
     for (int age = 0; age < kHistorySize; ++age) {
         const KIT_TypedBuf<double>& frame = GetHistoryEntry(age);
         const int n = std::min(frame.GetSize(), melBins);
-        for (int i = 0; i < n; ++i) *input++ = static_cast<float>(frame[i]);
-        for (int i = n; i < melBins; ++i) *input++ = 0.0f;
+        for (int i = 0; i < n; ++i) *value++ = static_cast<float>(frame[i]);
+        for (int i = n; i < melBins; ++i) *value++ = 0.0f;
     }
-    PredictMasks();
 }
 
 void MaskPredictor::PredictMasks() {
@@ -189,11 +217,25 @@ void MaskPredictor::PredictMasks() {
         for (KIT_TypedBuf<double>& mask : mMasks) ExpandMelMask(mask);
         return;
     }
-    for (int k = 0; k < kNumStems; ++k) PredictMask(k);
+    for (int k = 0; k < kNumStems; ++k) {
+        PredictMask(k, mPredicted);
+        CopyMask(mPredicted, k);
+    }
 }
 
-void MaskPredictor::PredictMask(int stem) {
-    KIT_TypedBuf<double>& mask = mMasks[stem];
+void MaskPredictor::CopyMask(const KIT_TypedBuf<double>& mask, int stem) {
+    KIT_TypedBuf<double>& dest = mMasks[stem];
+    if (mask.GetSize() == 0) {
+        ZeroMask(dest); // an empty size would free the block
+        return;
+    }
+    // Within the block the mask was prepared with: no allocation.
+    dest.Resize(mask.GetSize(), false);
+    if (dest.GetSize() != mask.GetSize()) return;
+    std::memcpy(dest.Get(), mask.Get(), sizeof(double) * static_cast<size_t>(mask.GetSize()));
+}
+
+void MaskPredictor::PredictMask(int stem, KIT_TypedBuf<double>& mask) {
     const nn::Model* model = mModels[stem].get();
     // A failure here is on the audio thread: no report (it would allocate and
     // write to a stream every frame); the stem's mask is zeros.

@@ -9,8 +9,10 @@
 //
 // Models: "dnn-model-source<k>.model" in the resources folder. A stem whose
 // model is missing or fails (load, predict, an output under 256 values) gets
-// a mask of zeros. The engine reports failures while the models load; a
-// prediction failing on the audio thread is silent (no report, no allocation).
+// a mask of zeros; GetModelError tells why, so that the plug-in can refuse to
+// open without its models. The engine reports failures while the models load;
+// a prediction failing on the audio thread is silent (no report, no
+// allocation).
 #include "nn/nn_dispatcher.h"
 #include "nn/nn_model.h"
 #include "nn/nn_predict_scratch.h"
@@ -21,6 +23,8 @@
 
 #include <array>
 #include <memory>
+#include <string>
+#include <system_error>
 
 class IGraphics;
 
@@ -98,8 +102,21 @@ public:
     // Copies one mask into out (allocates when out is smaller).
     void GetMask(int stem, KIT_TypedBuf<double>& out) const;
     bool HasModel(int stem) const { return mModels[stem] != nullptr; }
+    // Why stem's model makes no masks; empty when it makes them. Codes of
+    // std::errc: no_such_file_or_directory (the file is missing or cannot be
+    // read), bad_message (not a model file, truncated, or its warm-up on
+    // zeros failed or gave under kMaskMelBins values), not_enough_memory
+    // (memory ran out while it loaded).
+    std::error_code GetModelError(int stem) const { return mModelErrors[stem]; }
+    // The path stem's model was looked for at.
+    const std::string& GetModelPath(int stem) const { return mModelPaths[stem]; }
     // History entry age 0 = oldest .. kHistorySize - 1 = newest mel frame.
     const KIT_TypedBuf<double>& GetHistoryEntry(int age) const;
+    // [audio thread] The model input: the history's entries one after another,
+    // oldest first, as floats (kHistorySize times the oldest entry's count;
+    // a shorter entry is padded with zeros). input keeps its block when it
+    // has held that count before.
+    void FlattenHistory(nn::Tensor& input) const;
     const StreamResampler& GetInputResampler(int channel) const { return mResamplers[channel]; }
     // Threads of the pool the models predict on (1: they run on the caller).
     int GetPredictionThreads() const { return mDispatcher.threadsCount(); }
@@ -115,8 +132,11 @@ public:
 
 private:
     void PredictMasks();
-    // mask = the expanded first 256 outputs of the model, or zeros.
-    void PredictMask(int stem);
+    // mask = the expanded first 256 outputs of stem's model for the model
+    // input, or zeros.
+    void PredictMask(int stem, KIT_TypedBuf<double>& mask);
+    // Stem's mask becomes a copy of mask (within its prepared block).
+    void CopyMask(const KIT_TypedBuf<double>& mask, int stem);
     // In place: kMaskMelBins mel values to the linear mask (zeros for any
     // other size).
     void ExpandMelMask(KIT_TypedBuf<double>& mask);
@@ -133,6 +153,8 @@ private:
     double mSampleRate; // the STFT rate
     std::array<KIT_TypedBuf<double>, kNumStems> mMasks;
     std::array<std::unique_ptr<nn::Model>, kNumStems> mModels;
+    std::array<std::string, kNumStems> mModelPaths;
+    std::array<std::error_code, kNumStems> mModelErrors;
     // Ring of mel frames; mHistoryStart is the oldest.
     std::array<KIT_TypedBuf<double>, kHistorySize> mHistory;
     int mHistoryStart = 0;
@@ -148,6 +170,7 @@ private:
     KIT_TypedBuf<ComplexValue> mHalfSpectrum; // bins 0 .. half - 1 of channel 0
     KIT_TypedBuf<double> mMagns;
     KIT_TypedBuf<double> mWork;
+    KIT_TypedBuf<double> mPredicted; // one stem's mask before CopyMask
     KIT_TypedBuf<double> mResampled; // one converted block
     MaskSource* mMaskSource = nullptr;
 };

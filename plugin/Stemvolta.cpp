@@ -6,8 +6,13 @@
 #include "toolkit/DspUtilsScale.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <system_error>
 
 namespace {
 
@@ -38,11 +43,16 @@ Stemvolta::Stemvolta(const IEffectInstanceInfo& info, const GraphicsMaker& makeG
     mGains.fill(0.0);
     mThresholds.fill(1.0);
     mSoftHard = 0.0;
-    IGraphics* graphics = makeGraphics ? makeGraphics(this, kEditorWidth, kEditorHeight, 0) : nullptr;
+    // Owned here until it is attached: memory running out while the editor
+    // is laid out must not leak the context.
+    std::unique_ptr<IGraphics> owned(
+        makeGraphics ? makeGraphics(this, kEditorWidth, kEditorHeight, 0) : nullptr);
+    IGraphics* graphics = owned.get();
     AttachEditorBackground(graphics);
     InitParameters(graphics, helper);
     AddEditorControls(graphics, helper);
     AttachGraphics(graphics);
+    if (GetGUI() == graphics) owned.release(); // the base owns it now
     InitProcessing(kOverlapping, kFreqRes);
     MakeDefaultPreset("-", 1);
     SetChannelLabels();
@@ -60,6 +70,22 @@ Stemvolta::~Stemvolta() {
     for (auto& engine : mEngines) engine.reset();
     mProcessors.clear();
     mPredictor.reset();
+}
+
+void Stemvolta::CheckModels() const {
+    assert(mPredictor);
+    for (int k = 0; k < kNumStems; ++k) {
+        const std::error_code error = mPredictor->GetModelError(k);
+        if (!error) continue;
+        if (error == std::errc::not_enough_memory) throw std::bad_alloc();
+        const std::string& path = mPredictor->GetModelPath(k);
+        // A host learns only a status: the model's name goes to standard
+        // error, next to the model engine's own report.
+        std::fprintf(stderr, "QX Stemvolta does not open: the model %s %s\n", path.c_str(),
+                     error == std::errc::no_such_file_or_directory ? "is missing or cannot be read"
+                                                                   : "is damaged or gives no mask");
+        throw std::system_error(error, "cannot load the model " + path);
+    }
 }
 
 void Stemvolta::InitParameters(IGraphics* graphics, GUIHelper9& helper) {

@@ -69,11 +69,20 @@ public:
     // [main thread] info: the bundle and view factory the factory names
     // (empty off-host). makeGraphics makes the editor's context (536 x 315),
     // on which the editor is laid out; the models are read from its
-    // resources folder (no context: no models, so the output stays silent).
+    // resources folder (no context: no models, so the output stays silent;
+    // CheckModels tells whether they loaded).
     // Builds the parameters, the editor, the whole separation chain, the
     // one preset "-" and the bus labels.
     Stemvolta(const IEffectInstanceInfo& info, const GraphicsMaker& makeGraphics);
     ~Stemvolta() override;
+
+    // [main thread] Throws unless every stem's model loaded and makes masks
+    // (MaskPredictor::GetModelError): std::bad_alloc when memory ran out
+    // while one loaded; otherwise, after a line naming the model on standard
+    // error, a std::system_error with the predictor's code whose text names
+    // the model's path. Without its models the plug-in would open and play
+    // silence; the factory refuses such an instance with this.
+    void CheckModels() const;
 
     // [host thread, or audio thread on transport start] under the plug-in
     // mutex: re-rates the chain to the current sample rate (see ChainRate),
@@ -111,8 +120,9 @@ public:
     // [export thread] datasetDir: a split folder holding "Tracks.txt" (one
     // track name per line), "Mixtures/<track>/mixture.wav" and
     // "Sources/<track>/{vocals,bass,drums,other}.wav"; outputDir receives
-    // "mix.dat", "mask0.dat" .. "mask3.dat" and "dump.txt", all appended.
-    // Empty or null: the current folder.
+    // "mix.dat", "mask0.dat" .. "mask3.dat", all appended. Empty or null: the
+    // current folder. The progress log "dump.txt" is appended in the debug
+    // folder (DumpText, see DebugDump.h), when that folder exists.
     void SetLearnFolders(const char* datasetDir, const char* outputDir);
     // Collects the exported mel frames and masks of the first 51 blocks and
     // then writes them as pictures into the debug folder, once: "learn-mix.ppm"
@@ -200,6 +210,10 @@ private:
     // Every entry of a spectrum history to its mel frame.
     static void DownsampleHistory(const std::vector<KIT_TypedBuf<double>>& history,
                                   std::vector<KIT_TypedBuf<double>>& mel);
+    // Every entry of a history, oldest first, as a column of spectrogram
+    // (nothing when it is null).
+    static void AddHistoryToSpectrogram(DbgSpectrogram* spectrogram,
+                                        const std::vector<KIT_TypedBuf<double>>& history);
     // In place: per entry and bin, 1 for the stem with the largest value (ties
     // to the lower stem), 0 for the others.
     static void IdealMasks(std::array<std::vector<KIT_TypedBuf<double>>, kNumStems>& sources);

@@ -4,6 +4,8 @@
 #include "platform/mac/IGraphicsMac.h"
 #include "plugin/Stemvolta.h"
 
+#include <memory>
+
 const char* const kStemvoltaBundleID = STEMVOLTA_BUNDLE_ID;
 const char* const kStemvoltaViewClass = "Stemvolta_View";
 
@@ -18,9 +20,14 @@ Stemvolta* CreatePlugInstance() {
     IEffectInstanceInfo info;
     info.mBundleID.Set(kStemvoltaBundleID);
     info.mCocoaViewFactoryClassName.Set(kStemvoltaViewClass);
-    return new Stemvolta(info, [](IEffectBase* plug, int width, int height, int fps) {
-        return CreateGraphics(plug, width, height, fps);
-    });
+    std::unique_ptr<Stemvolta> plug(
+        new Stemvolta(info, [](IEffectBase* plug, int width, int height, int fps) {
+            return CreateGraphics(plug, width, height, fps);
+        }));
+    // An instance without its models would open and play silence: it is
+    // refused, and the open selector turns the exception into a status.
+    plug->CheckModels();
+    return plug.release();
 }
 
 IGraphicsMac* CreateGraphics(IEffectBase* plug, int width, int height, int fps) {

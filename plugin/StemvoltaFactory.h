@@ -18,7 +18,9 @@ extern const char* const kStemvoltaViewClass;
 
 // [host thread, any] A new plug-in with the bundle identifier and the view
 // class in its instance info, editor and separation chain built; the caller
-// owns it. Constructions are serialised by the factory mutex.
+// owns it. Constructions are serialised by the factory mutex. Throws, leaving
+// nothing behind, when memory runs out or a model does not load
+// (Stemvolta::CheckModels).
 Stemvolta* CreatePlugInstance();
 // The factory mutex (recursive, made on first use, never held by anything
 // but CreatePlugInstance).

@@ -5,6 +5,7 @@
 
 #include "plugin/MaskPredictor.h"
 #include "toolkit/AudioFile.h"
+#include "toolkit/DebugDump.h"
 #include "toolkit/DspUtilsAnalysis.h"
 
 #include <algorithm>
@@ -27,12 +28,8 @@ constexpr int kImageCall = 51;
 // Sums at or below this magnitude are left undivided.
 constexpr double kMaskSumFloor = 1e-10;
 
-void AppendLine(const std::string& path, const std::string& line) {
-    if (std::FILE* file = std::fopen(path.c_str(), "a")) {
-        std::fprintf(file, "%s\n", line.c_str());
-        std::fclose(file);
-    }
-}
+// The export's progress log, in the debug folder (see DebugDump.h).
+const char kDumpLog[] = "dump.txt";
 
 // Channel 0 (the one the predictor reads) of a sound file into out.
 // False, with reason set, when the file cannot be read or is empty.
@@ -110,13 +107,12 @@ int Stemvolta::DumpDataset() {
         if (!line.empty()) tracks.push_back(line);
     }
 
-    const std::string dumpPath = LearnOutputPath("dump.txt");
     const std::string mixtures = base + "/Mixtures";
     const std::string sources = base + "/Sources";
     int exported = 0;
     for (size_t t = 0; t < tracks.size(); ++t) {
-        AppendLine(dumpPath,
-                   "dump: " + std::to_string(t + 1) + "/" + std::to_string(tracks.size()));
+        DumpText(kDumpLog,
+                 ("dump: " + std::to_string(t + 1) + "/" + std::to_string(tracks.size())).c_str());
         const std::string mixPath = mixtures + "/" + tracks[t] + "/mixture.wav";
         std::string sourcePaths[kNumStems];
         for (int k = 0; k < kNumStems; ++k)
@@ -127,20 +123,21 @@ int Stemvolta::DumpDataset() {
             ProcessTrack();
             ++exported;
             if (const int64_t skipped = mNonFiniteFrames - skippedBefore) {
-                AppendLine(dumpPath, "non-finite frames left out: " + std::to_string(skipped));
+                DumpText(kDumpLog,
+                         ("non-finite frames left out: " + std::to_string(skipped)).c_str());
                 std::fprintf(stderr,
                              "stemvolta: track %s: %lld frames with non-finite samples left out\n",
                              tracks[t].c_str(), static_cast<long long>(skipped));
             }
         } else {
-            AppendLine(dumpPath, "skipped: " + reason);
+            DumpText(kDumpLog, ("skipped: " + reason).c_str());
             std::fprintf(stderr, "stemvolta: track %s skipped: %s\n", tracks[t].c_str(),
                          reason.c_str());
         }
         mLearnMix.Resize(0);
         for (auto& source : mLearnSources) source.Resize(0);
         mLearnPos = 0;
-        AppendLine(dumpPath, "ok");
+        DumpText(kDumpLog, "ok");
     }
     return exported;
 }
@@ -194,6 +191,12 @@ void Stemvolta::DownsampleHistory(const std::vector<KIT_TypedBuf<double>>& histo
     mel.resize(history.size());
     for (size_t e = 0; e < history.size(); ++e)
         MaskPredictor::DownsampleSpectrum(history[e], mel[e]);
+}
+
+void Stemvolta::AddHistoryToSpectrogram(DbgSpectrogram* spectrogram,
+                                        const std::vector<KIT_TypedBuf<double>>& history) {
+    if (!spectrogram) return;
+    for (const KIT_TypedBuf<double>& entry : history) spectrogram->AddLine(entry);
 }
 
 void Stemvolta::IdealMasks(std::array<std::vector<KIT_TypedBuf<double>>, kNumStems>& sources) {
@@ -264,11 +267,9 @@ void Stemvolta::ExportSlices() {
         // The pictures are written once: collecting stops there, or a long
         // export would pile up every frame.
         if (mLearnDebug && mExportCalls < kImageCall) {
-            for (const auto& entry : mix)
-                if (mLearnSpectrograms[0]) mLearnSpectrograms[0]->AddLine(entry);
+            AddHistoryToSpectrogram(mLearnSpectrograms[0].get(), mix);
             for (int k = 0; k < kNumStems; ++k)
-                for (const auto& entry : masks[k])
-                    if (mLearnSpectrograms[k + 1]) mLearnSpectrograms[k + 1]->AddLine(entry);
+                AddHistoryToSpectrogram(mLearnSpectrograms[k + 1].get(), masks[k]);
         }
         for (const auto& entry : mix) mixRecords.Add(entry.Get(), entry.GetSize());
         for (int k = 0; k < kNumStems; ++k)

@@ -251,8 +251,7 @@ inline void StemvoltaProcessFftObj::ApplySensitivity(double m[kNumStems]) const 
         if (m[k] < mThreshold[k]) m[k] = 0.0;
 }
 
-inline void StemvoltaProcessFftObj::NormaliseMasks(double m[kNumStems]) const {
-    ApplySensitivity(m);
+inline void StemvoltaProcessFftObj::NormalizeMasks(double m[kNumStems]) const {
     const double sum = ((m[0] + m[1]) + m[2]) + m[3];
     if (std::fabs(sum) > kMaskSumFloor)
         for (int k = 0; k < kNumStems; ++k) m[k] = m[k] / sum;
@@ -260,7 +259,8 @@ inline void StemvoltaProcessFftObj::NormaliseMasks(double m[kNumStems]) const {
 
 inline double StemvoltaProcessFftObj::SoftFactor(const double masks[kNumStems]) const {
     double m[kNumStems] = {masks[0], masks[1], masks[2], masks[3]};
-    NormaliseMasks(m);
+    ApplySensitivity(m);
+    NormalizeMasks(m);
     ApplySensitivity(m);
     return m[3] * mGain[3] + (m[2] * mGain[2] + (m[0] * mGain[0] + m[1] * mGain[1]));
 }
@@ -298,7 +298,8 @@ void StemvoltaProcessFftObj::RecordDebugColumns(const KIT_TypedBuf<double>& magn
     for (int i = 0; i < n; ++i) {
         double m[kNumStems];
         MasksAt(rows, i, m);
-        NormaliseMasks(m);
+        ApplySensitivity(m);
+        NormalizeMasks(m);
         for (int k = 0; k < kNumStems; ++k) normalised[k][i] = m[k];
     }
     mDebugSpectrograms[0]->AddLine(magnitude);

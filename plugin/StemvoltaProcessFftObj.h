@@ -128,9 +128,9 @@ private:
     // The four masks at bin i (0 past a mask's end).
     void MasksAt(const MaskRows& rows, int i, double m[kNumStems]) const;
     void ApplySensitivity(double m[kNumStems]) const;
-    // In place: the sensitivity, then the masks divided by their sum where
-    // it is above 1e-10 in magnitude.
-    void NormaliseMasks(double m[kNumStems]) const;
+    // In place: the masks divided by their sum where it is above 1e-10 in
+    // magnitude (the sum taken ((m0 + m1) + m2) + m3).
+    void NormalizeMasks(double m[kNumStems]) const;
     // One bin's factors of its magnitude from its four masks: the soft mix
     // and the hard choice.
     using MaskFactor = double (StemvoltaProcessFftObj::*)(const double*) const;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 CGCompatContext::CGCompatContext(uint8_t* data, int width, int height, size_t rowBytes, CGColorSpaceRef space,
                                  CGBitmapInfo info, const int offsets[4], bool premultiplied)
@@ -184,8 +185,11 @@ CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size
         bitsPerComponent != 8 || bytesPerRow / 4 < width || CGColorSpaceGetNumberOfComponents(space) != 3 ||
         !LayoutOf(bitmapInfo, offsets, premultiplied))
         return nullptr;
-    return new CGCompatContext(static_cast<uint8_t*>(data), static_cast<int>(width), static_cast<int>(height),
-                               bytesPerRow, space, bitmapInfo, offsets, premultiplied);
+    // Like CoreGraphics, no context (not an exception) when memory runs out:
+    // callers free what they prepared for it.
+    return new (std::nothrow) CGCompatContext(static_cast<uint8_t*>(data), static_cast<int>(width),
+                                              static_cast<int>(height), bytesPerRow, space,
+                                              bitmapInfo, offsets, premultiplied);
 }
 
 void* CGBitmapContextGetData(CGContextRef context)

@@ -16,6 +16,7 @@
 #include <limits>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -50,6 +51,17 @@ int Denominator(UInt32 denominator) {
     return static_cast<int>(std::min<UInt32>(denominator, INT_MAX));
 }
 
+// The status of an open whose construction failed with a system error, for
+// what the plug-in could not find or read: fnfErr for a missing or unreadable
+// file, kAudioUnitErr_InvalidFile for a damaged one, memFullErr when memory
+// ran out, kAudioUnitErr_FailedInitialization for anything else.
+OSStatus OpenFailureStatus(const std::error_code& code) {
+    if (code == std::errc::not_enough_memory) return memFullErr;
+    if (code == std::errc::no_such_file_or_directory) return -43;
+    if (code == std::errc::bad_message) return -10871;
+    return -10875;
+}
+
 } // namespace
 
 ComponentResult IEffectAUEntry(ComponentParameters* params, void* storage,
@@ -69,6 +81,9 @@ ComponentResult IEffectAUEntry(ComponentParameters* params, void* storage,
             if (!plug) return memFullErr;
             plug->HostSpecificInit();
             plug->PruneUninitializedPresets();
+        } catch (const std::system_error& e) {
+            delete plug;
+            return Status(OpenFailureStatus(e.code()));
         } catch (...) {
             // Nothing may leave this C entry but a status: an instance that
             // could not be built in full (memory ran out in a constructor,

@@ -1,8 +1,10 @@
 #include "nn/nn_model.h"
 
 #include "nn/nn_dispatcher.h"
+#include "nn/nn_parser.h"
 #include "tests/nn/NnTestSupport.h"
 #include "tests/support/AllocCounter.h"
+#include "tests/support/AllocFailure.h"
 
 #include <cstdio>
 #include <fstream>
@@ -119,6 +121,101 @@ TEST(ModelTest, MissingPathIsReported) {
     EXPECT_EQ(reportsOf([&] { model = nn::Model::create(path); }),
               Messages{"File open failed: " + path});
     EXPECT_FALSE(model);
+}
+
+// The loader tells its caller why there is no model: a file that does not
+// open, one that does not parse, or memory running out while the layers are
+// built (found by failing the heap after 0, 1, 2 ... allocations, with the
+// reports muted so that their own text cannot throw).
+TEST(ModelTest, ALoadWithoutModelTellsWhy) {
+    using Failure = nn::Model::LoadFailure;
+    const std::string missing = testing::TempDir() + "no_such_dir/none.model";
+    TempFile broken(ModelBytes().u32(1).u32(5).str());
+    TempFile good(
+        ModelBytes().u32(1).u32(12).tensor({4}, {1, 2, 3, 4}).tensor({4}, {0, 0, 0, 0}).str());
+    const struct {
+        const std::string& path;
+        Failure failure;
+    } cases[] = {
+        {missing, Failure::open}, {broken.path(), Failure::parse}, {good.path(), Failure::none}};
+    for (const auto& c : cases) {
+        Failure failure = Failure::outOfMemory;
+        std::unique_ptr<nn::Model> model;
+        reportsOf([&] { model = nn::Model::create(c.path, &failure); });
+        EXPECT_EQ(c.failure == Failure::none, model != nullptr) << c.path;
+        EXPECT_EQ(c.failure, failure) << c.path;
+    }
+
+    const nn::QuietReports quiet;
+    int outOfMemory = 0;
+    for (int64_t allowed = 0; allowed < 1000; ++allowed) {
+        Failure failure = Failure::none;
+        std::unique_ptr<nn::Model> model;
+        bool threw = false;
+        {
+            testsupport::AllocFailure heap(allowed);
+            try {
+                model = nn::Model::create(good.path(), &failure);
+            } catch (const std::bad_alloc&) {
+                threw = true; // before or after the parse: opening the file
+            }
+        }
+        if (model) break;
+        if (threw) continue;
+        EXPECT_EQ(Failure::outOfMemory, failure) << allowed;
+        ++outOfMemory;
+    }
+    EXPECT_GT(outOfMemory, 0);
+}
+
+// The first prediction with scratch sizes the chain's storage: memory running
+// out there is told apart from a chain that refuses its input.
+TEST(ModelTest, AScratchPredictionTellsWhenMemoryRanOut) {
+    // batch norm (4) -> relu
+    std::unique_ptr<nn::Model> model = fromBytes(ModelBytes()
+                                                     .u32(2)
+                                                     .u32(12)
+                                                     .tensor({4}, {1, 2, 3, 4})
+                                                     .tensor({4}, {0, 0, 0, 0})
+                                                     .u32(8)
+                                                     .u32(2)
+                                                     .str());
+    ASSERT_TRUE(model);
+    nn::Dispatcher pool(1);
+    const nn::Tensor wrongShape = tensorOf({3}, {1, 2, 3});
+    const nn::Tensor in = tensorOf({4}, {1, -2, 3, -4});
+    nn::Tensor out;
+    {
+        nn::PredictScratch scratch;
+        bool outOfMemory = true;
+        reportsOf(
+            [&] { EXPECT_FALSE(model->predict(wrongShape, out, pool, scratch, &outOfMemory)); });
+        EXPECT_FALSE(outOfMemory);
+    }
+    const nn::QuietReports quiet;
+    int outOfMemory = 0;
+    for (int64_t allowed = 0; allowed < 1000; ++allowed) {
+        nn::PredictScratch scratch;
+        bool ranOut = false;
+        bool ok = false;
+        bool threw = false;
+        {
+            testsupport::AllocFailure heap(allowed);
+            try {
+                ok = model->predict(in, out, pool, scratch, &ranOut);
+            } catch (const std::bad_alloc&) {
+                threw = true; // copying the input into the scratch
+            }
+        }
+        if (ok) {
+            EXPECT_FALSE(ranOut);
+            break;
+        }
+        if (threw) continue;
+        EXPECT_TRUE(ranOut) << allowed;
+        outOfMemory += ranOut ? 1 : 0;
+    }
+    EXPECT_GT(outOfMemory, 0);
 }
 
 // batch norm (4) -> relu -> flatten -> ELU alpha 0.5

@@ -125,6 +125,33 @@ TEST_F(MaskPredictorTest, ConstantOutputGivesAFlatMaskWithAZeroTop) {
     for (int i = kHalf - 5; i < kHalf; ++i) EXPECT_EQ(0.0, mask[i]);
 }
 
+// The model input is the history flattened oldest first; a tensor that held
+// it before takes the next one in its own block.
+TEST_F(MaskPredictorTest, FlattenHistoryIsTheFourMelFramesOldestFirst) {
+    auto predictor = MakePredictor();
+    std::vector<KIT_TypedBuf<double>> frames;
+    nn::Tensor input;
+    for (int f = 0; f < 6; ++f) {
+        KIT_TypedBuf<ComplexValue> spectrum = MakeSpectrum(1.0 + f);
+        RunFrame(*predictor, spectrum);
+        frames.push_back(MelFrameOf(spectrum));
+        testsupport::AllocCounter counter;
+        predictor->FlattenHistory(input);
+        if (f > 0) {
+            EXPECT_EQ(0, counter.Count()) << "frame " << f;
+        }
+        ASSERT_EQ(static_cast<size_t>(4 * kMel), input.size());
+        for (int age = 0; age < 4; ++age) {
+            const int frame = f - 3 + age; // before the first frame: zeros
+            for (int i = 0; i < kMel; ++i) {
+                const float expected = frame < 0 ? 0.0f : static_cast<float>(frames[frame][i]);
+                ASSERT_EQ(expected, input[static_cast<size_t>(age) * kMel + i])
+                    << "frame " << f << " age " << age << " bin " << i;
+            }
+        }
+    }
+}
+
 TEST_F(MaskPredictorTest, MelFrameComesFromChannelZeroMagnitudes) {
     // Stem 0 copies the newest frame, stem 1 the oldest.
     ASSERT_TRUE(resources.SetModel(0, testmodels::CopyInputsModel(4 * kMel, kMel, 3 * kMel)));

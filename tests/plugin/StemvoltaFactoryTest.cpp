@@ -6,18 +6,72 @@
 #include "platform/mac/IGraphicsMac.h"
 #include "plugin/Stemvolta.h"
 #include "tests/platform/mac/UnusedDisplay.h"
+#include "tests/plugin/ModelFileWriter.h"
+
+#include <CoreFoundation/CoreFoundation.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace {
+
+// A bundle under the plug-in's identifier, opened for the process, whose
+// resources are the marker file and four small models: the factory's editor
+// context finds the models there, as it does in the installed bundle.
+class PluginBundle : public ::testing::Environment {
+public:
+    void SetUp() override {
+        char pattern[] = "/tmp/stemvolta-factory-XXXXXX";
+        if (const char* made = mkdtemp(pattern)) mDir = made;
+        const std::string bundle = mDir + "/Stemvolta.component";
+        const std::string resources = bundle + "/Resources";
+        if (mDir.empty() || std::system(("mkdir -p '" + resources + "'").c_str()) != 0) return;
+        Write(resources + "/Info-gnustep.plist",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+              "<key>CFBundleIdentifier</key>\n<string>" +
+                  std::string(kStemvoltaBundleID) + "</string>\n</dict>\n</plist>\n");
+        Write(resources + "/dummy.txt", "x");
+        for (int k = 0; k < 4; ++k) testmodels::ConstantMaskModel(0.5f).Save(ModelPath(k));
+        CFStringRef path =
+            CFStringCreateWithCString(nullptr, bundle.c_str(), kCFStringEncodingUTF8);
+        CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, path, kCFURLPOSIXPathStyle, true);
+        mOpened = CFBundleCreate(nullptr, url) != nullptr; // kept open for the process
+        CFRelease(url);
+        CFRelease(path);
+    }
+    void TearDown() override {
+        if (!mDir.empty()) std::system(("rm -rf '" + mDir + "'").c_str());
+    }
+
+    static std::string ModelPath(int stem) {
+        return mDir + "/Stemvolta.component/Resources/dnn-model-source" + std::to_string(stem) +
+               ".model";
+    }
+    static bool Opened() { return mOpened; }
+
+private:
+    static void Write(const std::string& path, const std::string& text) {
+        if (std::FILE* f = std::fopen(path.c_str(), "w")) {
+            std::fputs(text.c_str(), f);
+            std::fclose(f);
+        }
+    }
+    static std::string mDir;
+    static bool mOpened;
+};
+std::string PluginBundle::mDir;
+bool PluginBundle::mOpened = false;
+
+const auto* gPluginBundle = ::testing::AddGlobalTestEnvironment(new PluginBundle);
 
 // No display: the plug-in and its editor's context are made without one (the
 // editor's AppKit waits for the editor's opening).
@@ -26,6 +80,7 @@ protected:
     void SetUp() override {
         if (const char* display = std::getenv("DISPLAY")) mDisplay = display;
         setenv("DISPLAY", UnusedDisplay().c_str(), 1);
+        ASSERT_TRUE(PluginBundle::Opened());
     }
     void TearDown() override {
         if (mDisplay.empty())
@@ -51,6 +106,30 @@ TEST_F(StemvoltaFactoryTest, InstanceInfoNamesTheBundleAndTheViewClass) {
     // Only the editor needs the display: without one it does not open.
     EXPECT_EQ(nullptr, graphics->OpenWindow(nullptr));
     EXPECT_FALSE(graphics->WindowIsOpen());
+}
+
+// An instance without one of its models would open and play silence: the
+// factory throws instead (the open selector makes the exception a status),
+// after naming the model on standard error.
+TEST_F(StemvoltaFactoryTest, AModelMissingFromTheBundleIsRefused) {
+    const std::string model = PluginBundle::ModelPath(1);
+    ASSERT_EQ(0, std::remove(model.c_str()));
+    std::error_code error;
+    testing::internal::CaptureStderr();
+    try {
+        delete CreatePlugInstance();
+    } catch (const std::system_error& e) {
+        error = e.code();
+    }
+    const std::string messages = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::errc::no_such_file_or_directory, error);
+    EXPECT_NE(std::string::npos, messages.find("QX Stemvolta does not open: the model " + model))
+        << messages;
+
+    ASSERT_TRUE(testmodels::ConstantMaskModel(0.5f).Save(model));
+    std::unique_ptr<Stemvolta> plug(CreatePlugInstance());
+    ASSERT_NE(nullptr, plug);
+    for (int k = 0; k < 4; ++k) EXPECT_TRUE(plug->GetPredictor()->HasModel(k));
 }
 
 TEST_F(StemvoltaFactoryTest, ConstructionsWaitForTheFactoryMutex) {

@@ -26,6 +26,8 @@ const char* const kStemFiles[kStems] = {"vocals.wav", "bass.wav", "drums.wav", "
 using Signal = std::vector<double>;
 
 // A dataset split in a fresh temporary folder, removed with everything in it.
+// The folder is HOME while the object lives, so that the debug folder the
+// export logs its progress into ("dump.txt") is the folder's own.
 class TempDataset {
 public:
     TempDataset() {
@@ -34,13 +36,26 @@ public:
         ::mkdir((mRoot + "/Mixtures").c_str(), 0777);
         ::mkdir((mRoot + "/Sources").c_str(), 0777);
         ::mkdir((mRoot + "/out").c_str(), 0777);
+        ::mkdir((mRoot + "/Documents").c_str(), 0777);
+        ::mkdir(DebugDir().c_str(), 0777);
+        const char* home = std::getenv("HOME");
+        mHadHome = home != nullptr;
+        if (home) mSavedHome = home;
+        ::setenv("HOME", mRoot.c_str(), 1);
     }
-    ~TempDataset() { std::system(("rm -rf '" + mRoot + "'").c_str()); }
+    ~TempDataset() {
+        if (mHadHome)
+            ::setenv("HOME", mSavedHome.c_str(), 1);
+        else
+            ::unsetenv("HOME");
+        std::system(("rm -rf '" + mRoot + "'").c_str());
+    }
     TempDataset(const TempDataset&) = delete;
     TempDataset& operator=(const TempDataset&) = delete;
 
     const std::string& Root() const { return mRoot; }
     std::string Out() const { return mRoot + "/out"; }
+    std::string DebugDir() const { return mRoot + "/Documents/CorvenaAudio-Debug"; }
 
     // The four sources and their sum as the mixture, all at rate.
     void AddTrack(const std::string& name, const std::vector<Signal>& sources,
@@ -85,20 +100,26 @@ public:
         if (!values.empty()) std::memcpy(values.data(), bytes.data(), values.size() * 4);
         return values;
     }
-    std::string ReadText(const std::string& name) const {
-        std::ifstream in(Out() + "/" + name);
+    // The progress log, from the debug folder.
+    std::string ReadDump() const {
+        std::ifstream in(DebugDir() + "/dump.txt");
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
     }
-    bool Exists(const std::string& name) const {
-        struct stat st;
-        return ::stat((Out() + "/" + name).c_str(), &st) == 0;
-    }
+    bool Exists(const std::string& name) const { return IsFile(Out() + "/" + name); }
+    bool DumpExists() const { return IsFile(DebugDir() + "/dump.txt"); }
 
 private:
+    static bool IsFile(const std::string& path) {
+        struct stat st;
+        return ::stat(path.c_str(), &st) == 0;
+    }
+
     std::string mRoot;
     std::vector<std::string> mTracks;
+    bool mHadHome = false;
+    std::string mSavedHome;
 };
 
 Signal Sine(int n, double hz, double amp) {
@@ -175,7 +196,8 @@ TEST_P(StemvoltaLearnSizeTest, RecordsHaveTheExportSizes) {
     const auto masks = ReadMasks(data);
     for (const auto& m : masks) EXPECT_EQ(m.size(), static_cast<size_t>(c.frames) * kMelBins);
     ExpectOneHot(masks);
-    EXPECT_EQ(data.ReadText("dump.txt"), "dump: 1/1\nok\n");
+    EXPECT_EQ(data.ReadDump(), "dump: 1/1\nok\n");
+    EXPECT_FALSE(data.Exists("dump.txt")) << "the log is the debug folder's";
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, StemvoltaLearnSizeTest,
@@ -255,7 +277,7 @@ TEST_P(StemvoltaLearnSkipTest, BadTrackIsSkipped) {
 
     EXPECT_EQ(data.Read("mix.dat").size(), 21u * kMixRecord);
     for (const auto& m : ReadMasks(data)) EXPECT_EQ(m.size(), 21u * kMelBins);
-    const std::string dump = data.ReadText("dump.txt");
+    const std::string dump = data.ReadDump();
     EXPECT_NE(dump.find("dump: 1/3\nok\ndump: 2/3\nskipped: "), std::string::npos) << dump;
     EXPECT_NE(dump.find("\nok\ndump: 3/3\nok\n"), std::string::npos) << dump;
 }
@@ -307,7 +329,7 @@ TEST(StemvoltaLearnTest, NonFiniteFramesAreLeftOutAndCounted) {
         EXPECT_GT(left, 0);
         EXPECT_GT(records, 0u);
         EXPECT_EQ(records + static_cast<size_t>(left), 21u);
-        EXPECT_EQ(data.ReadText("dump.txt"),
+        EXPECT_EQ(data.ReadDump(),
                   "dump: 1/1\nnon-finite frames left out: " + std::to_string(left) + "\nok\n");
     }
 }
@@ -317,7 +339,8 @@ TEST(StemvoltaLearnTest, MissingTrackListExportsNothing) {
     data.AddTrack("t", MixedSources(3 * 2048 + 1));
     data.RemoveFile("Tracks.txt");
     EXPECT_EQ(Export(data), -1);
-    for (const char* f : {"mix.dat", "mask0.dat", "dump.txt"}) EXPECT_FALSE(data.Exists(f)) << f;
+    for (const char* f : {"mix.dat", "mask0.dat"}) EXPECT_FALSE(data.Exists(f)) << f;
+    EXPECT_FALSE(data.DumpExists());
 }
 
 // A second run appends to the files and reuses the capture engines.
@@ -352,21 +375,12 @@ TEST(StemvoltaLearnTest, CaptureEnginesKeepNoOutput) {
 TEST(StemvoltaLearnTest, DebugPicturesHoldTheFirstBlocks) {
     TempDataset data;
     data.AddTrack("t", MixedSources(60 * 2048 + 1));
-    const std::string debugDir = data.Root() + "/Documents/CorvenaAudio-Debug";
-    ::mkdir((data.Root() + "/Documents").c_str(), 0777);
-    ::mkdir(debugDir.c_str(), 0777);
-    const char* oldHome = std::getenv("HOME");
-    const std::string savedHome = oldHome ? oldHome : "";
-    ::setenv("HOME", data.Root().c_str(), 1);
+    const std::string debugDir = data.DebugDir();
     {
         Exporter exporter(data);
         exporter.plug.SetLearnDebug(true);
         EXPECT_EQ(exporter.Run(), 1);
     }
-    if (oldHome)
-        ::setenv("HOME", savedHome.c_str(), 1);
-    else
-        ::unsetenv("HOME");
 
     for (const char* name : {"learn-mix.ppm", "learn-source0.ppm", "learn-source3.ppm"}) {
         std::ifstream ppm(debugDir + "/" + name);

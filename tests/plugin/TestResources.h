@@ -36,6 +36,12 @@ public:
     }
     // A file the engine cannot parse (a layer count, then nothing).
     bool SetCorruptModel(int stem) { return WriteBytes(ModelName(stem), {3, 0, 0, 0, 1}); }
+    // The first half of model's file, as a copy cut short leaves it.
+    bool SetTruncatedModel(int stem, const ModelFileWriter& model) {
+        std::vector<uint8_t> bytes = model.Bytes();
+        bytes.resize(bytes.size() / 2);
+        return WriteBytes(ModelName(stem), bytes);
+    }
 
     const std::string& Folder() const { return mFolder; }
     bool Ok() const { return !mFolder.empty(); }

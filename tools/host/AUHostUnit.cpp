@@ -20,6 +20,22 @@ std::string Status(OSStatus status) {
     return "status " + std::to_string(status);
 }
 
+// What a refused open's status says, after a colon; empty when it says
+// nothing more. The component writes which of its files failed to standard
+// error.
+std::string OpenFailureReason(OSStatus status) {
+    switch (status) {
+    case -43:
+        return ": a file it needs is missing or cannot be read"; // fnfErr
+    case -10871:
+        return ": a file it needs is damaged"; // kAudioUnitErr_InvalidFile
+    case memFullErr:
+        return ": out of memory";
+    default:
+        return "";
+    }
+}
+
 // An AudioBufferList of n buffers.
 struct BufferList {
     explicit BufferList(int n)
@@ -49,7 +65,7 @@ bool AUHostUnit::Open(Component component, std::string* error) {
     const OSErr status = OpenAComponent(component, &mUnit);
     if (status != noErr || !mUnit) {
         mUnit = nullptr;
-        *error = "the component does not open (" + Status(status) + ")";
+        *error = "the component does not open (" + Status(status) + OpenFailureReason(status) + ")";
         return false;
     }
     return true;

@@ -181,7 +181,7 @@ export_split() { # export_split SPLIT_DIR OUT_DIR SHARDS
     # Each shard's file goes as soon as it is copied: the split's data then
     # needs its own size on disk once, plus one shard file, not twice over.
     mkdir -p "$out"
-    for file in mix.dat mask0.dat mask1.dat mask2.dat mask3.dat dump.txt; do
+    for file in mix.dat mask0.dat mask1.dat mask2.dat mask3.dat; do
         for ((s = 0; s < shards; s++)); do
             if [ -f "$work/out-$s/$file" ]; then
                 cat "$work/out-$s/$file"

@@ -8,8 +8,10 @@
 // used, as the plug-in predicts from its left channel). OUTPUT_DIR (created
 // when missing) receives "mix.dat" (4 x 256 floats per frame: the model
 // input), "mask0.dat" .. "mask3.dat" (256 floats per frame: the ideal 0/1
-// mask of each stem) and "dump.txt" (progress). The export appends, so the
-// tool refuses an output folder that already holds any of these files. The
+// mask of each stem); the progress log "dump.txt" goes to the debug folder
+// when it exists (see toolkit/DebugDump.h), the reasons for a skipped track
+// to standard error. The export appends, so the tool refuses an output
+// folder that already holds any of these files. The
 // files are written in a hidden folder inside OUTPUT_DIR and moved into it
 // only when the export succeeded: a failed or interrupted export (SIGINT,
 // SIGTERM, SIGHUP) leaves nothing new there.
@@ -18,8 +20,8 @@
 // Exit status: 0 when at least one track was exported and the files agree
 // on the frame count; 1 when nothing was exported or the files disagree;
 // 2 on bad arguments or an unusable output folder.
-#include "plugin/offhost/StemvoltaOfflineHost.h"
 #include "platform/mac/AppKitSanitizerSuppressions.h"
+#include "plugin/offhost/StemvoltaOfflineHost.h"
 #include "tools/host/ToolSignals.h"
 
 #include <sys/stat.h>
@@ -35,8 +37,7 @@
 namespace {
 
 const char kUsage[] = "usage: stemvolta-export [--debug] DATASET_DIR OUTPUT_DIR\n";
-const char* const kOutputs[] = {"mix.dat",   "mask0.dat", "mask1.dat",
-                                "mask2.dat", "mask3.dat", "dump.txt"};
+const char* const kOutputs[] = {"mix.dat", "mask0.dat", "mask1.dat", "mask2.dat", "mask3.dat"};
 constexpr long long kMixRecordBytes = 4 * 256 * 4;
 constexpr long long kMaskRecordBytes = 256 * 4;
 
@@ -155,13 +156,6 @@ int main(int argc, char** argv) {
     if (tracks < 0) return 1;
     if (tracks == 0) {
         std::fprintf(stderr, "stemvolta-export: no track exported from %s\n", dirs[0].c_str());
-        // The progress log goes with the folder: its reasons are shown.
-        if (std::FILE* log = std::fopen((staging.Path() + "/dump.txt").c_str(), "r")) {
-            char line[1024];
-            while (std::fgets(line, sizeof line, log))
-                std::fprintf(stderr, "stemvolta-export: %s", line);
-            std::fclose(log);
-        }
         return 1;
     }
 

@@ -53,7 +53,7 @@ TEST(StemvoltaExportOutputTest, FilesAppearOnlyWhenTheExportSucceeded) {
         const char* message;
     } failures[] = {
         {"full disk", folder.Get(), 40000, "do not hold the same number of whole records"},
-        {"nothing exported", empty.Get(), -1, "stemvolta-export: skipped: "},
+        {"nothing exported", empty.Get(), -1, "stemvolta: track missing skipped: "},
     };
     for (const auto& c : failures) {
         tooltest::ToolOptions options;
@@ -67,7 +67,7 @@ TEST(StemvoltaExportOutputTest, FilesAppearOnlyWhenTheExportSucceeded) {
 
     const tooltest::ToolResult r = tooltest::RunTool(STEMVOLTA_EXPORT_PATH, {folder.Get(), out});
     ASSERT_EQ(0, r.status) << r.output;
-    const std::vector<std::string> all = {"dump.txt",  "mask0.dat", "mask1.dat", "mask2.dat",
+    const std::vector<std::string> all = {"mask0.dat", "mask1.dat", "mask2.dat",
                                           "mask3.dat", "mix.dat",   "notes.txt"};
     EXPECT_EQ(all, ListFolder(out));
     EXPECT_GT(tooltest::FileSize(out + "/mix.dat"), 40000);

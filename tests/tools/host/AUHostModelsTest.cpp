@@ -1,0 +1,105 @@
+// auhost against copies of the built bundle whose models are missing or cut
+// short: the component refuses to open, and the messages say which model and
+// why, instead of an instance that opens and plays silence.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::string Quote(const std::string& arg) {
+    std::string quoted = "'";
+    for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// Runs a shell command; its exit status and its standard output and error.
+int Shell(const std::string& command, std::string* output) {
+    std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return -1;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output->append(buffer, n);
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ModelName(int stem) {
+    return "dnn-model-source" + std::to_string(stem) + ".model";
+}
+
+// A copy of the built bundle in a temporary folder, removed with it.
+class BundleCopyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/auhost-models-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        ASSERT_NE(nullptr, made);
+        dir = made;
+        bundle = dir + "/Stemvolta.component";
+        std::string output;
+        ASSERT_EQ(0, Shell("cp -r " + Quote(STEMVOLTA_BUNDLE_DIR) + " " + Quote(bundle), &output))
+            << output;
+    }
+    void TearDown() override { std::system(("rm -rf " + Quote(dir)).c_str()); }
+
+    std::string Model(int stem) const { return bundle + "/Resources/" + ModelName(stem); }
+    int Info(std::string* output) const {
+        return Shell(Quote(AUHOST_PATH) + " " + Quote(bundle) + " info", output);
+    }
+
+    std::string dir, bundle;
+};
+
+TEST_F(BundleCopyTest, OpensFromTheCopyWithItsModels) {
+    std::string output;
+    EXPECT_EQ(0, Info(&output)) << output;
+    EXPECT_NE(std::string::npos, output.find("Corvena: QX Stemvolta\n")) << output;
+}
+
+TEST_F(BundleCopyTest, WithoutAllItsModelsTheComponentDoesNotOpen) {
+    const struct {
+        const char* name;
+        const char* spoil; // shell command run in the Resources folder
+        int namedStem;
+        const char* reason;
+    } cases[] = {
+        {"no models", "rm dnn-model-source?.model", 0,
+         "status -43: a file it needs is missing or cannot be read"},
+        {"one missing", "rm dnn-model-source1.model", 1,
+         "status -43: a file it needs is missing or cannot be read"},
+        {"one truncated",
+         "head -c 100000 dnn-model-source2.model > cut && mv cut dnn-model-source2.model", 2,
+         "status -10871: a file it needs is damaged"},
+    };
+    const std::string resources = bundle + "/Resources";
+    const std::string keep = dir + "/models";
+    std::string output;
+    ASSERT_EQ(0, Shell("mkdir " + Quote(keep) + " && cp " + Quote(resources) +
+                           "/dnn-model-source?.model " + Quote(keep),
+                       &output))
+        << output;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        output.clear();
+        ASSERT_EQ(0, Shell("cp " + Quote(keep) + "/*.model " + Quote(resources) + " && cd " +
+                               Quote(resources) + " && " + c.spoil,
+                           &output))
+            << output;
+        output.clear();
+        EXPECT_EQ(1, Info(&output)) << output;
+        EXPECT_NE(std::string::npos,
+                  output.find("QX Stemvolta does not open: the model " + Model(c.namedStem)))
+            << output;
+        EXPECT_NE(std::string::npos, output.find("auhost: the component does not open (" +
+                                                 std::string(c.reason) + ")"))
+            << output;
+        EXPECT_EQ(std::string::npos, output.find("parameters:")) << output;
+    }
+}
+
+} // namespace
