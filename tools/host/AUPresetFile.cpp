@@ -81,14 +81,14 @@ bool Unescape(const std::string& text, std::string* out) {
             const size_t first = i + (hex ? 3 : 2);
             size_t at = first;
             uint32_t code = 0;
-            // Eight digits reach past U+10FFFF in either base without overflow.
-            while (at < text.size() && at - first < 8 &&
-                   std::isxdigit(static_cast<unsigned char>(text[at])) &&
+            // Held at 0x110000, past every character, so that no count of
+            // digits overflows.
+            while (at < text.size() && std::isxdigit(static_cast<unsigned char>(text[at])) &&
                    (hex || std::isdigit(static_cast<unsigned char>(text[at])))) {
                 const char c =
                     static_cast<char>(std::tolower(static_cast<unsigned char>(text[at])));
-                code = code * (hex ? 16 : 10) +
-                       static_cast<uint32_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+                const uint32_t digit = static_cast<uint32_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+                code = std::min<uint32_t>(code * (hex ? 16 : 10) + digit, 0x110000);
                 ++at;
             }
             if (at > first && at < text.size() && text[at] == ';') {
@@ -121,9 +121,9 @@ std::string Printable(const std::string& text) {
     return out;
 }
 
-// A new string of the text of element (named in *why as it stands in the
-// file); null with *why set when the text holds a NUL, which no C string
-// carries, or is no valid UTF-8.
+// A new string of text; null with *why set (element names where the text
+// stands) when the text holds a NUL, which no C string carries, or is no
+// valid UTF-8.
 CFStringRef MakeText(const std::string& text, const std::string& element, std::string* why) {
     if (text.find('\0') != std::string::npos) {
         *why = element + " holds a NUL character";
@@ -237,7 +237,8 @@ bool Tokenize(const std::string& xml, std::vector<Token>* tokens, std::string* w
         if (end == std::string::npos) return false;
         const std::string markup = xml.substr(i + 1, end - i - 1);
         i = end + 1;
-        if (!markup.empty() && (markup[0] == '?' || markup[0] == '!')) continue; // declaration, doctype
+        // A declaration or the doctype.
+        if (!markup.empty() && (markup[0] == '?' || markup[0] == '!')) continue;
         std::string tag;
         if (!TagToken(markup, &tag)) return false;
         endText();
@@ -302,10 +303,11 @@ CFTypeRef MakeValue(const std::string& kind, const std::string& text, std::strin
         for (char c : text)
             if (c != ' ' && c != '\t' && c != '\r' && c != '\n') compact += c;
         std::vector<uint8_t> bytes(compact.size() / 4 * 3 + 3);
-        const int size = compact.find('\0') != std::string::npos || bytes.size() > INT_MAX
-                             ? -1
-                             : Base64Decode(compact.c_str(), bytes.data(),
-                                            static_cast<int>(bytes.size()));
+        // Base64Decode reads up to a NUL and counts in int.
+        const bool whole = compact.find('\0') == std::string::npos && bytes.size() <= INT_MAX;
+        const int size =
+            whole ? Base64Decode(compact.c_str(), bytes.data(), static_cast<int>(bytes.size()))
+                  : -1;
         if (size < 0) {
             *error = "a <data> value is no Base64";
             return nullptr;

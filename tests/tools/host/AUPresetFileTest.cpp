@@ -129,6 +129,8 @@ TEST(AUPresetFileTest, RefusalsSayWhatIsWrong) {
         {"<key>name</key><string>x&#x0;y</string>\n", "\"name\": the <string> holds a NUL"},
         {"<key>name</key><string>&#xD800;</string>\n",
          "holds a character reference to no character"},
+        {"<key>name</key><string>&#00000000001114112;</string>\n",
+         "holds a character reference to no character"},
         {"<key>type</key><integer>12\0 34</integer>\n"s, "\"12\\x00 34\" is no integer"},
         {"<key>gain</key><real>1.5\0</real>\n"s, "is no finite number"},
         {"<key>data</key><data>AAAA\0AAAA</data>\n"s, "\"data\": a <data> value is no Base64"},
@@ -158,7 +160,7 @@ TEST(AUPresetFileTest, CharacterDataReadsAsItsText) {
         {"<string>caf&#233; &#x263a; &#X41;&#65</string>", "caf\xc3\xa9 \xe2\x98\xba &#X41;&#65"},
         {"<string><![CDATA[<b> & </b>]]> &amp; more</string>", "<b> & </b> & more"},
         {"<string>a<!-- say <b> -->b</string>", "ab"},
-        {"<string>&#x1F3B5;&unknown;</string>", "\xf0\x9f\x8e\xb5&unknown;"},
+        {"<string>&#x1F3B5;&unknown;&#0000000065;</string>", "\xf0\x9f\x8e\xb5&unknown;A"},
     };
     for (const auto& c : cases) {
         const std::string path =
