@@ -31,12 +31,12 @@ constexpr int kMaxBlock = 4096;
 constexpr int kMaxSamples = 6 * kMaxBlock;
 
 // A resources folder of four small networks (a log-like lookup table and a
-// dense layer), much faster than the shipped ones; made once.
+// dense layer), much faster than the shipped ones; made once, removed when
+// the fuzzer ends.
 std::string SmallModelsFolder() {
-    char pattern[] = "/tmp/stemvolta-chain-fuzz-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    fuzzsupport::Check(made != nullptr);
-    const std::string folder = made;
+    static const fuzzsupport::TempFolder temp("stemvolta-chain-fuzz");
+    fuzzsupport::Check(!temp.Path().empty());
+    const std::string& folder = temp.Path();
     for (int k = 0; k < 4; ++k) {
         testmodels::ModelFileWriter w;
         std::vector<float> weights(256 * 1024);

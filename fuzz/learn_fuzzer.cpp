@@ -52,13 +52,13 @@ struct Folders {
 };
 
 Folders MakeFolders() {
-    char pattern[] = "/tmp/stemvolta-learn-fuzz-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    fuzzsupport::Check(made != nullptr);
-    Folders f{std::string(made) + "/set", std::string(made) + "/out"};
+    // Removed with all it holds when the fuzzer ends.
+    static const fuzzsupport::TempFolder temp("stemvolta-learn-fuzz");
+    fuzzsupport::Check(!temp.Path().empty());
+    Folders f{temp.Path() + "/set", temp.Path() + "/out"};
     // The export logs its progress into the debug folder under HOME: this
     // one has none, so nothing is logged.
-    setenv("HOME", made, 1);
+    setenv("HOME", temp.Path().c_str(), 1);
     for (const std::string& dir :
          {f.dataset, f.output, f.dataset + "/Mixtures", f.dataset + "/Sources"})
         mkdir(dir.c_str(), 0700);

@@ -12,8 +12,12 @@ audiofile  short WAV, AIFF and FLAC files in several codings and channel counts
 state      valid state chunks and a preset list
 learn      track lists naming the tracks the target's dataset folder holds
 chain      host settings and sample blocks in each of the target's codings
+aupreset   preset files as auhost writes them, and in the XML forms other
+           writers use (references, CDATA, comments, empty elements)
+property_list  bundle info dictionaries like the one the bundle ships
 """
 
+import base64
 import math
 import os
 import struct
@@ -148,12 +152,93 @@ def chains():
     write("chain", "shipped_48000", chain_input(1, 512, 1, [], stereo[:4]))
 
 
+PLIST_HEAD = (b'<?xml version="1.0" encoding="UTF-8"?>\n'
+              b'<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" '
+              b'"http://www.apple.com/DTDs/PropertyList-1.0.dtd">\n'
+              b'<plist version="1.0">\n<dict>\n')
+PLIST_TAIL = b"</dict>\n</plist>\n"
+
+
+def plist(entries):
+    """A flat property list of (key, element) pairs, tab-indented as written."""
+    body = b"".join(b"\t<key>" + k + b"</key>\n\t" + v + b"\n" for k, v in entries)
+    return PLIST_HEAD + body + PLIST_TAIL
+
+
+def presets():
+    # The plug-in's class info as auhost writes it: the state chunk (a
+    # version byte, then 13 doubles) in <data>, keys in sorted order.
+    chunk = b"\0" + struct.pack("<13d", *DEFAULTS)
+    data = base64.b64encode(chunk)
+    write("aupreset", "stemvolta.aupreset", plist([
+        (b"data", b"<data>" + data + b"</data>"),
+        (b"manufacturer", b"<integer>1131566702</integer>"),
+        (b"name", b"<string>Untitled &amp; &lt;new&gt;</string>"),
+        (b"subtype", b"<integer>1886479673</integer>"),
+        (b"type", b"<integer>1635083896</integer>"),
+        (b"version", b"<integer>0</integer>"),
+    ]))
+    # What other writers put in: wrapped Base64, empty elements, references,
+    # CDATA, comments, reals, blanks alone.
+    wrapped = b"\n\t".join(data[i:i + 36] for i in range(0, len(data), 36))
+    write("aupreset", "forms.aupreset", plist([
+        (b"data", b"<data>\n\t" + wrapped + b"\n\t</data>"),
+        (b"empty", b"<string/>"),
+        (b"nothing", b"<data></data>"),
+        (b"caf&#233;", b"<string>&#x263A; &#65;<![CDATA[<raw> & ]]></string>"),
+        (b"gain", b"<real>-6.25</real><!-- dB > 0 -->"),
+        (b"tiny", b"<real>4.9406564584124654e-324</real>"),
+        (b"big", b"<integer>-9223372036854775808</integer>"),
+        (b"", b"<string>  </string>"),
+        (b"quote", b"<string>&quot;&apos;</string>"),
+    ]))
+    # Refused forms: nested values, a value of another kind, a reference to
+    # no character, an unended dictionary.
+    write("aupreset", "refused_nested.aupreset",
+          plist([(b"a", b"<dict><key>b</key><true/></dict>")]))
+    write("aupreset", "refused_reference.aupreset",
+          plist([(b"a", b"<string>&#xD800;</string>")]))
+    write("aupreset", "refused_unended.aupreset",
+          PLIST_HEAD + b"\t<key>a</key>\n\t<date>2020-01-01T00:00:00Z</date>\n")
+
+
+def property_lists():
+    # The bundle's own info dictionary, its placeholders filled in.
+    def info(extra=()):
+        return plist([
+            (b"CFBundleIdentifier", b"<string>com.corvena.audiounit.Stemvolta</string>"),
+            (b"CFBundleName", b"<string>Stemvolta</string>"),
+            (b"CFBundleExecutable", b"<string>Stemvolta</string>"),
+            (b"CFBundlePackageType", b"<string>BNDL</string>"),
+            (b"CFBundleShortVersionString", b"<string>1.0.0</string>"),
+            (b"ComponentType", b"<string>aufx</string>"),
+            (b"ComponentSubType", b"<string>pqe9</string>"),
+            (b"ComponentManufacturer", b"<string>CrVn</string>"),
+            (b"ComponentVersion", b"<integer>65536</integer>"),
+            (b"ComponentName", b"<string>Corvena: QX Stemvolta</string>"),
+            (b"ComponentEntry", b"<string>Stemvolta_Entry</string>"),
+            (b"ComponentViewEntry", b"<string>Stemvolta_ViewEntry</string>"),
+        ] + list(extra))
+    write("property_list", "bundle.plist", info())
+    write("property_list", "nested.plist", info([
+        (b"NSServices", b"<array><dict><key>x</key><string>y</string></dict><string/></array>"),
+        (b"Document", b"<dict><key>deep</key><dict><key>z</key><integer>1</integer></dict></dict>"),
+        (b"Enabled", b"<true/>"),
+        (b"Disabled", b"<false/>"),
+        (b"Hex", b"<integer>0x7f</integer>"),
+        (b"Scale", b"<real>1.5e3</real>"),
+        (b"Maker &amp; Co", b"<string>&lt;&quot;&apos;&gt;</string>"),
+    ]))
+
+
 def main():
     models()
     sounds()
     states()
     track_lists()
     chains()
+    presets()
+    property_lists()
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -85,29 +86,64 @@ private:
     size_t mPos = 0;
 };
 
-// A new CF value for the element whose opening tag was read; null for one
-// we skip.
-CFTypeRef ReadValue(Scanner& scanner, const std::string& tag) {
-    std::string text;
+// The number of an <integer>: decimal, or hexadecimal after "0x"; false
+// when the text is no such number or out of range.
+bool ParseInteger(const std::string& text, long long* value) {
+    const size_t digits = text.find_first_not_of("+-");
+    const bool hex =
+        digits != std::string::npos && digits <= 1 && text.compare(digits, 2, "0x") == 0;
+    errno = 0;
+    char* end = nullptr;
+    *value = std::strtoll(text.c_str(), &end, hex ? 16 : 10);
+    return errno == 0 && end != text.c_str() && end == text.c_str() + text.size();
+}
+
+// The number of a <real>; false when the text is no number.
+bool ParseReal(const std::string& text, double* value) {
+    char* end = nullptr;
+    *value = std::strtod(text.c_str(), &end);
+    return end != text.c_str() && end == text.c_str() + text.size();
+}
+
+// What reading one element gives.
+enum class Read {
+    kValue,   // a value
+    kSkipped, // an element this reader does not keep, or not of its kind
+    kEnd,     // the rest of the document is no property list
+};
+
+// The value of the element whose opening tag was read, in *value (a new CF
+// object) when the result is kValue.
+Read ReadValue(Scanner& scanner, const std::string& tag, CFTypeRef* value) {
+    *value = nullptr;
     if (tag == "true/" || tag == "false/") {
-        const SInt32 value = tag == "true/";
-        return CFNumberCreate(nullptr, kCFNumberSInt32Type, &value);
+        const SInt32 flag = tag == "true/";
+        *value = CFNumberCreate(nullptr, kCFNumberSInt32Type, &flag);
+        return Read::kValue;
+    }
+    if (tag == "string/") {
+        *value = MakeString("");
+        return Read::kValue;
     }
     if (tag == "dict" || tag == "array") {
         scanner.SkipNested();
-        return nullptr;
+        return Read::kSkipped;
     }
-    if (!scanner.Content(tag, &text)) return nullptr;
-    if (tag == "string") return MakeString(text);
-    if (tag == "integer") {
-        const long long value = std::strtoll(text.c_str(), nullptr, 0);
-        return CFNumberCreate(nullptr, kCFNumberLongLongType, &value);
+    if (tag.empty() || tag.back() == '/' || tag[0] == '/') return Read::kSkipped;
+    std::string text;
+    // No closing tag now means none later: the rest is not read.
+    if (!scanner.Content(tag, &text)) return Read::kEnd;
+    if (tag == "string") {
+        *value = MakeString(text); // null for text that is no UTF-8
+    } else if (tag == "integer") {
+        long long integer = 0;
+        if (ParseInteger(text, &integer))
+            *value = CFNumberCreate(nullptr, kCFNumberLongLongType, &integer);
+    } else if (tag == "real") {
+        double real = 0.0;
+        if (ParseReal(text, &real)) *value = CFNumberCreate(nullptr, kCFNumberDoubleType, &real);
     }
-    if (tag == "real") {
-        const double value = std::strtod(text.c_str(), nullptr);
-        return CFNumberCreate(nullptr, kCFNumberDoubleType, &value);
-    }
-    return nullptr;
+    return *value ? Read::kValue : Read::kSkipped;
 }
 
 } // namespace
@@ -129,12 +165,16 @@ CFMutableDictionaryRef ReadPropertyList(const std::string& path) {
         tag = scanner.NextTag();
         std::string key;
         if (tag != "key" || !scanner.Content("key", &key)) break;
-        const std::string valueTag = scanner.NextTag();
-        CFTypeRef value = ReadValue(scanner, valueTag);
-        if (!value) continue;
+        CFTypeRef value = nullptr;
+        const Read read = ReadValue(scanner, scanner.NextTag(), &value);
+        if (read == Read::kEnd) break;
+        if (read == Read::kSkipped) continue;
+        // A key that is no UTF-8 text names nothing a caller can ask for.
         CFStringRef keyString = MakeString(key);
-        CFDictionarySetValue(dictionary, keyString, value);
-        CFRelease(keyString);
+        if (keyString) {
+            CFDictionarySetValue(dictionary, keyString, value);
+            CFRelease(keyString);
+        }
         CFRelease(value);
     }
     return dictionary;

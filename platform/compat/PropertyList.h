@@ -1,8 +1,10 @@
 #pragma once
 // Reads the top-level dictionary of an XML property list file, as bundles
 // keep their info dictionary: <key> entries with <string>, <integer>,
-// <real>, <true/> and <false/> values. Nested dictionaries and arrays are
-// skipped.
+// <real>, <true/> and <false/> values. Nested dictionaries and arrays,
+// values of other kinds, numbers that do not parse whole (integers are
+// decimal, or hexadecimal after "0x") and keys or strings that are no UTF-8
+// text are skipped; an element left open ends the reading.
 #include <CoreFoundation/CFDictionary.h>
 
 #include <string>

@@ -8,7 +8,9 @@
 #include <CoreFoundation/CFString.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -38,11 +40,28 @@ std::string Escape(const std::string& text) {
     return out;
 }
 
-std::string Unescape(const std::string& text) {
-    std::string out;
+// Appends one code point as UTF-8.
+void AppendUtf8(uint32_t code, std::string* out) {
+    if (code < 0x80) {
+        *out += static_cast<char>(code);
+        return;
+    }
+    const int extra = code < 0x800 ? 1 : code < 0x10000 ? 2 : 3;
+    static const unsigned char kLead[] = {0, 0xC0, 0xE0, 0xF0};
+    *out += static_cast<char>(kLead[extra] | (code >> (6 * extra)));
+    for (int k = extra - 1; k >= 0; --k)
+        *out += static_cast<char>(0x80 | ((code >> (6 * k)) & 0x3F));
+}
+
+// Appends character data with the five named entities and the numeric
+// character references ("&#233;", "&#xE9;") replaced; an ampersand that starts
+// neither stays as it is. False when a reference names no Unicode scalar
+// value (a surrogate or past U+10FFFF). "&#0;" becomes a NUL, which the
+// caller refuses where it matters.
+bool Unescape(const std::string& text, std::string* out) {
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '&') {
-            out += text[i];
+            *out += text[i];
             continue;
         }
         static const std::pair<const char*, char> entities[] = {
@@ -51,15 +70,70 @@ std::string Unescape(const std::string& text) {
         for (const auto& e : entities) {
             const std::string name = e.first;
             if (text.compare(i, name.size(), name) == 0) {
-                out += e.second;
+                *out += e.second;
                 i += name.size() - 1;
                 known = true;
                 break;
             }
         }
-        if (!known) out += '&';
+        if (!known && text.compare(i, 2, "&#") == 0) {
+            const bool hex = i + 2 < text.size() && text[i + 2] == 'x';
+            const size_t first = i + (hex ? 3 : 2);
+            size_t at = first;
+            uint32_t code = 0;
+            // Held at 0x110000, past every character, so that no count of
+            // digits overflows.
+            while (at < text.size() && std::isxdigit(static_cast<unsigned char>(text[at])) &&
+                   (hex || std::isdigit(static_cast<unsigned char>(text[at])))) {
+                const char c =
+                    static_cast<char>(std::tolower(static_cast<unsigned char>(text[at])));
+                const uint32_t digit = static_cast<uint32_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+                code = std::min<uint32_t>(code * (hex ? 16 : 10) + digit, 0x110000);
+                ++at;
+            }
+            if (at > first && at < text.size() && text[at] == ';') {
+                if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+                AppendUtf8(code, out);
+                i = at;
+                known = true;
+            }
+        }
+        if (!known) *out += '&';
+    }
+    return true;
+}
+
+// Control characters and bytes past ASCII as "\xNN": a key that is no valid
+// text, shown in a message.
+std::string Printable(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            out += c;
+        } else {
+            static const char kHex[] = "0123456789abcdef";
+            out += "\\x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 15];
+        }
     }
     return out;
+}
+
+// A new string of text; null with *why set (element names where the text
+// stands) when the text holds a NUL, which no C string carries, or is no
+// valid UTF-8.
+CFStringRef MakeText(const std::string& text, const std::string& element, std::string* why) {
+    if (text.find('\0') != std::string::npos) {
+        *why = element + " holds a NUL character";
+        return nullptr;
+    }
+    CFStringRef string =
+        CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(text.data()),
+                                static_cast<CFIndex>(text.size()), kCFStringEncodingUTF8, false);
+    if (!string) *why = element + " is not valid UTF-8 text";
+    return string;
 }
 
 // One value's element, or "" with *error set.
@@ -96,49 +170,121 @@ std::string ValueElement(CFTypeRef value, const std::string& key, std::string* e
     return "";
 }
 
-// The plain XML reader of the flat dictionary: the text between tags and
-// the tags in order.
+// The plain XML reader of the flat dictionary: the character data between
+// tags and the tags in order.
 struct Token {
     bool tag;
     std::string text; // tag name (with a leading "/" for a closing tag, a
-                      // trailing "/" for an empty one) or character data
+                      // trailing "/" for an empty one) or character data,
+                      // references replaced and CDATA sections included
 };
 
-bool Tokenize(const std::string& xml, std::vector<Token>* tokens) {
+// The token of the markup between "<" and ">" (attributes dropped); false
+// when it names no element, as "< a>" or "</>".
+bool TagToken(const std::string& markup, std::string* tag) {
+    const bool closing = !markup.empty() && markup[0] == '/';
+    const bool empty = !closing && !markup.empty() && markup.back() == '/';
+    const size_t first = closing ? 1 : 0;
+    const size_t last = markup.size() - (empty ? 1 : 0);
+    const size_t blank = markup.find_first_of(" \t\r\n", first);
+    const size_t nameEnd = std::min(blank, last);
+    if (nameEnd <= first) return false;
+    *tag = (closing ? "/" : "") + markup.substr(first, nameEnd - first) + (empty ? "/" : "");
+    return true;
+}
+
+// Every tag and run of character data; false, with *why set, on markup this
+// reader does not take.
+bool Tokenize(const std::string& xml, std::vector<Token>* tokens, std::string* why) {
+    std::string text; // character data since the last tag
+    bool inText = false;
+    const auto endText = [&] {
+        if (inText) tokens->push_back({false, text});
+        text.clear();
+        inText = false;
+    };
+    *why = "is no XML property list";
     size_t i = 0;
     while (i < xml.size()) {
         if (xml[i] != '<') {
-            const size_t next = xml.find('<', i);
-            const std::string text = xml.substr(i, next - i);
-            if (text.find_first_not_of(" \t\r\n") != std::string::npos)
-                tokens->push_back({false, Unescape(text)});
-            i = next == std::string::npos ? xml.size() : next;
+            const size_t next = std::min(xml.find('<', i), xml.size());
+            if (!Unescape(xml.substr(i, next - i), &text)) {
+                *why = "holds a character reference to no character";
+                return false;
+            }
+            inText = true;
+            i = next;
+            continue;
+        }
+        // Comments and CDATA sections may hold ">".
+        static const char kComment[] = "<!--", kCData[] = "<![CDATA[";
+        if (xml.compare(i, sizeof kComment - 1, kComment) == 0) {
+            const size_t end = xml.find("-->", i + sizeof kComment - 1);
+            if (end == std::string::npos) return false;
+            i = end + 3;
+            continue;
+        }
+        if (xml.compare(i, sizeof kCData - 1, kCData) == 0) {
+            const size_t from = i + sizeof kCData - 1;
+            const size_t end = xml.find("]]>", from);
+            if (end == std::string::npos) return false;
+            text.append(xml, from, end - from);
+            inText = true;
+            i = end + 3;
             continue;
         }
         const size_t end = xml.find('>', i);
         if (end == std::string::npos) return false;
-        std::string tag = xml.substr(i + 1, end - i - 1);
+        const std::string markup = xml.substr(i + 1, end - i - 1);
         i = end + 1;
-        if (tag.empty()) return false;
-        if (tag[0] == '?' || tag[0] == '!') continue; // declaration, doctype, comment
-        const size_t space = tag.find_first_of(" \t\r\n");
-        const bool empty = tag.back() == '/';
-        if (space != std::string::npos) tag.resize(space);
-        if (empty && tag.back() != '/') tag += '/';
+        // A declaration or the doctype.
+        if (!markup.empty() && (markup[0] == '?' || markup[0] == '!')) continue;
+        std::string tag;
+        if (!TagToken(markup, &tag)) return false;
+        endText();
         tokens->push_back({true, tag});
     }
+    endText();
     return true;
 }
 
+bool IsBlank(const Token& token) {
+    return !token.tag && token.text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+// The element at *at, of character data only: "<name>text</name>",
+// "<name></name>" or "<name/>"; false when the tokens there are no such
+// element. On success *at is past it.
+bool PlainElement(const std::vector<Token>& tokens, size_t* at, std::string* name,
+                  std::string* text) {
+    size_t i = *at;
+    if (i >= tokens.size() || !tokens[i].tag || tokens[i].text[0] == '/') return false;
+    const std::string& tag = tokens[i].text;
+    text->clear();
+    if (tag.back() == '/') {
+        *name = tag.substr(0, tag.size() - 1);
+        *at = i + 1;
+        return true;
+    }
+    *name = tag;
+    if (++i < tokens.size() && !tokens[i].tag) *text = tokens[i++].text;
+    if (i >= tokens.size() || !tokens[i].tag || tokens[i].text != "/" + tag) return false;
+    *at = i + 1;
+    return true;
+}
+
+// A new value of the element kind holding text; null with *error set when
+// the text is no such value.
 CFTypeRef MakeValue(const std::string& kind, const std::string& text, std::string* error) {
-    if (kind == "string")
-        return CFStringCreateWithCString(nullptr, text.c_str(), kCFStringEncodingUTF8);
+    // strtoll and strtod stop at a NUL: the whole text must be taken.
+    const char* const textEnd = text.c_str() + text.size();
+    if (kind == "string") return MakeText(text, "the <string>", error);
     if (kind == "integer") {
         errno = 0;
         char* end = nullptr;
         const long long value = std::strtoll(text.c_str(), &end, 10);
-        if (errno != 0 || end == text.c_str() || *end != '\0') {
-            *error = "\"" + text + "\" is no integer";
+        if (errno != 0 || end == text.c_str() || end != textEnd) {
+            *error = "\"" + Printable(text) + "\" is no integer";
             return nullptr;
         }
         return CFNumberCreate(nullptr, kCFNumberSInt64Type, &value);
@@ -146,8 +292,8 @@ CFTypeRef MakeValue(const std::string& kind, const std::string& text, std::strin
     if (kind == "real") {
         char* end = nullptr;
         const double value = std::strtod(text.c_str(), &end);
-        if (end == text.c_str() || *end != '\0' || !std::isfinite(value)) {
-            *error = "\"" + text + "\" is no finite number";
+        if (end == text.c_str() || end != textEnd || !std::isfinite(value)) {
+            *error = "\"" + Printable(text) + "\" is no finite number";
             return nullptr;
         }
         return CFNumberCreate(nullptr, kCFNumberDoubleType, &value);
@@ -157,7 +303,11 @@ CFTypeRef MakeValue(const std::string& kind, const std::string& text, std::strin
         for (char c : text)
             if (c != ' ' && c != '\t' && c != '\r' && c != '\n') compact += c;
         std::vector<uint8_t> bytes(compact.size() / 4 * 3 + 3);
-        const int size = Base64Decode(compact.c_str(), bytes.data(), static_cast<int>(bytes.size()));
+        // Base64Decode reads up to a NUL and counts in int.
+        const bool whole = compact.find('\0') == std::string::npos && bytes.size() <= INT_MAX;
+        const int size =
+            whole ? Base64Decode(compact.c_str(), bytes.data(), static_cast<int>(bytes.size()))
+                  : -1;
         if (size < 0) {
             *error = "a <data> value is no Base64";
             return nullptr;
@@ -212,57 +362,53 @@ CFDictionaryRef AUPresetFile::Read(const std::string& path, std::string* error) 
         *error = path + ": " + why;
         return nullptr;
     };
-    if (!Tokenize(content.str(), &tokens)) return malformed("is no XML property list");
-    // plist, dict, then (key, value) pairs, /dict, /plist.
-    size_t i = 0;
-    auto isTag = [&](size_t at, const char* name) {
+    std::string why;
+    if (!Tokenize(content.str(), &tokens, &why)) return malformed(why);
+    // plist, dict, then (key, value) pairs, /dict, /plist; character data of
+    // blanks between them.
+    const auto skipBlanks = [&](size_t at) {
+        while (at < tokens.size() && IsBlank(tokens[at])) ++at;
+        return at;
+    };
+    const auto isTag = [&](size_t at, const char* name) {
         return at < tokens.size() && tokens[at].tag && tokens[at].text == name;
     };
-    if (!isTag(0, "plist") || !isTag(1, "dict")) return malformed("holds no dictionary");
-    i = 2;
+    size_t i = skipBlanks(0);
+    if (!isTag(i, "plist")) return malformed("holds no dictionary");
+    i = skipBlanks(i + 1);
+    if (!isTag(i, "dict")) return malformed("holds no dictionary");
     CFMutableDictionaryRef dict = CFDictionaryCreateMutable(
         nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
     if (!dict) return malformed("cannot be held in memory");
-    std::string why;
-    while (!isTag(i, "/dict")) {
-        if (!isTag(i, "key") || i + 2 >= tokens.size() || tokens[i + 1].tag ||
-            !isTag(i + 2, "/key")) {
+    why.clear();
+    for (i = skipBlanks(i + 1); !isTag(i, "/dict"); i = skipBlanks(i)) {
+        std::string name, key;
+        if (i >= tokens.size()) {
+            why = "does not end its dictionary";
+            break;
+        }
+        if (!PlainElement(tokens, &i, &name, &key) || name != "key") {
             why = "a dictionary entry has no <key>";
             break;
         }
-        const std::string key = tokens[i + 1].text;
-        i += 3;
-        if (i >= tokens.size() || !tokens[i].tag) {
+        CFStringRef cfKey = MakeText(key, "a <key> (\"" + Printable(key) + "\")", &why);
+        if (!cfKey) break;
+        i = skipBlanks(i);
+        std::string kind, text;
+        if (i >= tokens.size() || !tokens[i].tag || tokens[i].text[0] == '/') {
             why = "\"" + key + "\" has no value";
-            break;
-        }
-        const std::string kind = tokens[i].text;
-        CFTypeRef value = nullptr;
-        if (kind.back() == '/') {
-            // <string/> and <data/>: empty values.
-            value = MakeValue(kind.substr(0, kind.size() - 1), "", &why);
-            i += 1;
+        } else if (!PlainElement(tokens, &i, &kind, &text)) {
+            why = "the value of \"" + key + "\" is not a plain value";
+        } else if (CFTypeRef value = MakeValue(kind, text, &why)) {
+            CFDictionarySetValue(dict, cfKey, value);
+            CFRelease(value);
         } else {
-            const bool hasText = i + 1 < tokens.size() && !tokens[i + 1].tag;
-            const size_t close = i + (hasText ? 2 : 1);
-            if (!isTag(close, ("/" + kind).c_str())) {
-                why = "the value of \"" + key + "\" is not a plain value";
-                break;
-            }
-            value = MakeValue(kind, hasText ? tokens[i + 1].text : "", &why);
-            i = close + 1;
+            why = "\"" + key + "\": " + (why.empty() ? "out of memory" : why);
         }
-        if (!value) {
-            if (why.empty()) why = "out of memory";
-            why = "\"" + key + "\": " + why;
-            break;
-        }
-        CFStringRef cfKey = CFStringCreateWithCString(nullptr, key.c_str(), kCFStringEncodingUTF8);
-        CFDictionarySetValue(dict, cfKey, value);
         CFRelease(cfKey);
-        CFRelease(value);
+        if (!why.empty()) break;
     }
-    if (why.empty() && !isTag(i + 1, "/plist")) why = "does not end its dictionary";
+    if (why.empty() && !isTag(skipBlanks(i + 1), "/plist")) why = "does not end its dictionary";
     if (!why.empty()) {
         CFRelease(dict);
         return malformed(why);
