@@ -13,12 +13,14 @@
 #include "platform/mac/ScreenImage.h"
 #include "toolkit/KIT_String.h"
 
+#include <CoreGraphics/CGColorSpace.h>
+
 class IGraphicsMac : public IGraphics {
 public:
     // [main thread] The core's constructor, then the application's AppKit
     // set up (NSApplicationLoad).
     IGraphicsMac(IEffectBase* plug, int width, int height, int fps = 0);
-    // Closes the window first.
+    // Closes the window first, then releases the screen's colour space.
     ~IGraphicsMac() override;
 
     // ---- Platform slots, in slot order [main thread] ----
@@ -119,10 +121,15 @@ public:
 
     // The last screen copy (for tests and benchmarks).
     const ScreenImage& GetScreenImage() const { return mScreen; }
+    // The screen copy's colour space: null until the first copy, then the
+    // display profile's space on systems above 10.6 (device RGB below, or
+    // when the profile cannot be had); owned, released by the destructor.
+    CGColorSpaceRef GetColorSpace() const { return mColorSpace; }
 
 private:
     void* mView = nullptr; // IGraphicsCocoa_vStemvolta_au*, retained
     KIT_String mBundleID;
+    CGColorSpaceRef mColorSpace = nullptr;
     ScreenImage mScreen;         // the swizzled (and doubled) pixels
     void* mParentWindow = nullptr; // the NSWindow over a Carbon host window
 };

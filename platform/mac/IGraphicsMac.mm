@@ -8,6 +8,7 @@
 
 #include <GNUstepGUI/GSDisplayServer.h>
 
+#include <ColorSync/ColorSync.h>
 #include <CoreFoundation/CoreFoundation.h>
 #include <CoreServices/CoreServices.h>
 
@@ -65,6 +66,24 @@ NSBundle* PluginBundle(const char* identifier)
     return ok ? [NSBundle bundleWithPath:[NSString stringWithUTF8String:path]] : nil;
 }
 
+// The display profile's colour space on systems above 10.6 (Gestalt's
+// 'sysv', 10.4 when it does not answer); device RGB on older ones or when
+// the profile or its space cannot be had.
+CGColorSpaceRef CreateScreenColorSpace()
+{
+    SInt32 version = 0x1040;
+    Gestalt(gestaltSystemVersion, &version);
+    CGColorSpaceRef space = nullptr;
+    if (version > 0x106F) {
+        CMProfileRef profile = nullptr;
+        if (CMGetSystemProfile(&profile) == 0 && profile) {
+            space = CGColorSpaceCreateWithPlatformColorSpace(profile);
+            CMCloseProfile(profile);
+        }
+    }
+    return space ? space : CGColorSpaceCreateDeviceRGB();
+}
+
 // The resource's path for a file name: its last component split at the
 // last "." into name and type. Nil when there is no such resource.
 NSString* ResourceFor(const char* identifier, const char* fileName)
@@ -88,6 +107,8 @@ IGraphicsMac::IGraphicsMac(IEffectBase* plug, int width, int height, int fps)
 IGraphicsMac::~IGraphicsMac()
 {
     CloseWindow();
+    CGColorSpaceRelease(mColorSpace);
+    mColorSpace = nullptr;
 }
 
 bool IGraphicsMac::DrawScreen(const IRECT* rect, bool useRect)
@@ -97,6 +118,10 @@ bool IGraphicsMac::DrawScreen(const IRECT* rect, bool useRect)
     NSGraphicsContext* context = [NSGraphicsContext currentContext];
     if (!context)
         return false;
+    // Made once, on the first copy. AppKit here takes the pixels as device
+    // RGB (below); the space is what a CoreGraphics copy would tag them with.
+    if (!mColorSpace)
+        mColorSpace = CreateScreenColorSpace();
     NSRect dest = NSMakeRect(0, 0, mWidth, mHeight);
     if (useRect && rect)
         dest = NSMakeRect(rect->L, mHeight - rect->B, rect->R - rect->L, rect->B - rect->T);
