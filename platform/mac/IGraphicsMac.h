@@ -75,8 +75,11 @@ public:
     void* OpenWindow(void* parent) override;
     // No Carbon editor in this build: null.
     void* OpenCarbonWindow(void* parentWindow, void* parentControl) override { return nullptr; }
-    // The Carbon host window bridge (a borderless child window over the
-    // host's WindowRef). Nothing where AppKit cannot wrap a WindowRef.
+    // The Carbon host window bridge: the editor in a borderless child
+    // window centred across the host's window (hostWindow: its WindowRef,
+    // here the number of one of the application's windows, see
+    // CarbonWindowRef.h). Nothing when it cannot be wrapped or while
+    // attached already.
     void AttachSubWindow(void* hostWindow) override;
     void RemoveSubWindow() override;
     // Removes the tool tips, stops the timer and takes the view out of its

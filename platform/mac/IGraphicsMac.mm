@@ -1,6 +1,7 @@
 #include "platform/mac/IGraphicsMac.h"
 
 #include "framework/IControl.h"
+#include "platform/mac/CarbonWindowRef.h"
 #include "platform/mac/CustomCocoaWindow.h"
 #include "platform/mac/IGraphicsCocoa.h"
 #include "platform/mac/NSApplicationLoad.h"
@@ -15,11 +16,6 @@
 #include <cstring>
 #include <initializer_list>
 #include <strings.h>
-
-// A Carbon window wrapped as a Cocoa window, where AppKit can do it.
-@interface NSWindow (CarbonWindowRef)
-- (id)initWithWindowRef:(void*)windowRef;
-@end
 
 namespace {
 
@@ -348,9 +344,9 @@ void* IGraphicsMac::OpenWindow(void* parent)
 
 void IGraphicsMac::AttachSubWindow(void* hostWindow)
 {
-    if (!hostWindow || ![NSWindow instancesRespondToSelector:@selector(initWithWindowRef:)])
+    if (!hostWindow || mParentWindow)
         return;
-    NSWindow* wrapper = [[NSWindow alloc] initWithWindowRef:hostWindow];
+    NSWindow* wrapper = WrapCarbonWindowRef(hostWindow);
     if (!wrapper)
         return;
     [wrapper setCanHide:YES];
@@ -382,6 +378,12 @@ void IGraphicsMac::RemoveSubWindow()
         return;
     NSArray* children = [wrapper childWindows];
     NSWindow* child = [children count] > 0 ? [children objectAtIndex:0] : nil;
+    // A child removed within the attach's delay must not come back on
+    // screen when the delayed ordering fires.
+    if (child)
+        [NSObject cancelPreviousPerformRequestsWithTarget:child
+                                                 selector:@selector(orderFront:)
+                                                   object:nil];
     CloseWindow();
     [child orderOut:nil];
     [wrapper orderOut:nil];

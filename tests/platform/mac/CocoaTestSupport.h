@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace cocoatest {
@@ -31,6 +32,33 @@ protected:
 
 // Processes the application's events for seconds (timers fire meanwhile).
 void Pump(double seconds);
+
+// Processes events until condition holds or seconds have passed (the
+// deadline is for a stuck test, not a wait: a busy machine only takes
+// longer). Returns the condition's last answer.
+bool PumpUntil(const std::function<bool()>& condition, double seconds = 20);
+
+// While alive, answers the application's modal windows (alerts, panels):
+// every 20 ms inside any run loop mode, answer(window) is called with the
+// modal window, if any, until it returns true once. A modal window still
+// open after the deadline is stopped (NSModalResponseAbort-like
+// NSRunAbortedResponse), so that a test fails instead of hanging.
+class ModalAnswerer {
+public:
+    explicit ModalAnswerer(std::function<bool(NSWindow*)> answer, double deadline = 20);
+    ~ModalAnswerer();
+    ModalAnswerer(const ModalAnswerer&) = delete;
+    ModalAnswerer& operator=(const ModalAnswerer&) = delete;
+    bool Answered() const;
+
+private:
+    id mTimer = nil;
+    id mTarget = nil;
+};
+
+// The first button (NSButton, any depth) under view whose title is title; nil
+// when there is none.
+NSButton* FindButton(NSView* view, NSString* title);
 
 // A borderless window of w x h at the screen's top-left corner, shown.
 NSWindow* MakeHostWindow(int w, int h);
