@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace cocoatest {
 
@@ -55,6 +56,11 @@ private:
     id mTimer = nil;
     id mTarget = nil;
 };
+
+// Runs xdotool with the arguments on the program's display (it drives the
+// X server's pointer, which GNUstep's menus and tool tips follow); false
+// when it fails.
+bool XdoTool(const std::vector<std::string>& args);
 
 // The first button (NSButton, any depth) under view whose title is title; nil
 // when there is none.

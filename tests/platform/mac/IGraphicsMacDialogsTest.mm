@@ -5,7 +5,9 @@
 #include "platform/mac/IGraphicsMac.h"
 
 #include "platform/mac/CarbonWindowRef.h"
+#include "framework/IControl.h"
 #include "platform/mac/CustomCocoaWindow.h"
+#include "platform/mac/IGraphicsCocoa.h"
 #include "tests/platform/mac/CocoaTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +17,9 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace cocoatest;
 
@@ -205,6 +209,201 @@ TEST_F(DialogsTest, WindowRefWrapsTheWindowWithThatNumber)
     EXPECT_EQ([[NSWindow alloc] initWithWindowRef_vStemvolta_au:nullptr], nil);
     [host close];
     [host release];
+}
+
+// A folder of its own with a few files, removed with them.
+class TempFolder {
+public:
+    TempFolder() {
+        char name[] = "/tmp/prompttest-XXXXXX";
+        if (mkdtemp(name))
+            mPath = name;
+    }
+    ~TempFolder() {
+        for (const std::string& file : mFiles)
+            std::remove((mPath + "/" + file).c_str());
+        rmdir(mPath.c_str());
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    void Add(const char* file) {
+        mFiles.push_back(file);
+        if (FILE* f = std::fopen((mPath + "/" + file).c_str(), "w"))
+            std::fclose(f);
+    }
+    const std::string& Path() const { return mPath; }
+
+private:
+    std::string mPath;
+    std::vector<std::string> mFiles;
+};
+
+// The file panels with the editor open: the save panel starts in the given
+// folder and gives back the typed name's path and its folder; the open
+// panel gives back the chosen file; cancelling clears the file name and
+// leaves the folder.
+TEST_F(DialogsTest, FilePromptGivesTheChosenPathAndFolder)
+{
+    OpenEditor();
+    TempFolder folder;
+    ASSERT_FALSE(folder.Path().empty());
+    folder.Add("take.wav");
+    const std::string dirWithSlash = folder.Path() + "/";
+
+    // Save: a typed name in the start folder.
+    {
+        NSString* shownDirectory = nil;
+        ModalAnswerer answerer([&](NSWindow* panel) {
+            if (![panel isKindOfClass:[NSSavePanel class]])
+                return false;
+            shownDirectory = [[(NSSavePanel*)panel directory] copy];
+            [(NSSavePanel*)panel setNameFieldStringValue:@"mix.wav"];
+            [(NSSavePanel*)panel ok:nil];
+            return true;
+        });
+        KIT_String file("old.wav");
+        KIT_String dir(folder.Path().c_str());
+        Graphics()->PromptForFile(&file, 1, &dir, "wav aif");
+        EXPECT_TRUE(answerer.Answered());
+        EXPECT_STREQ([shownDirectory UTF8String], folder.Path().c_str());
+        [shownDirectory release];
+        EXPECT_EQ(std::string(file.Get()), folder.Path() + "/mix.wav");
+        EXPECT_EQ(std::string(dir.Get()), dirWithSlash);
+    }
+    // Open: the start file, chosen as it is.
+    {
+        ModalAnswerer answerer([&](NSWindow* panel) {
+            if (![panel isKindOfClass:[NSOpenPanel class]])
+                return false;
+            [(NSOpenPanel*)panel ok:nil];
+            return true;
+        });
+        KIT_String file("take.wav");
+        KIT_String dir(folder.Path().c_str());
+        Graphics()->PromptForFile(&file, 0, &dir, "wav");
+        EXPECT_TRUE(answerer.Answered());
+        EXPECT_EQ(std::string(file.Get()), folder.Path() + "/take.wav");
+        EXPECT_EQ(std::string(dir.Get()), dirWithSlash);
+    }
+    // Cancelled, from an empty folder string: "~/Desktop" is where it starts.
+    for (int action : {1, 0}) {
+        ModalAnswerer answerer([&](NSWindow* panel) {
+            if (![panel isKindOfClass:[NSSavePanel class]])
+                return false;
+            [(NSSavePanel*)panel cancel:nil];
+            return true;
+        });
+        KIT_String file("take.wav");
+        KIT_String dir("");
+        Graphics()->PromptForFile(&file, action, &dir, "wav");
+        EXPECT_TRUE(answerer.Answered()) << action;
+        EXPECT_STREQ(file.Get(), "") << action;
+        EXPECT_STREQ(dir.Get(), "~/Desktop") << action;
+    }
+}
+
+// The clipboard's plain string, and nothing (false, "") without one.
+TEST_F(DialogsTest, ClipboardGivesItsString)
+{
+    NSPasteboard* board = [NSPasteboard generalPasteboard];
+    ASSERT_NE(board, nil);
+    [board declareTypes:[NSArray arrayWithObject:NSStringPboardType] owner:nil];
+    ASSERT_TRUE([board setString:@"-6.5 dB \u00e9" forType:NSStringPboardType]);
+    KIT_String text("before");
+    EXPECT_TRUE(Graphics()->GetTextFromClipboard(text));
+    EXPECT_STREQ(text.Get(), "-6.5 dB \xC3\xA9");
+
+    [board declareTypes:[NSArray array] owner:nil];
+    EXPECT_FALSE(Graphics()->GetTextFromClipboard(text));
+    EXPECT_STREQ(text.Get(), "");
+}
+
+// Graphics whose tool tips are on (the core offers no setter).
+class TipGraphics : public IGraphicsMac {
+public:
+    using IGraphicsMac::IGraphicsMac;
+    void EnableTooltips() { mEnableTooltips = true; }
+};
+
+// A control that draws nothing.
+class Blank : public IControl {
+public:
+    Blank(IEffectBase* plug, const IRECT& rect, const char* tip) : IControl(plug, rect, -1, IChannelBlend()) {
+        SetTooltip(tip);
+    }
+    bool Draw(IGraphics*) override { return true; }
+    RAS_IBitmap* GetOverlayBitmap() override { return nullptr; }
+};
+
+// The application's visible windows.
+NSArray* VisibleWindows()
+{
+    NSMutableArray* visible = [NSMutableArray array];
+    NSArray* windows = [NSApp windows];
+    for (NSUInteger i = 0; i < [windows count]; ++i)
+        if ([[windows objectAtIndex:i] isVisible])
+            [visible addObject:[windows objectAtIndex:i]];
+    return visible;
+}
+
+// A visible window that is not among before (a tool tip), or nil.
+NSWindow* NewVisibleWindow(NSArray* before)
+{
+    NSArray* now = VisibleWindows();
+    for (NSUInteger i = 0; i < [now count]; ++i)
+        if (![before containsObject:[now objectAtIndex:i]])
+            return [now objectAtIndex:i];
+    return nil;
+}
+
+// The tool tip text is the mouse-over control's, "" elsewhere or once the
+// editor is closing; with tool tips on, a registered control's tip is shown
+// when the pointer rests on it.
+TEST_F(DialogsTest, ToolTipsShowTheControlUnderTheMouse)
+{
+    TipGraphics graphics(mUnit->Plug(), kWidth, kHeight, 25);
+    graphics.SetHandleMouseOver(true);
+    graphics.AttachPanelBackground(IColor(255, 40, 44, 52));
+    graphics.AttachControl(new Blank(mUnit->Plug(), IRECT(100, 100, 200, 160), "Vocal level"));
+    graphics.AttachControl(new Blank(mUnit->Plug(), IRECT(300, 100, 400, 160), ""));
+    mWindow = MakeHostWindow(kWidth, kHeight);
+    IGraphicsCocoa_vStemvolta_au* view =
+        (IGraphicsCocoa_vStemvolta_au*)graphics.OpenWindow([mWindow contentView]);
+    ASSERT_NE(view, nil);
+    auto tip = [&] {
+        NSString* text = [view view:view stringForToolTip:0 point:NSZeroPoint userData:nullptr];
+        return std::string(text ? [text UTF8String] : "(nil)");
+    };
+    struct Case {
+        int x, y;
+        const char* tip;
+    };
+    for (const Case& c : {Case{150, 130, "Vocal level"}, Case{350, 130, ""}, Case{20, 300, ""}}) {
+        PostMouse(mWindow, NSMouseMoved, c.x, c.y, kHeight);
+        EXPECT_EQ(tip(), c.tip) << c.x;
+    }
+
+    // With tool tips on, the X pointer resting on the control shows its tip
+    // in a window of its own.
+    NSArray* before = [[VisibleWindows() retain] autorelease];
+    graphics.EnableTooltips();
+    graphics.UpdateTooltips();
+    PostMouse(mWindow, NSMouseMoved, 150, 130, kHeight);
+    ASSERT_TRUE(XdoTool({"mousemove", "--sync", "150", "130"}));
+    ASSERT_TRUE(XdoTool({"mousemove", "--sync", "152", "131"}));
+    EXPECT_TRUE(PumpUntil([&] { return NewVisibleWindow(before) != nil; }));
+    ASSERT_TRUE(XdoTool({"mousemove", "--sync", "1000", "700"}));
+
+    graphics.CloseWindow();
+    EXPECT_EQ(tip(), "");
+}
+
+// OpenURL: a text that makes no URL opens nothing and counts as done; a
+// file that is not there cannot be opened.
+TEST_F(DialogsTest, OpenURLReportsWhatCouldBeOpened)
+{
+    EXPECT_TRUE(Graphics()->OpenURL("http://bad host/with spaces", nullptr));
+    EXPECT_FALSE(Graphics()->OpenURL("/nonexistent/stemvolta-manual.pdf", nullptr));
 }
 
 } // namespace
