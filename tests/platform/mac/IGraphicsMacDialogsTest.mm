@@ -272,8 +272,12 @@ TEST_F(DialogsTest, FilePromptGivesTheChosenPathAndFolder)
     }
     // Open: the start file, chosen as it is.
     {
+        const std::string take = folder.Path() + "/take.wav";
         ModalAnswerer answerer([&](NSWindow* panel) {
-            if (![panel isKindOfClass:[NSOpenPanel class]])
+            // Chosen once the panel has listed the folder and selected it
+            // (a busy machine takes a while).
+            if (![panel isKindOfClass:[NSOpenPanel class]] ||
+                ![[(NSOpenPanel*)panel filename] isEqualToString:[NSString stringWithUTF8String:take.c_str()]])
                 return false;
             [(NSOpenPanel*)panel ok:nil];
             return true;
@@ -282,7 +286,7 @@ TEST_F(DialogsTest, FilePromptGivesTheChosenPathAndFolder)
         KIT_String dir(folder.Path().c_str());
         Graphics()->PromptForFile(&file, 0, &dir, "wav");
         EXPECT_TRUE(answerer.Answered());
-        EXPECT_EQ(std::string(file.Get()), folder.Path() + "/take.wav");
+        EXPECT_EQ(std::string(file.Get()), take);
         EXPECT_EQ(std::string(dir.Get()), dirWithSlash);
     }
     // Cancelled, from an empty folder string: "~/Desktop" is where it starts.
