@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,17 @@ public:
 private:
     AudioUnit mUnit = nullptr;
     EditorLayout mLayout;
+};
+
+// An AppKit test with the test plug-in and its editor's graphics, made
+// afresh for every test; derived fixtures return from SetUp when
+// IsSkipped() or HasFatalFailure().
+class EditorUnitTest : public AppKitTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    CountingGraphics* Graphics() { return mUnit->Graphics(); }
+    std::unique_ptr<EditorUnit> mUnit;
 };
 
 // The screen's w x h pixels at its top-left corner as an image file

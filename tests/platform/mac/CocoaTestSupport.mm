@@ -375,6 +375,21 @@ CountingGraphics* EditorUnit::Graphics() const
     return plug ? static_cast<CountingGraphics*>(plug->GetGUI()) : nullptr;
 }
 
+void EditorUnitTest::SetUp()
+{
+    AppKitTest::SetUp();
+    if (IsSkipped())
+        return;
+    mUnit = std::make_unique<EditorUnit>(true);
+    ASSERT_NE(mUnit->Graphics(), nullptr);
+}
+
+void EditorUnitTest::TearDown()
+{
+    mUnit.reset();
+    AppKitTest::TearDown();
+}
+
 bool Screenshot(const char* path, int w, int h)
 {
     return AUHostEditor::Screenshot(path, w, h);

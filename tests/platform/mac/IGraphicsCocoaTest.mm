@@ -159,14 +159,12 @@ std::vector<Recorded> ParameterEvents()
     return events;
 }
 
-class EditorViewTest : public AppKitTest {
+class EditorViewTest : public EditorUnitTest {
 protected:
     void SetUp() override {
-        AppKitTest::SetUp();
-        if (IsSkipped())
+        EditorUnitTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
-        mUnit = std::make_unique<EditorUnit>(true);
-        ASSERT_NE(mUnit->Graphics(), nullptr);
         mWindow = MakeHostWindow(kWidth, kHeight);
         mView = static_cast<NSView*>(mUnit->Graphics()->OpenWindow([mWindow contentView]));
         ASSERT_NE(mView, nil);
@@ -181,7 +179,7 @@ protected:
         [mWindow release];
         if (mWindow)
             Pump(0.05);
-        AppKitTest::TearDown();
+        EditorUnitTest::TearDown();
     }
     IParam* Vocal() { return mUnit->Plug()->GetParam(0); }
     // The knob's and the read-out's centres in GUI coordinates.
@@ -190,7 +188,6 @@ protected:
     int ReadoutX() const { return (mUnit->Layout().readout.L + mUnit->Layout().readout.R) / 2; }
     int ReadoutY() const { return (mUnit->Layout().readout.T + mUnit->Layout().readout.B) / 2; }
 
-    std::unique_ptr<EditorUnit> mUnit;
     NSWindow* mWindow = nil;
     NSView* mView = nil;
 };

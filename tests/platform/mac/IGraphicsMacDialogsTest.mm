@@ -25,34 +25,24 @@ using namespace cocoatest;
 
 namespace {
 
-class DialogsTest : public AppKitTest {
+class DialogsTest : public EditorUnitTest {
 protected:
-    void SetUp() override {
-        AppKitTest::SetUp();
-        if (IsSkipped())
-            return;
-        mUnit = std::make_unique<EditorUnit>(true);
-        ASSERT_NE(mUnit->Graphics(), nullptr);
-    }
     void TearDown() override {
         if (mUnit && mUnit->Graphics())
             mUnit->Graphics()->CloseWindow();
         mUnit.reset();
-        for (NSWindow* window : {mWindow})
-            if (window) {
-                [window close];
-                [window release];
-            }
-        AppKitTest::TearDown();
+        if (mWindow) {
+            [mWindow close];
+            [mWindow release];
+        }
+        EditorUnitTest::TearDown();
     }
-    IGraphicsMac* Graphics() { return mUnit->Graphics(); }
     // The editor opened in a host window.
     void OpenEditor() {
         mWindow = MakeHostWindow(kWidth, kHeight);
         ASSERT_NE(Graphics()->OpenWindow([mWindow contentView]), nullptr);
     }
 
-    std::unique_ptr<EditorUnit> mUnit;
     NSWindow* mWindow = nil;
 };
 

@@ -21,22 +21,7 @@ using namespace cocoatest;
 
 namespace {
 
-class GraphicsMacTest : public AppKitTest {
-protected:
-    void SetUp() override {
-        AppKitTest::SetUp();
-        if (IsSkipped())
-            return;
-        mUnit = std::make_unique<EditorUnit>(true);
-        ASSERT_NE(mUnit->Graphics(), nullptr);
-    }
-    void TearDown() override {
-        mUnit.reset();
-        AppKitTest::TearDown();
-    }
-    IGraphicsMac* Graphics() { return mUnit->Graphics(); }
-    std::unique_ptr<EditorUnit> mUnit;
-};
+class GraphicsMacTest : public EditorUnitTest {};
 
 TEST_F(GraphicsMacTest, LoadsOnlyPNGResourcesOfTheBundle)
 {
