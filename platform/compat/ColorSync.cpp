@@ -2,6 +2,14 @@
 
 #include <ColorSync/ColorSync.h>
 
+#include <atomic>
+
+namespace {
+
+std::atomic<bool> gProfileAvailable{true};
+
+} // namespace
+
 // The display's system profile; each CMGetSystemProfile opens a new handle.
 struct CMCompatProfile : compat::CFObject {
     CMCompatProfile() : CFObject(compat::kTypeColorSyncProfile, false) {}
@@ -13,6 +21,10 @@ OSErr CMGetSystemProfile(CMProfileRef* prof)
 {
     if (prof == nullptr)
         return -50;
+    if (!gProfileAvailable.load()) {
+        *prof = nullptr;
+        return -43;
+    }
     *prof = new CMCompatProfile;
     return 0;
 }
@@ -21,6 +33,11 @@ OSErr CMCloseProfile(CMProfileRef prof)
 {
     compat::ReleaseIfAny(prof);
     return 0;
+}
+
+void CMCompatSetSystemProfileAvailable(bool available)
+{
+    gProfileAvailable.store(available);
 }
 
 } // extern "C"

@@ -4,6 +4,7 @@
 #include FT_TRUETYPE_TABLES_H
 #include FT_ADVANCES_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -38,7 +39,7 @@ FontFace* Faces(size_t& count)
 {
     static FontFace* faces = new FontFace[7]{
         {"Tahoma", "Tahoma", WINE_FONTS "tahoma.ttf"},
-        {"Tahoma Bold", "Tahoma-Bold", WINE_FONTS "tahomabd.ttf"},
+        {"Tahoma Bold", "Tahoma-Bold", WINE_FONTS "tahomabd.ttf", "Tahoma"},
         {"Monaco", "Monaco", DEJAVU_FONTS "DejaVuSansMono.ttf"},
         {"Monaco Bold", "Monaco-Bold", DEJAVU_FONTS "DejaVuSansMono-Bold.ttf"},
         {"Monaco Italic", "Monaco-Italic", DEJAVU_FONTS "DejaVuSansMono-Oblique.ttf"},
@@ -108,9 +109,72 @@ bool FontFace::Load() const
         if (!advances.empty() &&
             FT_Get_Advances(face, 0, static_cast<FT_UInt>(advances.size()), FT_LOAD_NO_SCALE, advances.data()) == 0)
             advances_.assign(advances.begin(), advances.end());
+        FindEmboldening(face);
         face_ = face;
     });
     return face_ != nullptr;
+}
+
+namespace {
+
+// The outline box of a character's glyph in font units; false when the
+// face has no outline for it.
+bool OutlineBox(FT_Face face, uint32_t code, FT_BBox& box)
+{
+    FT_UInt glyph = FT_Get_Char_Index(face, code);
+    if (glyph == 0 || FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE) != 0 ||
+        face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+        return false;
+    FT_Outline_Get_CBox(&face->glyph->outline, &box);
+    return true;
+}
+
+} // namespace
+
+void FontFace::FindEmboldening(FT_Face face) const
+{
+    const FontFace* regular = regular_ != nullptr ? Find(regular_) : nullptr;
+    if (regular == nullptr || regular == this || regular->unitsPerEm_ != unitsPerEm_)
+        return;
+    // A real bold design has other outlines for these; a file that repeats
+    // the regular ones (same boxes) needs emboldening.
+    std::lock_guard<std::mutex> lock(regular->mutex_);
+    for (uint32_t code : {'l', 'H', 'o', 'S', '/'}) {
+        FT_BBox mine, theirs;
+        if (!OutlineBox(face, code, mine) || !OutlineBox(regular->face_, code, theirs) ||
+            std::memcmp(&mine, &theirs, sizeof mine) != 0)
+            return;
+    }
+    // A one-stem letter's advance grows by as much as the bold design's
+    // stem is wider, its bearings staying: that is the strength.
+    int strength = AdvanceOf(ascii_['l']) - regular->AdvanceOf(regular->ascii_['l']);
+    if (strength <= 0 || strength > static_cast<int>(unitsPerEm_) / 4)
+        return;
+    embolden_ = strength;
+    // The two files number their glyphs differently: a character's glyph
+    // in each gives the advance gained. The bold glyph keeps the regular
+    // bearings: its ink, emboldened, is stretched across to fill the gain
+    // (a stem's gain is the strength itself, a slash's far more). A glyph
+    // no character maps to is only emboldened.
+    emboldenStretch_.assign(advances_.size(), 1.0f);
+    FT_UInt glyph = 0;
+    for (FT_ULong code = FT_Get_First_Char(face, &glyph); glyph != 0; code = FT_Get_Next_Char(face, code, &glyph)) {
+        FT_UInt theirs = FT_Get_Char_Index(regular->face_, code);
+        FT_BBox box;
+        if (glyph >= advances_.size() || theirs == 0 || FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE) != 0 ||
+            face->glyph->format != FT_GLYPH_FORMAT_OUTLINE || face->glyph->outline.n_points == 0)
+            continue;
+        FT_Outline_Get_CBox(&face->glyph->outline, &box);
+        const double ink = static_cast<double>(box.xMax - box.xMin);
+        const double gain = advances_[glyph] - regular->AdvanceOf(static_cast<CGGlyph>(theirs));
+        if (ink > 0)
+            emboldenStretch_[glyph] = static_cast<float>(std::min(1.6, std::max(0.8, (ink + gain) / (ink + strength))));
+    }
+}
+
+float FontFace::EmboldenStretchOf(CGGlyph glyph) const
+{
+    return glyph < emboldenStretch_.size() ? emboldenStretch_[glyph] : 1.0f;
 }
 
 CGGlyph FontFace::GlyphOf(uint32_t code) const
@@ -145,6 +209,8 @@ void FontFace::Draw(CGCompatContext& context, const CGGlyph* glyphs, const CGPoi
     std::lock_guard<std::mutex> lock(mutex_);
     if (FT_Set_Char_Size(face_, 0, static_cast<FT_F26Dot6>(std::lround(size * 64)), 72, 72) != 0)
         return;
+    // Font units to 26.6 pixels at this size.
+    const CGFloat unitScale = size * 64 / unitsPerEm_;
     FT_Int32 loadFlags = FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | (antialias ? 0 : FT_LOAD_TARGET_MONO);
     for (size_t i = 0; i < count; ++i) {
         // Pixel positions are taken in 64 bits from origins within this bound;
@@ -157,6 +223,22 @@ void FontFace::Draw(CGCompatContext& context, const CGGlyph* glyphs, const CGPoi
         FT_GlyphSlot slot = face_->glyph;
         if (slot->format != FT_GLYPH_FORMAT_OUTLINE)
             continue;
+        if (embolden_ > 0) {
+            // Strokes grow by the strength across and half of it upwards
+            // (FreeType keeps the left edge and the baseline); then the ink
+            // is stretched from its left edge.
+            FT_Pos across = static_cast<FT_Pos>(std::lround(embolden_ * unitScale));
+            FT_Outline_EmboldenXY(&slot->outline, across, across / 2);
+            const float stretch = EmboldenStretchOf(glyphs[i]);
+            if (stretch != 1.0f) {
+                FT_BBox box;
+                FT_Outline_Get_CBox(&slot->outline, &box);
+                FT_Matrix widen = {ToFixed(stretch), 0, 0, 0x10000};
+                FT_Outline_Translate(&slot->outline, -box.xMin, 0);
+                FT_Outline_Transform(&slot->outline, &widen);
+                FT_Outline_Translate(&slot->outline, box.xMin, 0);
+            }
+        }
         if (!identity)
             FT_Outline_Transform(&slot->outline, &matrix);
         // Whole pixels go to the bitmap's position, the fraction into the outline.

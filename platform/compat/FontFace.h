@@ -3,6 +3,11 @@
 // FreeType. A face is loaded on first use and kept until the process ends;
 // every FreeType call on it runs under the face's own mutex, so fonts of
 // one face may be used from several threads.
+//
+// A bold face may name its regular face: when its file turns out to carry
+// the regular outlines (only the advances are the bold design's, as in
+// Wine's tahomabd.ttf), its glyphs are emboldened when drawn, so that bold
+// text carries a bold face's ink within the bold advances.
 #include "platform/compat/CGCompatContext.h"
 
 #include <CoreText/CTFont.h>
@@ -45,8 +50,10 @@ public:
     void Draw(CGCompatContext& context, const CGGlyph* glyphs, const CGPoint* origins, size_t count, CGFloat size,
               const CGAffineTransform& transform, const uint8_t rgb[3], unsigned alpha, bool antialias) const;
 
-    FontFace(const char* display, const char* postScript, const char* path)
-        : display_(display), postScript_(postScript), path_(path)
+    // regular: the display name of the face whose outlines a bold file may
+    // repeat (null: none).
+    FontFace(const char* display, const char* postScript, const char* path, const char* regular = nullptr)
+        : display_(display), postScript_(postScript), path_(path), regular_(regular)
     {
     }
     FontFace(const FontFace&) = delete;
@@ -54,10 +61,15 @@ public:
 
 private:
     bool Load() const;
+    // Sets up the emboldening when this file's outlines are the regular
+    // face's; at load, face_ not yet published.
+    void FindEmboldening(FT_Face face) const;
+    float EmboldenStretchOf(CGGlyph glyph) const;
 
     const char* display_;
     const char* postScript_;
     const char* path_;
+    const char* regular_;
     mutable std::once_flag loadOnce_;
     mutable std::mutex mutex_;
     mutable FT_Face face_ = nullptr;
@@ -69,6 +81,13 @@ private:
     // and the advance of every glyph.
     mutable CGGlyph ascii_[128] = {};
     mutable std::vector<int> advances_;
+    // Set at load with the rest. Synthetic emboldening: how much wider
+    // every stroke is drawn, in font units (0: the outlines are drawn as
+    // they are), and per glyph the factor by which the emboldened ink is
+    // widened from its left edge so that it keeps the regular bearings
+    // within the bold advance.
+    mutable int embolden_ = 0;
+    mutable std::vector<float> emboldenStretch_;
 };
 
 } // namespace compat

@@ -9,6 +9,8 @@
 #include "platform/mac/IGraphicsMenuRcvr.h"
 #include "platform/mac/IGraphicsNSMenu.h"
 
+#include <cmath>
+
 namespace {
 
 NSRect ToNSRect(const CocoaEventMap::ViewRect& r)
@@ -376,13 +378,23 @@ NSColor* ToNSColor(const IColor& c)
 {
     if (!control || !text || mTextFieldView)
         return;
-    mTextFieldView = [[NSTextField alloc] initWithFrame:rect];
-
     const CGFloat size = (int)(text->mSize * 0.9);
     NSFont* font = [NSFont fontWithName:[NSString stringWithFormat:@"%s Bold", text->mFont]
                                    size:size];
-    if (!font) // this platform has no "Monaco Bold"
+    if (!font) // this platform names its faces "Family-Bold"
+        font = [NSFont fontWithName:[NSString stringWithFormat:@"%s-Bold", text->mFont]
+                               size:size];
+    if (!font) // nor has every face
         font = [NSFont boldSystemFontOfSize:size];
+    // A read-out is often lower than the font's line: the field then grows
+    // about the read-out's middle, so that its whole line shows centred.
+    const CGFloat line = std::ceil([font defaultLineHeightForFont]) + 2;
+    NSRect frame = rect;
+    if (frame.size.height < line) {
+        frame.origin.y -= std::floor((line - frame.size.height) / 2);
+        frame.size.height = line;
+    }
+    mTextFieldView = [[NSTextField alloc] initWithFrame:frame];
     [mTextFieldView setFont:font];
     switch (text->mAlign) {
     case IText::kAlignNear: [mTextFieldView setAlignment:NSLeftTextAlignment]; break;
@@ -410,6 +422,8 @@ NSColor* ToNSColor(const IColor& c)
     [mLastValidText release];
     mLastValidText = [[mTextFieldView stringValue] copy];
     [mTextFieldView setBordered:NO];
+    [mTextFieldView setBezeled:NO];
+    [mTextFieldView setDrawsBackground:YES];
     [mTextFieldView setFocusRingType:NSFocusRingTypeNone];
     [mTextFieldView setDelegate:self];
     [self addSubview:mTextFieldView];
@@ -418,8 +432,21 @@ NSColor* ToNSColor(const IColor& c)
     [window makeKeyAndOrderFront:nil];
     [window makeFirstResponder:mTextFieldView];
     NSText* editor = [mTextFieldView currentEditor];
-    if ([editor isKindOfClass:[NSTextView class]])
-        [(NSTextView*)editor setInsertionPointColor:ToNSColor(text->mTextEntryFGColor)];
+    if ([editor isKindOfClass:[NSTextView class]]) {
+        NSTextView* textView = (NSTextView*)editor;
+        [textView setInsertionPointColor:ToNSColor(text->mTextEntryFGColor)];
+        // The field editor grows far wider than the field and scrolls to
+        // its end, which shows every text at the field's right edge: it
+        // keeps the field's width instead, so the alignment holds (the
+        // entry's length is limited to what fits).
+        NSView* clip = [textView superview];
+        if ([clip isKindOfClass:[NSClipView class]]) {
+            [textView setHorizontallyResizable:NO];
+            [[textView textContainer] setWidthTracksTextView:YES];
+            [textView setFrameSize:NSMakeSize([clip bounds].size.width, [textView frame].size.height)];
+            [(NSClipView*)clip scrollToPoint:NSZeroPoint];
+        }
+    }
     mEdParam = param;
     mEdControl = control;
 }

@@ -13,13 +13,15 @@
 #include "platform/mac/ScreenImage.h"
 #include "toolkit/KIT_String.h"
 
+#include <CoreGraphics/CGColorSpace.h>
+
 class IGraphicsMac : public IGraphics {
 public:
     // [any thread] The core's constructor; Foundation is set up, AppKit not
     // yet: the plug-in opens, processes and keeps its state without a
     // display. The editor's first opening sets AppKit up (OpenWindow).
     IGraphicsMac(IEffectBase* plug, int width, int height, int fps = 0);
-    // Closes the window first.
+    // Closes the window first, then releases the screen's colour space.
     ~IGraphicsMac() override;
 
     // ---- Platform slots, in slot order [main thread] ----
@@ -75,8 +77,11 @@ public:
     void* OpenWindow(void* parent) override;
     // No Carbon editor in this build: null.
     void* OpenCarbonWindow(void* parentWindow, void* parentControl) override { return nullptr; }
-    // The Carbon host window bridge (a borderless child window over the
-    // host's WindowRef). Nothing where AppKit cannot wrap a WindowRef.
+    // The Carbon host window bridge: the editor in a borderless child
+    // window centred across the host's window (hostWindow: its WindowRef,
+    // here the number of one of the application's windows, see
+    // CarbonWindowRef.h). Nothing when it cannot be wrapped or while
+    // attached already.
     void AttachSubWindow(void* hostWindow) override;
     void RemoveSubWindow() override;
     // Removes the tool tips, stops the timer and takes the view out of its
@@ -121,10 +126,15 @@ public:
 
     // The last screen copy (for tests and benchmarks).
     const ScreenImage& GetScreenImage() const { return mScreen; }
+    // The screen copy's colour space: null until the first copy, then the
+    // display profile's space on systems above 10.6 (device RGB below, or
+    // when the profile cannot be had); owned, released by the destructor.
+    CGColorSpaceRef GetColorSpace() const { return mColorSpace; }
 
 private:
     void* mView = nullptr; // IGraphicsCocoa_vStemvolta_au*, retained
     KIT_String mBundleID;
+    CGColorSpaceRef mColorSpace = nullptr;
     ScreenImage mScreen;         // the swizzled (and doubled) pixels
     void* mParentWindow = nullptr; // the NSWindow over a Carbon host window
 };

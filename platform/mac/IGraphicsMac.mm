@@ -1,6 +1,7 @@
 #include "platform/mac/IGraphicsMac.h"
 
 #include "framework/IControl.h"
+#include "platform/mac/CarbonWindowRef.h"
 #include "platform/mac/CustomCocoaWindow.h"
 #include "platform/mac/IGraphicsCocoa.h"
 #include "platform/mac/NSApplicationLoad.h"
@@ -8,17 +9,13 @@
 
 #include <GNUstepGUI/GSDisplayServer.h>
 
+#include <ColorSync/ColorSync.h>
 #include <CoreFoundation/CoreFoundation.h>
 #include <CoreServices/CoreServices.h>
 
 #include <cstring>
 #include <initializer_list>
 #include <strings.h>
-
-// A Carbon window wrapped as a Cocoa window, where AppKit can do it.
-@interface NSWindow (CarbonWindowRef)
-- (id)initWithWindowRef:(void*)windowRef;
-@end
 
 namespace {
 
@@ -65,6 +62,24 @@ NSBundle* PluginBundle(const char* identifier)
     return ok ? [NSBundle bundleWithPath:[NSString stringWithUTF8String:path]] : nil;
 }
 
+// The display profile's colour space on systems above 10.6 (Gestalt's
+// 'sysv', 10.4 when it does not answer); device RGB on older ones or when
+// the profile or its space cannot be had.
+CGColorSpaceRef CreateScreenColorSpace()
+{
+    SInt32 version = 0x1040;
+    Gestalt(gestaltSystemVersion, &version);
+    CGColorSpaceRef space = nullptr;
+    if (version > 0x106F) {
+        CMProfileRef profile = nullptr;
+        if (CMGetSystemProfile(&profile) == 0 && profile) {
+            space = CGColorSpaceCreateWithPlatformColorSpace(profile);
+            CMCloseProfile(profile);
+        }
+    }
+    return space ? space : CGColorSpaceCreateDeviceRGB();
+}
+
 // The resource's path for a file name: its last component split at the
 // last "." into name and type. Nil when there is no such resource.
 NSString* ResourceFor(const char* identifier, const char* fileName)
@@ -89,6 +104,8 @@ IGraphicsMac::IGraphicsMac(IEffectBase* plug, int width, int height, int fps)
 IGraphicsMac::~IGraphicsMac()
 {
     CloseWindow();
+    CGColorSpaceRelease(mColorSpace);
+    mColorSpace = nullptr;
 }
 
 bool IGraphicsMac::DrawScreen(const IRECT* rect, bool useRect)
@@ -98,6 +115,10 @@ bool IGraphicsMac::DrawScreen(const IRECT* rect, bool useRect)
     NSGraphicsContext* context = [NSGraphicsContext currentContext];
     if (!context)
         return false;
+    // Made once, on the first copy. AppKit here takes the pixels as device
+    // RGB (below); the space is what a CoreGraphics copy would tag them with.
+    if (!mColorSpace)
+        mColorSpace = CreateScreenColorSpace();
     NSRect dest = NSMakeRect(0, 0, mWidth, mHeight);
     if (useRect && rect)
         dest = NSMakeRect(rect->L, mHeight - rect->B, rect->R - rect->L, rect->B - rect->T);
@@ -326,9 +347,9 @@ void* IGraphicsMac::OpenWindow(void* parent)
 
 void IGraphicsMac::AttachSubWindow(void* hostWindow)
 {
-    if (!hostWindow || ![NSWindow instancesRespondToSelector:@selector(initWithWindowRef:)])
+    if (!hostWindow || mParentWindow)
         return;
-    NSWindow* wrapper = [[NSWindow alloc] initWithWindowRef:hostWindow];
+    NSWindow* wrapper = WrapCarbonWindowRef(hostWindow);
     if (!wrapper)
         return;
     [wrapper setCanHide:YES];
@@ -360,6 +381,12 @@ void IGraphicsMac::RemoveSubWindow()
         return;
     NSArray* children = [wrapper childWindows];
     NSWindow* child = [children count] > 0 ? [children objectAtIndex:0] : nil;
+    // A child removed within the attach's delay must not come back on
+    // screen when the delayed ordering fires.
+    if (child)
+        [NSObject cancelPreviousPerformRequestsWithTarget:child
+                                                 selector:@selector(orderFront:)
+                                                   object:nil];
     CloseWindow();
     [child orderOut:nil];
     [wrapper orderOut:nil];

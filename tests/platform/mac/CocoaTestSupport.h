@@ -14,7 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace cocoatest {
 
@@ -47,6 +50,38 @@ template <typename Body> void InFreshProcess(Body body);
 
 // Processes the application's events for seconds (timers fire meanwhile).
 void Pump(double seconds);
+
+// Processes events until condition holds or seconds have passed (the
+// deadline is for a stuck test, not a wait: a busy machine only takes
+// longer). Returns the condition's last answer.
+bool PumpUntil(const std::function<bool()>& condition, double seconds = 20);
+
+// While alive, answers the application's modal windows (alerts, panels):
+// every 20 ms inside any run loop mode, answer(window) is called with the
+// modal window, if any, until it returns true once. A modal window still
+// open after the deadline is stopped (NSModalResponseAbort-like
+// NSRunAbortedResponse), so that a test fails instead of hanging.
+class ModalAnswerer {
+public:
+    explicit ModalAnswerer(std::function<bool(NSWindow*)> answer, double deadline = 20);
+    ~ModalAnswerer();
+    ModalAnswerer(const ModalAnswerer&) = delete;
+    ModalAnswerer& operator=(const ModalAnswerer&) = delete;
+    bool Answered() const;
+
+private:
+    id mTimer = nil;
+    id mTarget = nil;
+};
+
+// Runs xdotool with the arguments on the program's display (it drives the
+// X server's pointer, which GNUstep's menus and tool tips follow); false
+// when it fails.
+bool XdoTool(const std::vector<std::string>& args);
+
+// The first button (NSButton, any depth) under view whose title is title; nil
+// when there is none.
+NSButton* FindButton(NSView* view, NSString* title);
 
 // A borderless window of w x h at the screen's top-left corner, shown.
 NSWindow* MakeHostWindow(int w, int h);
@@ -133,6 +168,17 @@ public:
 private:
     AudioUnit mUnit = nullptr;
     EditorLayout mLayout;
+};
+
+// An AppKit test with the test plug-in and its editor's graphics, made
+// afresh for every test; derived fixtures return from SetUp when
+// IsSkipped() or HasFatalFailure().
+class EditorUnitTest : public AppKitTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    CountingGraphics* Graphics() { return mUnit->Graphics(); }
+    std::unique_ptr<EditorUnit> mUnit;
 };
 
 // The screen's w x h pixels at its top-left corner as an image file

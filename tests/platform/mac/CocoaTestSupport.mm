@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace cocoatest {
 
@@ -81,6 +82,124 @@ void AppKitTest::TearDown()
 void Pump(double seconds)
 {
     AUHostEditor::Pump(seconds);
+}
+
+bool PumpUntil(const std::function<bool()>& condition, double seconds)
+{
+    NSDate* end = [NSDate dateWithTimeIntervalSinceNow:seconds];
+    while (!condition()) {
+        if ([end timeIntervalSinceNow] <= 0)
+            return condition();
+        Pump(0.01);
+    }
+    return true;
+}
+
+bool XdoTool(const std::vector<std::string>& args)
+{
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>("xdotool"));
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        execvp("xdotool", argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+NSButton* FindButton(NSView* view, NSString* title)
+{
+    if ([view isKindOfClass:[NSButton class]] && [[(NSButton*)view title] isEqualToString:title])
+        return (NSButton*)view;
+    NSArray* subviews = [view subviews];
+    for (NSUInteger i = 0; i < [subviews count]; ++i)
+        if (NSButton* found = FindButton([subviews objectAtIndex:i], title))
+            return found;
+    return nil;
+}
+
+} // namespace cocoatest
+
+// The timer target behind ModalAnswerer.
+@interface ModalAnswererTarget : NSObject {
+@public
+    std::function<bool(NSWindow*)> mAnswer;
+    NSDate* mDeadline;
+    bool mAnswered;
+}
+- (void)onTimer:(NSTimer*)timer;
+@end
+
+@implementation ModalAnswererTarget
+
+- (void)onTimer:(NSTimer*)timer
+{
+    NSWindow* modal = [NSApp modalWindow];
+    if (!modal)
+        return;
+    if (!mAnswered && mAnswer(modal)) {
+        mAnswered = true;
+    } else if ([mDeadline timeIntervalSinceNow] <= 0) {
+        [NSApp stopModalWithCode:NSRunAbortedResponse];
+    } else {
+        return;
+    }
+    // The modal loop notices that it was stopped at its next event.
+    [NSApp postEvent:[NSEvent otherEventWithType:NSApplicationDefined
+                                         location:NSZeroPoint
+                                    modifierFlags:0
+                                        timestamp:0
+                                     windowNumber:0
+                                          context:nil
+                                          subtype:0
+                                            data1:0
+                                            data2:0]
+             atStart:NO];
+}
+
+- (void)dealloc
+{
+    [mDeadline release];
+    [super dealloc];
+}
+
+@end
+
+namespace cocoatest {
+
+ModalAnswerer::ModalAnswerer(std::function<bool(NSWindow*)> answer, double deadline)
+{
+    ModalAnswererTarget* target = [[ModalAnswererTarget alloc] init];
+    target->mAnswer = std::move(answer);
+    target->mDeadline = [[NSDate dateWithTimeIntervalSinceNow:deadline] retain];
+    target->mAnswered = false;
+    NSTimer* timer = [NSTimer timerWithTimeInterval:0.02
+                                             target:target
+                                           selector:@selector(onTimer:)
+                                           userInfo:nil
+                                            repeats:YES];
+    for (NSString* mode : {NSDefaultRunLoopMode, NSModalPanelRunLoopMode, NSEventTrackingRunLoopMode})
+        [[NSRunLoop currentRunLoop] addTimer:timer forMode:mode];
+    mTimer = [timer retain];
+    mTarget = target;
+}
+
+ModalAnswerer::~ModalAnswerer()
+{
+    [(NSTimer*)mTimer invalidate];
+    [(NSTimer*)mTimer release];
+    [(ModalAnswererTarget*)mTarget release];
+}
+
+bool ModalAnswerer::Answered() const
+{
+    return static_cast<ModalAnswererTarget*>(mTarget)->mAnswered;
 }
 
 NSWindow* MakeHostWindow(int w, int h)
@@ -273,6 +392,21 @@ CountingGraphics* EditorUnit::Graphics() const
 {
     EditorAU* plug = Plug();
     return plug ? static_cast<CountingGraphics*>(plug->GetGUI()) : nullptr;
+}
+
+void EditorUnitTest::SetUp()
+{
+    AppKitTest::SetUp();
+    if (IsSkipped())
+        return;
+    mUnit = std::make_unique<EditorUnit>(true);
+    ASSERT_NE(mUnit->Graphics(), nullptr);
+}
+
+void EditorUnitTest::TearDown()
+{
+    mUnit.reset();
+    AppKitTest::TearDown();
 }
 
 bool Screenshot(const char* path, int w, int h)

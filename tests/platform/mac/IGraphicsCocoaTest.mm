@@ -68,26 +68,6 @@ NSMenuView* ShownMenuView()
     return nil;
 }
 
-// Runs xdotool with the arguments on the program's display; false when it
-// fails.
-bool XdoTool(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>("xdotool"));
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid < 0)
-        return false;
-    if (pid == 0) {
-        execvp("xdotool", argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 } // namespace
 
 @implementation MenuClicker
@@ -179,14 +159,12 @@ std::vector<Recorded> ParameterEvents()
     return events;
 }
 
-class EditorViewTest : public AppKitTest {
+class EditorViewTest : public EditorUnitTest {
 protected:
     void SetUp() override {
-        AppKitTest::SetUp();
-        if (IsSkipped())
+        EditorUnitTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
-        mUnit = std::make_unique<EditorUnit>(true);
-        ASSERT_NE(mUnit->Graphics(), nullptr);
         mWindow = MakeHostWindow(kWidth, kHeight);
         mView = static_cast<NSView*>(mUnit->Graphics()->OpenWindow([mWindow contentView]));
         ASSERT_NE(mView, nil);
@@ -201,7 +179,7 @@ protected:
         [mWindow release];
         if (mWindow)
             Pump(0.05);
-        AppKitTest::TearDown();
+        EditorUnitTest::TearDown();
     }
     IParam* Vocal() { return mUnit->Plug()->GetParam(0); }
     // The knob's and the read-out's centres in GUI coordinates.
@@ -210,7 +188,6 @@ protected:
     int ReadoutX() const { return (mUnit->Layout().readout.L + mUnit->Layout().readout.R) / 2; }
     int ReadoutY() const { return (mUnit->Layout().readout.T + mUnit->Layout().readout.B) / 2; }
 
-    std::unique_ptr<EditorUnit> mUnit;
     NSWindow* mWindow = nil;
     NSView* mView = nil;
 };
@@ -294,6 +271,85 @@ TEST_F(EditorViewTest, RightClickPromptTakesTypedValue)
     PostKey(mWindow, @"\r", 36);
     EXPECT_EQ([view textField], nil);
     EXPECT_NEAR(Vocal()->Value(), -6.0, 1e-9);
+}
+
+// The prompt opened on the read-out shows its whole text on screen: every
+// glyph's ink lies inside the field, centred in the read-out both ways, and
+// the text is as tall as the field's font makes its digits (a read-out is
+// lower than the font's line).
+TEST_F(EditorViewTest, PromptShowsItsWholeTextCentredInTheReadout)
+{
+    for (double value : {0.0, -100.0}) {
+        Vocal()->Set(value);
+        mUnit->Graphics()->SetParameterFromPlug(0, value, false);
+        PostMouse(mWindow, NSLeftMouseDown, ReadoutX(), ReadoutY(), kHeight);
+        PostMouse(mWindow, NSLeftMouseUp, ReadoutX(), ReadoutY(), kHeight);
+        IGraphicsCocoa_vStemvolta_au* view = (IGraphicsCocoa_vStemvolta_au*)mView;
+        NSTextField* field = [view textField];
+        ASSERT_NE(field, nil);
+        // The field's font: the style's face in bold at 90 % of its size.
+        EXPECT_EQ([[field font] pointSize], 12);
+        const NSRect frame = [field frame];
+        const int fieldTop = kHeight - (int)NSMaxY(frame);
+        const int fieldBottom = kHeight - (int)NSMinY(frame);
+        const int fieldLeft = (int)NSMinX(frame);
+        const int fieldRight = (int)NSMaxX(frame);
+        const IRECT& readout = mUnit->Layout().readout;
+        // The screen, once the X server shows the field (its black fills
+        // most of it).
+        std::unique_ptr<RAS_IBitmap> screen;
+        auto pixel = [&](int x, int y) { return screen->getBits()[y * screen->getRowSpan() + x] & 0xFFFFFF; };
+        const double deadline = [[NSDate date] timeIntervalSince1970] + 20;
+        for (bool shown = false; !shown && [[NSDate date] timeIntervalSince1970] < deadline;) {
+            [mView display];
+            [mWindow flushWindow];
+            Pump(0.05);
+            const std::string shot =
+                std::string("/tmp/editortest-prompt-") + std::to_string(getpid()) + ".png";
+            ASSERT_TRUE(Screenshot(shot.c_str(), kWidth, kHeight));
+            screen.reset(RAS_LoadPNG(shot.c_str(), nullptr));
+            std::remove(shot.c_str());
+            ASSERT_NE(screen, nullptr);
+            int black = 0;
+            for (int y = fieldTop; y < fieldBottom; ++y)
+                for (int x = fieldLeft; x < fieldRight; ++x)
+                    black += pixel(x, y) == 0;
+            shown = black > (fieldBottom - fieldTop) * (fieldRight - fieldLeft) / 2;
+        }
+
+        // The text's ink (light on the field's black) in and around the field.
+        int inkTop = kHeight, inkBottom = -1, inkLeft = kWidth, inkRight = -1, outside = 0;
+        for (int y = std::max(0, readout.T - 12); y < std::min(kHeight, readout.B + 12); ++y)
+            for (int x = readout.L; x < readout.R; ++x) {
+                const RAS_pixel p = pixel(x, y);
+                const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
+                if (r < 128 || g < 128 || b < 128)
+                    continue;
+                if (y < fieldTop || y >= fieldBottom || x < fieldLeft || x >= fieldRight) {
+                    ++outside;
+                    continue;
+                }
+                inkTop = std::min(inkTop, y);
+                inkBottom = std::max(inkBottom, y + 1);
+                inkLeft = std::min(inkLeft, x);
+                inkRight = std::max(inkRight, x + 1);
+            }
+        ASSERT_GT(inkBottom, inkTop) << value;
+        // A cut text keeps only its lower half: 4 or 5 rows instead of the
+        // digits' 9 at 12 points.
+        EXPECT_GE(inkBottom - inkTop, 8) << value;
+        EXPECT_EQ(outside, 0) << value;
+        EXPECT_GT(inkTop, fieldTop) << value;
+        EXPECT_LT(inkBottom, fieldBottom) << value;
+        EXPECT_GT(inkLeft, fieldLeft) << value;
+        EXPECT_LT(inkRight, fieldRight) << value;
+        EXPECT_NEAR((inkTop + inkBottom) / 2.0, (readout.T + readout.B) / 2.0, 1.5) << value;
+        // Centred as the read-out's style aligns it.
+        EXPECT_NEAR((inkLeft + inkRight) / 2.0, (readout.L + readout.R) / 2.0, 2.0) << value;
+        PostKey(mWindow, @"\e", 9);
+        [view endUserInput];
+        Pump(0.05);
+    }
 }
 
 // Keys reach the control under the last mouse position with the GUI's key

@@ -8,8 +8,12 @@
 
 #include <GNUstepGUI/GSDisplayServer.h>
 
+#include <ColorSync/ColorSync.h>
+#include <CoreServices/CoreServices.h>
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -17,22 +21,7 @@ using namespace cocoatest;
 
 namespace {
 
-class GraphicsMacTest : public AppKitTest {
-protected:
-    void SetUp() override {
-        AppKitTest::SetUp();
-        if (IsSkipped())
-            return;
-        mUnit = std::make_unique<EditorUnit>(true);
-        ASSERT_NE(mUnit->Graphics(), nullptr);
-    }
-    void TearDown() override {
-        mUnit.reset();
-        AppKitTest::TearDown();
-    }
-    IGraphicsMac* Graphics() { return mUnit->Graphics(); }
-    std::unique_ptr<EditorUnit> mUnit;
-};
+class GraphicsMacTest : public EditorUnitTest {};
 
 TEST_F(GraphicsMacTest, LoadsOnlyPNGResourcesOfTheBundle)
 {
@@ -160,6 +149,59 @@ TEST_F(GraphicsMacTest, ShownCursorReturnsWhereItWasHidden)
     p = [NSEvent mouseLocation];
     EXPECT_EQ(p.x, 300);
     EXPECT_EQ(p.y, 300);
+}
+
+// The screen's colour space: none before the first copy, then made once
+// from the system version and the display profile, and released with the
+// graphics.
+TEST_F(GraphicsMacTest, ScreenColourSpaceComesFromTheVersionAndTheProfile)
+{
+    struct Case {
+        SInt32 version; // 0: Gestalt does not answer (taken as 10.4)
+        bool profile;
+        bool expectDisplay;
+    };
+    const Case cases[] = {
+        {0x1099, true, true},  {0x1070, true, true},   {0x106F, true, false},
+        {0, true, false},      {0x1099, false, false},
+    };
+    for (const Case& c : cases) {
+        GestaltCompatSetSystemVersion(c.version);
+        CMCompatSetSystemProfileAvailable(c.profile);
+        mUnit = std::make_unique<EditorUnit>(true);
+        ASSERT_NE(mUnit->Graphics(), nullptr);
+        EXPECT_EQ(Graphics()->GetColorSpace(), nullptr);
+        NSWindow* window = MakeHostWindow(kWidth, kHeight);
+        NSView* view = static_cast<NSView*>(Graphics()->OpenWindow([window contentView]));
+        ASSERT_NE(view, nil);
+        EXPECT_EQ(Graphics()->GetColorSpace(), nullptr); // not before the first copy
+        [view display];
+        CGColorSpaceRef space = Graphics()->GetColorSpace();
+        ASSERT_NE(space, nullptr) << std::hex << c.version << " " << c.profile;
+        CFStringRef description = CFCopyDescription(space);
+        char text[128] = "";
+        CFStringGetCString(description, text, sizeof text, kCFStringEncodingUTF8);
+        CFRelease(description);
+        const bool display = std::strstr(text, "display") != nullptr;
+        EXPECT_EQ(display, c.expectDisplay) << std::hex << c.version << " " << c.profile;
+        // Later copies keep it, whatever the system says meanwhile.
+        GestaltCompatSetSystemVersion(c.expectDisplay ? 0x1040 : 0x1099);
+        CMCompatSetSystemProfileAvailable(true);
+        [view display];
+        EXPECT_EQ(Graphics()->GetColorSpace(), space);
+
+        // The graphics' destruction releases its reference.
+        CGColorSpaceRetain(space);
+        const CFIndex held = CFGetRetainCount(space);
+        Graphics()->CloseWindow();
+        [window close];
+        [window release];
+        mUnit.reset();
+        EXPECT_EQ(CFGetRetainCount(space), held - 1);
+        CGColorSpaceRelease(space);
+    }
+    GestaltCompatSetSystemVersion(0x1099);
+    CMCompatSetSystemProfileAvailable(true);
 }
 
 TEST(GraphicsMacMessageBox, ButtonsAndAnswers)

@@ -13,6 +13,10 @@ enum { gestaltSystemVersion = 0x73797376 /* 'sysv' */, gestaltUndefSelectorErr =
 // (response untouched) otherwise or when response is null.
 OSErr Gestalt(OSType selector, SInt32* response);
 
+// [any thread] For tests: the version 'sysv' answers from now on; 0 leaves
+// 'sysv' unset (Gestalt then fails as for an unknown selector).
+void GestaltCompatSetSystemVersion(SInt32 version);
+
 #ifdef __cplusplus
 }
 #endif

@@ -321,4 +321,54 @@ TEST(GdiDrawTextLong, KeepsWholeCharactersAtTheBufferEnd)
     GdiDeleteContext(context);
 }
 
+// Tahoma Bold's file repeats the regular outlines with wider advances: drawn
+// as it is, bold text is the regular ink letter-spaced. Bold must carry
+// clearly more ink than regular within the bold advances, and open no wider
+// gap than regular anywhere (such as after the slash of "SOFT/HARD").
+TEST(GdiDrawTextBold, CarriesBoldInkWithoutGapsInItsAdvances)
+{
+    constexpr int kW = 160;
+    constexpr int kH = 30;
+    struct Drawn {
+        long ink;      // sum of coverage
+        int widestGap; // widest run of empty columns inside the ink
+        int right;     // measured width
+    };
+    auto draw = [](int weight, const char* text) {
+        GdiContext* context = GdiCreateMemoryContext(kW, kH);
+        GdiObject* font = GdiCreateFont(13, 0, 0, 0, weight, 0, 0, 0, 0, 0, 0, 0, 0, "Tahoma");
+        GdiSelectObject(context, font);
+        GdiSetTextColor(context, 0xFFFFFF);
+        GdiRect r{4, 4, kW - 4, kH - 4};
+        GdiRect m = r;
+        GdiDrawText(context, text, -1, &m, GDI_DT_CALCRECT | GDI_DT_SINGLELINE | GDI_DT_NOPREFIX);
+        GdiDrawText(context, text, -1, &r, GDI_DT_SINGLELINE | GDI_DT_NOPREFIX);
+        const uint8_t* bits = static_cast<const uint8_t*>(GdiGetContextBits(context));
+        Drawn d{0, 0, m.right - m.left};
+        std::vector<bool> inked(kW, false);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                d.ink += bits[(y * kW + x) * 4 + 1];
+                inked[x] = inked[x] || bits[(y * kW + x) * 4 + 1] > 40;
+            }
+        int first = 0, last = kW - 1;
+        while (first < kW && !inked[first]) ++first;
+        while (last > first && !inked[last]) --last;
+        for (int x = first, run = 0; x <= last; ++x) {
+            run = inked[x] ? 0 : run + 1;
+            d.widestGap = std::max(d.widestGap, run);
+        }
+        GdiDeleteObject(font);
+        GdiDeleteContext(context);
+        return d;
+    };
+    for (const char* text : {"SOFT/HARD", "VOCAL", "lll"}) {
+        Drawn regular = draw(400, text);
+        Drawn bold = draw(700, text);
+        EXPECT_GT(bold.ink, regular.ink * 13 / 10) << text;
+        EXPECT_GT(bold.right, regular.right) << text; // the bold advances
+        EXPECT_LE(bold.widestGap, regular.widestGap) << text;
+    }
+}
+
 } // namespace
