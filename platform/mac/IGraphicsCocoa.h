@@ -36,6 +36,11 @@ struct IText;
 - (void)createTextEntry:(IControl*)control:(IParam*)param:(IText*)text:(const char*)str:(NSRect)rect;
 - (void)endUserInput;
 - (void)registerToolTip:(IControl*)control;
+// The tool-tip owner's answer: the tip of the control under the mouse, "" for none.
+- (NSString*)view:(NSView*)view
+    stringForToolTip:(NSToolTipTag)tag
+               point:(NSPoint)point
+            userData:(void*)data;
 - (void)setIsResizing:(BOOL)resizing;
 // The graphics context the view is attached to, null once closing.
 - (IGraphicsMac*)graphics;

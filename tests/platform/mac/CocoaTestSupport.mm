@@ -129,7 +129,8 @@ NSButton* FindButton(NSView* view, NSString* title)
 // The timer target behind ModalAnswerer.
 @interface ModalAnswererTarget : NSObject {
 @public
-    std::function<bool(NSWindow*)> mAnswer;
+    // Owned; a pointer, since Objective-C ivars get no C++ construction.
+    std::function<bool(NSWindow*)>* mAnswer;
     NSDate* mDeadline;
     bool mAnswered;
 }
@@ -143,7 +144,7 @@ NSButton* FindButton(NSView* view, NSString* title)
     NSWindow* modal = [NSApp modalWindow];
     if (!modal)
         return;
-    if (!mAnswered && mAnswer(modal)) {
+    if (!mAnswered && (*mAnswer)(modal)) {
         mAnswered = true;
     } else if ([mDeadline timeIntervalSinceNow] <= 0) {
         [NSApp stopModalWithCode:NSRunAbortedResponse];
@@ -165,6 +166,7 @@ NSButton* FindButton(NSView* view, NSString* title)
 
 - (void)dealloc
 {
+    delete mAnswer;
     [mDeadline release];
     [super dealloc];
 }
@@ -176,7 +178,7 @@ namespace cocoatest {
 ModalAnswerer::ModalAnswerer(std::function<bool(NSWindow*)> answer, double deadline)
 {
     ModalAnswererTarget* target = [[ModalAnswererTarget alloc] init];
-    target->mAnswer = std::move(answer);
+    target->mAnswer = new std::function<bool(NSWindow*)>(std::move(answer));
     target->mDeadline = [[NSDate dateWithTimeIntervalSinceNow:deadline] retain];
     target->mAnswered = false;
     NSTimer* timer = [NSTimer timerWithTimeInterval:0.02

@@ -158,8 +158,9 @@ TEST_F(DialogsTest, CarbonBridgeHoldsTheEditorInACentredChildWindow)
         ASSERT_NE(view, nil);
         EXPECT_EQ([view window], child);
 
-        if (!c.removeAtOnce)
+        if (!c.removeAtOnce) {
             EXPECT_TRUE(PumpUntil([&] { return (bool)[child isVisible]; })) << c.hostWidth;
+        }
         Graphics()->RemoveSubWindow();
         // Past the attach's delayed ordering: a request made now for the
         // same delay runs after it.
