@@ -139,8 +139,10 @@ public:
     virtual void ResizeGraphics(int w, int h) = 0;
     // [host thread] the default does nothing.
     virtual void HostSpecificInit() {}
-    // [main thread] under the mutex. Hands every parameter's normalised
-    // value to the context's controls, prepares its draw bitmaps and takes
+    // [main thread] under the mutex, before a window shows the context.
+    // Hands every parameter's normalised value to the context's controls,
+    // which apply it at once (so it becomes their default while they have
+    // none), prepares its draw bitmaps and takes
     // ownership of it (null: nothing); a context attached before is deleted,
     // and so is this one by the destructor.
     virtual void AttachGraphics(IGraphics* graphics);

@@ -174,6 +174,10 @@ public:
     // plug-in (ignored when out of range); takes the plug-in mutex like
     // SetParameterFromPlug.
     void SetControlFromPlug(int controlIdx, double normalizedValue);
+    // [GUI thread, or the plug-in's while it attaches a context that no
+    // window shows yet] Every control applies the values handed over to it
+    // (IControl::TakePendingValues).
+    void TakePendingValues();
     void SetAllControlsDirty();
     void SetStrictDrawing(bool strict);
     // [main thread] On every control bound to paramIdx.
@@ -384,8 +388,6 @@ private:
     void DrawControl(IControl* control);
     // The overlay pass of Draw.
     bool DrawOverlays(const IRECT* rect);
-    // Every control takes its pending value from the plug-in.
-    void TakePendingValues();
     IClipBitmap* mClipView = nullptr;
     // The pixels BeginUnclipped saved: mSavedArea's rows, top to bottom.
     KIT_TypedBuf<RAS_pixel> mSaved;

@@ -4,6 +4,7 @@
 // control, and the one preset.
 #include "plugin/offhost/StemvoltaOfflineHost.h"
 
+#include "framework/ByteChunk.h"
 #include "framework/IControl.h"
 #include "framework/IGraphics.h"
 #include "framework/IKnobMultiControl.h"
@@ -84,6 +85,49 @@ TEST_F(StemvoltaEditorTest, LevelKnobsShowZeroDecibelsAtTheMiddle) {
     plug->SetParam(0, -120.0);
     vocal->TakePendingValues();
     EXPECT_EQ(0.0, vocal->GetValue());
+}
+
+// A host restores its session right after opening the component, before the
+// editor's first pass: the knobs show the restored values, and alt-click or
+// a double click still brings them back to the parameters' defaults, not to
+// the restored values.
+TEST_F(StemvoltaEditorTest, ARestoredSessionIsNotTheKnobsDefault) {
+    ByteChunk session;
+    for (int i = 0; i < plug->NParams(); ++i) {
+        double value = plug->GetParam(i)->Value();
+        if (i == Stemvolta::kVocal) value = -30.0;
+        if (i == Stemvolta::kDrums) value = 6.0;
+        if (i == Stemvolta::kVocalSensitivity) value = 40.0;
+        session.Put(&value);
+    }
+    ASSERT_EQ(session.Size(), plug->UnserializeState(&session, 0));
+
+    IGraphics* graphics = plug->GetGUI();
+    IRECT dirty;
+    if (graphics->IsDirty(&dirty)) graphics->Draw(&dirty);
+    const std::vector<IKnobMultiControl*> knobs = Knobs();
+    IKnobMultiControl* vocal = knobs[0];
+    IKnobMultiControl* drums = knobs[2];
+    IKnobMultiControl* vocalSensitivity = knobs[5];
+    EXPECT_DOUBLE_EQ(plug->GetParam(Stemvolta::kVocal)->GetNormalized(), vocal->GetValue());
+    EXPECT_DOUBLE_EQ(plug->GetParam(Stemvolta::kDrums)->GetNormalized(), drums->GetValue());
+
+    IMouseMod alt(true, false, false, false, true);
+    const IRECT& v = vocal->GetRECT();
+    graphics->OnMouseDown(v.L + 5, v.T + 5, &alt);
+    graphics->OnMouseUp(v.L + 5, v.T + 5, &alt);
+    EXPECT_DOUBLE_EQ(0.0, plug->GetParam(Stemvolta::kVocal)->Value());
+    EXPECT_DOUBLE_EQ(0.5, vocal->GetValue());
+
+    IMouseMod left(true, false);
+    for (IKnobMultiControl* knob : {drums, vocalSensitivity}) {
+        const IRECT& r = knob->GetRECT();
+        graphics->OnMouseDown(r.L + 5, r.T + 5, &left);
+        graphics->OnMouseUp(r.L + 5, r.T + 5, &left);
+        graphics->OnMouseDblClick(r.L + 5, r.T + 5, &left);
+    }
+    EXPECT_DOUBLE_EQ(0.0, plug->GetParam(Stemvolta::kDrums)->Value());
+    EXPECT_DOUBLE_EQ(100.0, plug->GetParam(Stemvolta::kVocalSensitivity)->Value());
 }
 
 TEST_F(StemvoltaEditorTest, TheOnePresetHoldsTheDefaults) {
