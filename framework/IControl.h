@@ -79,6 +79,11 @@ public:
     // [any thread] no allocation, no locks. Hands a normalised value from the
     // plug-in to the GUI thread; the last value before a pick-up wins.
     virtual void SetValueFromPlug(double value);
+    // [any thread] no allocation, no locks. The same value in the bound
+    // parameter's own units, handed over just before SetValueFromPlug, for
+    // controls that show it as text (the normalised value does not always
+    // map back to the exact value). The default ignores it.
+    virtual void SetPlainValueFromPlug(double plainValue) {}
     // A value chosen by the user (menu, text entry): stored, clamped, pushed
     // to the plug-in and redrawn when it differs.
     virtual void SetValueFromUserInput(double value);

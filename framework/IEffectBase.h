@@ -140,7 +140,7 @@ public:
     // [host thread] the default does nothing.
     virtual void HostSpecificInit() {}
     // [main thread] under the mutex, before a window shows the context.
-    // Hands every parameter's normalised value to the context's controls,
+    // Hands every parameter's value to the context's controls,
     // which apply it at once (so it becomes their default while they have
     // none), prepares its draw bitmaps and takes
     // ownership of it (null: nothing); a context attached before is deleted,

@@ -182,10 +182,14 @@ void IGraphics::SetParameterFromPlug(int paramIdx, double value, bool normalized
     KIT_Mutex::ScopedLock plugLock(PlugMutex(mPlug));
     IParam* param = mPlug ? mPlug->GetParam(paramIdx) : nullptr;
     if (!param) return;
+    const double plain = normalized ? param->FromNormalized(value) : value;
     if (!normalized) value = param->GetNormalized(value);
     for (int i = 0; i < mControls.GetSize(); ++i) {
         IControl* control = mControls.Get(i);
-        if (control->ParamIdx() == paramIdx) control->SetValueFromPlug(value);
+        if (control->ParamIdx() == paramIdx) {
+            control->SetPlainValueFromPlug(plain);
+            control->SetValueFromPlug(value);
+        }
         const int aux = control->AuxParamIdx(paramIdx);
         if (aux >= 0) control->SetAuxParamValueFromPlug(aux, value);
     }

@@ -164,7 +164,9 @@ public:
 
     // [any thread] no allocation. Hands value (normalised unless told
     // otherwise) to every control bound to paramIdx and to every auxiliary
-    // entry for it; nothing when the plug-in has no such parameter. Takes
+    // entry for it; bound controls get the value in the parameter's units
+    // too (as given, or the value SetNormalized would store for a normalised
+    // one). Nothing when the plug-in has no such parameter. Takes
     // the plug-in mutex; never call it while holding this context's mutex.
     void SetParameterFromPlug(int paramIdx, double value, bool normalized);
     // [main thread] Every bound control takes its parameter's value and
