@@ -74,6 +74,9 @@ public:
     // A bitmap the context puts on screen over this control after drawing, or
     // null (every control of the family returns null).
     virtual RAS_IBitmap* GetOverlayBitmap() = 0;
+    // A second hook every control class must provide; nothing calls it, and
+    // every control of the family implements it as doing nothing.
+    virtual void OnHook() = 0;
     virtual void OnDragOp(int operation) {}
 
     // [any thread] no allocation, no locks. Hands a normalised value from the

@@ -107,8 +107,14 @@ public:
     virtual bool CompareState(const double* state, int startPos);
     // [main thread] the default does nothing.
     virtual void OnWindowResize() {}
+    // A yes-or-no question a derived class may answer; nothing here asks it.
+    // The default answers no.
+    virtual bool OnQuery() { return false; }
     // [host thread] after mHost is known; the default does nothing.
     virtual void OnHostIdentified() {}
+    // A notice a derived class may take; nothing here sends it. The default
+    // does nothing.
+    virtual void OnNotice() {}
     // [main thread] host adapter operation.
     virtual void PrepareGUIResize() = 0;
     // [GUI thread] under the mutex: the parameter's SetNormalized, the host's
@@ -159,6 +165,9 @@ public:
     // [host thread] under the mutex: hands every parameter's value to the
     // attached context's controls (nothing without a context).
     virtual void RedrawParamControls();
+    // A second notice like OnNotice; nothing here sends it. The default does
+    // nothing.
+    virtual void OnLateNotice() {}
     // [host thread] after the host replaced the presets; the default does nothing.
     virtual void PresetsChangedByHost() {}
     // [host thread] may allocate: resizes and zeroes every channel's scratch
@@ -299,6 +308,8 @@ public:
     // name ("Empty" for null); stops at a slot the state cannot be written
     // into, which stays uninitialised.
     void MakeDefaultPreset(const char* name, int count);
+    // The same for every uninitialised slot, each named "Empty".
+    void MakeDefaultPresets();
     // Deletes every uninitialised slot, keeping the order of the rest.
     void PruneUninitializedPresets();
     // An uninitialised slot captures the current state under a new user
