@@ -62,8 +62,10 @@ public:
     virtual bool MeasureIText(IText* text, const char* str, IRECT* rect);
     // Platform: closes an open text entry.
     virtual void EndUserInput(bool commit) {}
-    // Stores the size, deletes every control, remakes the draw bitmaps and
-    // has the plug-in build the GUI again (ResizeGraphics).
+    // [main thread] Stores the size, deletes every control, remakes the draw
+    // bitmaps and has the plug-in build the GUI again (ResizeGraphics). The
+    // plug-in mutex is held only while the controls are deleted, so the
+    // audio thread never waits for the bitmaps or the rebuild.
     virtual void Resize(int w, int h);
     virtual bool WindowIsOpen() { return GetWindow() != nullptr; }
     virtual const char* GetGUIAPI() { return ""; }

@@ -7,10 +7,12 @@
 
 #include "framework/ICaptionControl.h"
 #include "framework/IGraphicsFolder.h"
+#include "raster/RAS_IBitmap.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -80,6 +82,37 @@ TEST(IGraphicsThreads, HostThreadSetsParametersWhileTheEditorRedraws) {
     const IParam* param = plug.GetParam(kReadoutParam);
     param->GetDisplayForHost(param->Value(), false, hostText, sizeof hostText);
     EXPECT_EQ(std::string(hostText) + " " + param->GetDisplayLabel(), shown);
+}
+
+// While the plug-in rebuilds its GUI after a resize, the audio thread can
+// still take the plug-in mutex for its next block.
+TEST(IGraphicsThreads, AResizeRebuildsTheGUIWithoutHoldingThePlugInMutex) {
+    struct Rebuilding : TestEffect {
+        Rebuilding() : TestEffect("1-1-0", 1) {}
+        void ResizeGraphics(int w, int h) override {
+            audio = std::thread([this] {
+                KIT_Mutex::ScopedLock lock(GetMutex()); // a render block
+                rendered = true;
+            });
+            for (int ms = 0; ms < 2000 && !rendered; ++ms)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            renderedDuringRebuild = rendered;
+            GetGUI()->AttachControl(new RecordingControl(this, IRECT(0, 0, w, h), 0));
+        }
+        std::atomic<bool> rendered{false};
+        bool renderedDuringRebuild = false;
+        std::thread audio; // joined once the resize is over, whoever held the mutex
+    } plug;
+    plug.GetParam(0)->InitDouble("p", 0.0, 0.0, 1.0, 0.01);
+    auto* graphics = new IGraphicsFolder(nullptr, &plug, 100, 50);
+    graphics->AttachControl(new RecordingControl(&plug, IRECT(0, 0, 10, 10), 0));
+    plug.AttachGraphics(graphics);
+    plug.ResizeGUI(200, 120);
+    plug.audio.join();
+    EXPECT_TRUE(plug.renderedDuringRebuild);
+    ASSERT_EQ(1, graphics->NControls());
+    EXPECT_EQ(IRECT(0, 0, 200, 120), graphics->GetControl(0)->GetRECT());
+    EXPECT_EQ(200, graphics->GetDrawBitmap()->getWidth());
 }
 
 } // namespace
