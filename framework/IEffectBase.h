@@ -334,11 +334,15 @@ public:
     // when the file cannot be written.
     bool SaveProgramAsFXP(const char* path);
     bool SaveBankAsFXB(const char* path);
-    // False, with nothing changed, for a file that cannot be read, belongs to
-    // another plug-in or form, or is malformed (truncated, counts outside
-    // 0 .. NParams() or NPresets(), a chunk size beyond the file, a chunk the
-    // state cannot be restored from, a value that is not a number). Files
-    // above kMaxFxFileBytes are refused unread.
+    // A program (or bank record) saved by a version with another number of
+    // parameters loads: the parameters both have take its values, the others
+    // keep theirs. False, with nothing changed, for a file that cannot be
+    // read, belongs to another plug-in or form, or is malformed (truncated,
+    // a negative count, fewer values than its count, a preset count above
+    // NPresets(), a chunk size beyond the file, a chunk the state cannot be
+    // restored from unless it is an older version's shorter state of one
+    // value per parameter it had, a value that is not a number). Files above
+    // kMaxFxFileBytes are refused unread.
     bool LoadProgramFromFXP(const char* path);
     bool LoadBankFromFXB(const char* path);
     static constexpr int kMaxFxFileBytes = 64 << 20;
