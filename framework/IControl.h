@@ -10,8 +10,9 @@
 // calls it before every dirty check, drawing and mouse event), so the
 // value, the dirty flag and every other field stay the GUI thread's alone.
 // Draw runs under the graphics context's mutex, where the plug-in mutex may
-// not be taken: a control shows its own value (GetNonNormalized of the
-// bound parameter gives it in the parameter's units), never the
+// not be taken: a control shows its own value (FromNormalized of the bound
+// parameter gives it in the parameter's units, as the parameter would hold
+// it; SetPlainValueFromPlug hands over the plug-in's exact value), never the
 // parameter's, which a host thread may be changing.
 #include "framework/IChannelBlend.h"
 #include "framework/IMouseMod.h"
