@@ -321,9 +321,9 @@ bool IEffectBase::ReadProgram(const uint8_t* data, int size) {
         // A version with fewer parameters wrote a shorter state: one value
         // per parameter it had, which restores those (a state of more
         // parameters restores ours and leaves the rest).
-        const bool olderState = count < NParams() && chunkSize - kChunkHeaderBytes ==
-                                                         static_cast<int64_t>(count) *
-                                                             static_cast<int64_t>(sizeof(double));
+        const int64_t stateBytes = chunkSize - kChunkHeaderBytes;
+        const int64_t valueBytes = sizeof(double);
+        const bool olderState = count < NParams() && stateBytes == count * valueBytes;
         if (UnserializeState(&chunk, kChunkHeaderBytes) < 0 && !olderState) {
             // A state the chunk does not hold in full: back to where we were.
             UnserializeState(&before, 0);
