@@ -22,6 +22,7 @@ public:
         return true;
     }
     RAS_IBitmap* GetOverlayBitmap() override { return nullptr; }
+    void OnHook() override {}
 
 private:
     const char* mString;

@@ -18,6 +18,7 @@ public:
     // + 0.5) clamped into 1..N; frame 1 otherwise.
     bool Draw(IGraphics* graphics) override;
     RAS_IBitmap* GetOverlayBitmap() override { return nullptr; }
+    void OnHook() override {}
 
     const IBitmap& GetBitmap() const { return mBitmap; }
     // The 1-based frame Draw shows for the current value.

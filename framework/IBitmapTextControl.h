@@ -20,6 +20,7 @@ public:
     // text, a rect without width or characters without width.
     bool Draw(IGraphics* graphics) override;
     RAS_IBitmap* GetOverlayBitmap() override { return nullptr; }
+    void OnHook() override {}
 
     // [GUI thread] allocates. Replaces the text (redrawn when it changed);
     // false when it could not be stored (the old text stays).

@@ -10,8 +10,9 @@
 // calls it before every dirty check, drawing and mouse event), so the
 // value, the dirty flag and every other field stay the GUI thread's alone.
 // Draw runs under the graphics context's mutex, where the plug-in mutex may
-// not be taken: a control shows its own value (GetNonNormalized of the
-// bound parameter gives it in the parameter's units), never the
+// not be taken: a control shows its own value (FromNormalized of the bound
+// parameter gives it in the parameter's units, as the parameter would hold
+// it; SetPlainValueFromPlug hands over the plug-in's exact value), never the
 // parameter's, which a host thread may be changing.
 #include "framework/IChannelBlend.h"
 #include "framework/IMouseMod.h"
@@ -74,11 +75,19 @@ public:
     // A bitmap the context puts on screen over this control after drawing, or
     // null (every control of the family returns null).
     virtual RAS_IBitmap* GetOverlayBitmap() = 0;
+    // A second hook every control class must provide; nothing calls it, and
+    // every control of the family implements it as doing nothing.
+    virtual void OnHook() = 0;
     virtual void OnDragOp(int operation) {}
 
     // [any thread] no allocation, no locks. Hands a normalised value from the
     // plug-in to the GUI thread; the last value before a pick-up wins.
     virtual void SetValueFromPlug(double value);
+    // [any thread] no allocation, no locks. The same value in the bound
+    // parameter's own units, handed over just before SetValueFromPlug, for
+    // controls that show it as text (the normalised value does not always
+    // map back to the exact value). The default ignores it.
+    virtual void SetPlainValueFromPlug(double plainValue) {}
     // A value chosen by the user (menu, text entry): stored, clamped, pushed
     // to the plug-in and redrawn when it differs.
     virtual void SetValueFromUserInput(double value);

@@ -171,7 +171,12 @@ void IEffectBase::AttachGraphics(IGraphics* graphics) {
     KIT_Mutex::ScopedLock lock(&mMutex);
     if (!graphics->GetPlug()) graphics->SetPlug(this);
     for (int i = 0; i < NParams(); ++i)
-        graphics->SetParameterFromPlug(i, GetParam(i)->GetNormalized(), true);
+        graphics->SetParameterFromPlug(i, GetParam(i)->Value(), false);
+    // Applied here, before any window can show the context: the first value a
+    // control applies becomes its default, and a host that restores a session
+    // before the editor's first pass would otherwise overwrite these hand-overs
+    // and make the restored values the defaults.
+    graphics->TakePendingValues();
     graphics->PrepDraw();
     if (mGraphics != graphics) delete mGraphics; // owned: a replaced one goes
     mGraphics = graphics;

@@ -107,8 +107,14 @@ public:
     virtual bool CompareState(const double* state, int startPos);
     // [main thread] the default does nothing.
     virtual void OnWindowResize() {}
+    // A yes-or-no question a derived class may answer; nothing here asks it.
+    // The default answers no.
+    virtual bool OnQuery() { return false; }
     // [host thread] after mHost is known; the default does nothing.
     virtual void OnHostIdentified() {}
+    // A notice a derived class may take; nothing here sends it. The default
+    // does nothing.
+    virtual void OnNotice() {}
     // [main thread] host adapter operation.
     virtual void PrepareGUIResize() = 0;
     // [GUI thread] under the mutex: the parameter's SetNormalized, the host's
@@ -139,8 +145,10 @@ public:
     virtual void ResizeGraphics(int w, int h) = 0;
     // [host thread] the default does nothing.
     virtual void HostSpecificInit() {}
-    // [main thread] under the mutex. Hands every parameter's normalised
-    // value to the context's controls, prepares its draw bitmaps and takes
+    // [main thread] under the mutex, before a window shows the context.
+    // Hands every parameter's value to the context's controls,
+    // which apply it at once (so it becomes their default while they have
+    // none), prepares its draw bitmaps and takes
     // ownership of it (null: nothing); a context attached before is deleted,
     // and so is this one by the destructor.
     virtual void AttachGraphics(IGraphics* graphics);
@@ -157,6 +165,9 @@ public:
     // [host thread] under the mutex: hands every parameter's value to the
     // attached context's controls (nothing without a context).
     virtual void RedrawParamControls();
+    // A second notice like OnNotice; nothing here sends it. The default does
+    // nothing.
+    virtual void OnLateNotice() {}
     // [host thread] after the host replaced the presets; the default does nothing.
     virtual void PresetsChangedByHost() {}
     // [host thread] may allocate: resizes and zeroes every channel's scratch
@@ -297,6 +308,8 @@ public:
     // name ("Empty" for null); stops at a slot the state cannot be written
     // into, which stays uninitialised.
     void MakeDefaultPreset(const char* name, int count);
+    // The same for every uninitialised slot, each named "Empty".
+    void MakeDefaultPresets();
     // Deletes every uninitialised slot, keeping the order of the rest.
     void PruneUninitializedPresets();
     // An uninitialised slot captures the current state under a new user
@@ -321,11 +334,15 @@ public:
     // when the file cannot be written.
     bool SaveProgramAsFXP(const char* path);
     bool SaveBankAsFXB(const char* path);
-    // False, with nothing changed, for a file that cannot be read, belongs to
-    // another plug-in or form, or is malformed (truncated, counts outside
-    // 0 .. NParams() or NPresets(), a chunk size beyond the file, a chunk the
-    // state cannot be restored from, a value that is not a number). Files
-    // above kMaxFxFileBytes are refused unread.
+    // A program (or bank record) saved by a version with another number of
+    // parameters loads: the parameters both have take its values, the others
+    // keep theirs. False, with nothing changed, for a file that cannot be
+    // read, belongs to another plug-in or form, or is malformed (truncated,
+    // a negative count, fewer values than its count, a preset count above
+    // NPresets(), a chunk size beyond the file, a chunk the state cannot be
+    // restored from unless it is an older version's shorter state of one
+    // value per parameter it had, a value that is not a number). Files above
+    // kMaxFxFileBytes are refused unread.
     bool LoadProgramFromFXP(const char* path);
     bool LoadBankFromFXB(const char* path);
     static constexpr int kMaxFxFileBytes = 64 << 20;

@@ -16,6 +16,7 @@
 #include "toolkit/KIT_HeapBuf.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -41,6 +42,9 @@ constexpr int kBankReservedBytes = 128;
 constexpr int32_t kChunkSizeBias = 60;
 constexpr uint8_t kChunkHeader[] = {'t', 'f', 'f', 'p', 0x00, 0x00, 0x01, 0x00};
 constexpr int kChunkHeaderBytes = sizeof kChunkHeader;
+// A program's parameter count may be anything a version of the plug-in had:
+// only the values it announces must be there.
+constexpr int kAnyCount = INT32_MAX;
 
 // Reads big-endian fields from a block; a read that does not fit in what
 // remains fails and consumes nothing.
@@ -305,7 +309,7 @@ bool IEffectBase::ReadProgram(const uint8_t* data, int size) {
     const bool chunks = DoesStateChunks();
     int count = 0;
     char name[kNameBytes + 1];
-    if (!ReadHeader(in, chunks ? kProgramChunkForm : kProgramParamForm, *this, NParams(), &count) ||
+    if (!ReadHeader(in, chunks ? kProgramChunkForm : kProgramParamForm, *this, kAnyCount, &count) ||
         !in.Name(name))
         return false;
     if (chunks) {
@@ -314,7 +318,13 @@ bool IEffectBase::ReadProgram(const uint8_t* data, int size) {
         if (!ReadChunk(in, &bytes, &chunkSize)) return false;
         ByteChunk chunk, before;
         if (chunk.PutBytes(bytes, chunkSize) <= 0 || !SerializeState(&before)) return false;
-        if (UnserializeState(&chunk, kChunkHeaderBytes) < 0) {
+        // A version with fewer parameters wrote a shorter state: one value
+        // per parameter it had, which restores those (a state of more
+        // parameters restores ours and leaves the rest).
+        const int64_t stateBytes = chunkSize - kChunkHeaderBytes;
+        const int64_t valueBytes = sizeof(double);
+        const bool olderState = count < NParams() && stateBytes == count * valueBytes;
+        if (UnserializeState(&chunk, kChunkHeaderBytes) < 0 && !olderState) {
             // A state the chunk does not hold in full: back to where we were.
             UnserializeState(&before, 0);
             RedrawParamControls();
@@ -343,7 +353,7 @@ bool IEffectBase::ReadBankParams(const uint8_t* records, int size, int count) {
     // Every record is checked before the first is applied.
     FxReader check(records, size);
     for (int p = 0; p < count; ++p) {
-        if (!ReadHeader(check, kProgramParamForm, *this, NParams(), &n) || !check.Name(name) ||
+        if (!ReadHeader(check, kProgramParamForm, *this, kAnyCount, &n) || !check.Name(name) ||
             !ReadParamValues(check, n, &values))
             return false;
     }
@@ -354,7 +364,7 @@ bool IEffectBase::ReadBankParams(const uint8_t* records, int size, int count) {
 
     FxReader in(records, size);
     for (int p = 0; p < count; ++p) {
-        ReadHeader(in, kProgramParamForm, *this, NParams(), &n);
+        ReadHeader(in, kProgramParamForm, *this, kAnyCount, &n);
         in.Name(name);
         ReadParamValues(in, n, &values);
         ApplyParamValues(values, n, baseline.Get());

@@ -92,6 +92,12 @@ void IEffectBase::MakeDefaultPreset(const char* name, int count) {
     }
 }
 
+void IEffectBase::MakeDefaultPresets() {
+    FW_TRACE();
+    // Every slot at most once: each pass fills one free slot.
+    MakeDefaultPreset(nullptr, NPresets());
+}
+
 void IEffectBase::MakeDefaultUserPresetName(char* out, int outSize) const {
     FW_TRACE();
     int count = 0;

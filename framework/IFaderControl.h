@@ -24,6 +24,7 @@ public:
     bool IsHit(int x, int y) override;
     bool Draw(IGraphics* graphics) override;
     RAS_IBitmap* GetOverlayBitmap() override { return nullptr; }
+    void OnHook() override {}
 
     // Centres the handle on the mouse (clamped to the track); sent.
     virtual void SnapToMouse(int x, int y);

@@ -24,6 +24,7 @@ public:
     // The picture while the dialog is open; nothing otherwise.
     bool Draw(IGraphics* graphics) override;
     RAS_IBitmap* GetOverlayBitmap() override { return nullptr; }
+    void OnHook() override {}
 
     // The file the last dialog chose ("" when cancelled) and its folder.
     const char* GetLastSelectedFile() const { return mFile.Get(); }

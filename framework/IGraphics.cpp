@@ -76,17 +76,24 @@ bool IGraphics::MeasureIText(IText* text, const char* str, IRECT* rect) {
 
 void IGraphics::Resize(int w, int h) {
     FW_TRACE();
-    KIT_Mutex::ScopedLock plugLock(PlugMutex(mPlug));
     {
+        // The control list is all that a host or the audio thread reaches
+        // (SetParameterFromPlug walks it under the plug-in mutex): only its
+        // emptying holds that mutex, never the new bitmaps or the rebuild.
+        KIT_Mutex::ScopedLock plugLock(PlugMutex(mPlug));
         KIT_Mutex::ScopedLock lock(&mMutex);
         mWidth = w;
         mHeight = h;
         ReleaseCapture();
         mMouseOver = -1;
         DeleteControls();
+    }
+    {
+        KIT_Mutex::ScopedLock lock(&mMutex);
         PrepDraw();
     }
-    // Outside this context's mutex: the plug-in rebuilds the GUI under its own.
+    // The plug-in rebuilds the GUI; each attach takes the plug-in mutex for
+    // its own list change only.
     if (mPlug) mPlug->ResizeGraphics(w, h);
 }
 
@@ -182,10 +189,14 @@ void IGraphics::SetParameterFromPlug(int paramIdx, double value, bool normalized
     KIT_Mutex::ScopedLock plugLock(PlugMutex(mPlug));
     IParam* param = mPlug ? mPlug->GetParam(paramIdx) : nullptr;
     if (!param) return;
+    const double plain = normalized ? param->FromNormalized(value) : value;
     if (!normalized) value = param->GetNormalized(value);
     for (int i = 0; i < mControls.GetSize(); ++i) {
         IControl* control = mControls.Get(i);
-        if (control->ParamIdx() == paramIdx) control->SetValueFromPlug(value);
+        if (control->ParamIdx() == paramIdx) {
+            control->SetPlainValueFromPlug(plain);
+            control->SetValueFromPlug(value);
+        }
         const int aux = control->AuxParamIdx(paramIdx);
         if (aux >= 0) control->SetAuxParamValueFromPlug(aux, value);
     }

@@ -62,8 +62,10 @@ public:
     virtual bool MeasureIText(IText* text, const char* str, IRECT* rect);
     // Platform: closes an open text entry.
     virtual void EndUserInput(bool commit) {}
-    // Stores the size, deletes every control, remakes the draw bitmaps and
-    // has the plug-in build the GUI again (ResizeGraphics).
+    // [main thread] Stores the size, deletes every control, remakes the draw
+    // bitmaps and has the plug-in build the GUI again (ResizeGraphics). The
+    // plug-in mutex is held only while the controls are deleted, so the
+    // audio thread never waits for the bitmaps or the rebuild.
     virtual void Resize(int w, int h);
     virtual bool WindowIsOpen() { return GetWindow() != nullptr; }
     virtual const char* GetGUIAPI() { return ""; }
@@ -164,7 +166,9 @@ public:
 
     // [any thread] no allocation. Hands value (normalised unless told
     // otherwise) to every control bound to paramIdx and to every auxiliary
-    // entry for it; nothing when the plug-in has no such parameter. Takes
+    // entry for it; bound controls get the value in the parameter's units
+    // too (as given, or the value SetNormalized would store for a normalised
+    // one). Nothing when the plug-in has no such parameter. Takes
     // the plug-in mutex; never call it while holding this context's mutex.
     void SetParameterFromPlug(int paramIdx, double value, bool normalized);
     // [main thread] Every bound control takes its parameter's value and
@@ -174,6 +178,10 @@ public:
     // plug-in (ignored when out of range); takes the plug-in mutex like
     // SetParameterFromPlug.
     void SetControlFromPlug(int controlIdx, double normalizedValue);
+    // [GUI thread, or the plug-in's while it attaches a context that no
+    // window shows yet] Every control applies the values handed over to it
+    // (IControl::TakePendingValues).
+    void TakePendingValues();
     void SetAllControlsDirty();
     void SetStrictDrawing(bool strict);
     // [main thread] On every control bound to paramIdx.
@@ -384,8 +392,6 @@ private:
     void DrawControl(IControl* control);
     // The overlay pass of Draw.
     bool DrawOverlays(const IRECT* rect);
-    // Every control takes its pending value from the plug-in.
-    void TakePendingValues();
     IClipBitmap* mClipView = nullptr;
     // The pixels BeginUnclipped saved: mSavedArea's rows, top to bottom.
     KIT_TypedBuf<RAS_pixel> mSaved;

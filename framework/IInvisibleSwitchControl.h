@@ -12,4 +12,5 @@ public:
     void OnMouseDown(int x, int y, IMouseMod* mod) override;
     bool Draw(IGraphics* graphics) override { return true; }
     RAS_IBitmap* GetOverlayBitmap() override { return nullptr; }
+    void OnHook() override {}
 };

@@ -27,6 +27,7 @@ public:
     // [GUI thread] value += delta x the wheel step; clamped and sent.
     void OnMouseWheel(int x, int y, IMouseMod* mod, double delta) override;
     RAS_IBitmap* GetOverlayBitmap() override { return nullptr; }
+    void OnHook() override {}
 
     int GetDirection() const { return mDirection; }
     double GetGearing() const { return mGearing; }

@@ -10,6 +10,7 @@ public:
 
     bool Draw(IGraphics* graphics) override;
     RAS_IBitmap* GetOverlayBitmap() override { return nullptr; }
+    void OnHook() override {}
 
 protected:
     IColor mColor;

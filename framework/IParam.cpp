@@ -87,9 +87,14 @@ void IParam::SetShape(double shape) {
 
 void IParam::SetNormalized(double normalized) {
     FW_TRACE();
-    mValue = mMin + (mMax - mMin) * std::pow(normalized, mShape);
-    if (mType != kTypeDouble) mValue = std::floor(mValue / mStep + 0.5) * mStep;
-    mValue = std::min(mValue, mMax);
+    mValue = FromNormalized(normalized);
+}
+
+double IParam::FromNormalized(double normalized) const {
+    FW_TRACE();
+    double value = mMin + (mMax - mMin) * std::pow(normalized, mShape);
+    if (mType != kTypeDouble) value = std::floor(value / mStep + 0.5) * mStep;
+    return std::min(value, mMax);
 }
 
 double IParam::GetNormalized(double value) const {
@@ -140,9 +145,9 @@ const char* IParam::GetDisplayTextForValue(int value) const {
     return "";
 }
 
-const char* IParam::GetDisplayLabel() const {
+const char* IParam::GetDisplayLabel(double value) const {
     FW_TRACE();
-    const char* text = GetDisplayTextForValue(ToIntClamped(mValue));
+    const char* text = GetDisplayTextForValue(ToIntClamped(value));
     return text[0] ? "" : mLabel;
 }
 

@@ -54,6 +54,9 @@ public:
     // round to the step; the result is clamped at max only (n is not
     // clamped, so n < 0 can go below min).
     void SetNormalized(double normalized);
+    // [any thread] no allocation. The value SetNormalized(normalized) stores,
+    // without storing it: what the parameter holds after the GUI sets it.
+    double FromNormalized(double normalized) const;
 
     // Value clamped into [min, max], mapped through the inverse shape to [0, 1].
     // 0 for an empty range.
@@ -78,7 +81,10 @@ public:
     // First display text for value, else "".
     const char* GetDisplayTextForValue(int value) const;
     // "" when the current value has a non-empty display text, else the label.
-    const char* GetDisplayLabel() const;
+    const char* GetDisplayLabel() const { return GetDisplayLabel(mValue); }
+    // The same for a given value in plain units (reads no state a host
+    // thread writes).
+    const char* GetDisplayLabel(double value) const;
     int GetNumDisplayTexts() const { return mDisplayTexts.GetSize(); }
     // Text i and, when value is not null, its value; "" (value untouched) when
     // i is out of range.

@@ -60,11 +60,17 @@ public:
     int GetChosenItemIdx() const { return mChosenItemIdx; }
     void SetChosenItemIdx(int i) { mChosenItemIdx = i; }
 
+    // A flag the menu stores for its maker (false at construction); neither
+    // the menu nor the platform layer reads it.
+    bool GetFlag() const { return mFlag; }
+    void SetFlag(bool flag) { mFlag = flag; }
+
 private:
     // Stores a new item; deletes it and returns null when it cannot be stored.
     IPopupMenuItem* AddNewItem(IPopupMenuItem* item, int index);
 
     int mPrefix = 0;
     int mChosenItemIdx = -1;
+    bool mFlag = false;
     KIT_PtrList<IPopupMenuItem> mItems;
 };

@@ -22,6 +22,7 @@ public:
     // Frame 2 for the lit button, frame 1 for the others.
     bool Draw(IGraphics* graphics) override;
     RAS_IBitmap* GetOverlayBitmap() override { return nullptr; }
+    void OnHook() override {}
 
     // Copies the button rects into rects (resized to the count); false when
     // they could not be stored.

@@ -14,6 +14,7 @@ public:
     // when the style's font cannot be made.
     bool Draw(IGraphics* graphics) override;
     RAS_IBitmap* GetOverlayBitmap() override { return nullptr; }
+    void OnHook() override {}
 
     // [GUI thread] may allocate. Replaces the text and redraws it when it
     // changed.

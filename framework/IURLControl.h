@@ -18,6 +18,7 @@ public:
     void OnMouseDown(int x, int y, IMouseMod* mod) override;
     bool Draw(IGraphics* graphics) override { return true; }
     RAS_IBitmap* GetOverlayBitmap() override { return nullptr; }
+    void OnHook() override {}
 
     const char* GetURL() const { return mURL; }
 

@@ -19,6 +19,7 @@ public:
         : IControl(nullptr, rect), mDraw(std::move(draw)) {}
     bool Draw(IGraphics* graphics) override { return mDraw(graphics); }
     RAS_IBitmap* GetOverlayBitmap() override { return nullptr; }
+    void OnHook() override {}
 
 private:
     std::function<bool(IGraphics*)> mDraw;

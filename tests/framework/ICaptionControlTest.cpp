@@ -4,7 +4,128 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 namespace {
+
+// What the host shows for the parameter's value: its display string and label.
+std::string HostDisplay(const IParam& param) {
+    char number[ICaptionControl::kReadoutSize / 2];
+    param.GetDisplayForHost(param.Value(), false, number, sizeof number);
+    return std::string(number) + " " + param.GetDisplayLabel();
+}
+
+std::string ReadoutOf(const ICaptionControl& caption) {
+    char text[ICaptionControl::kReadoutSize];
+    caption.FormatReadout(text);
+    return text;
+}
+
+// One read-out per parameter of a plug-in whose parameters are set up by the
+// test, on the plug-in's context.
+class ReadoutGrid {
+public:
+    explicit ReadoutGrid(int nParams) : plug("1-1-0", nParams) {}
+
+    // After the parameters are initialised.
+    void Attach() {
+        for (int i = 0; i < plug.NParams(); ++i) {
+            captions.push_back(new ICaptionControl(&plug, IRECT(0, 0, 80, 14), i, nullptr, true));
+            graphics.AttachControl(captions.back());
+        }
+        plug.AttachGraphics(&graphics);
+    }
+    // The host sets parameter i to value (plain units), as the adapter does.
+    void HostSets(int i, double value) {
+        plug.GetParam(i)->Set(value);
+        graphics.SetParameterFromPlug(i, value, false);
+        graphics.TakePendingValues();
+    }
+
+    TestEffect plug;
+    IGraphicsFolder& graphics = *new IGraphicsFolder(nullptr, nullptr, 100, 20);
+    std::vector<ICaptionControl*> captions;
+};
+
+// Int and enum parameters of every size below 60: each value the host sets,
+// and each the user picks, reads as the host's display string says, so
+// never as the step below.
+TEST(ICaptionControlReadout, IntAndEnumValuesReadAsTheHostShowsThem) {
+    constexpr int kMaxCount = 60;
+    ReadoutGrid grid(2 * (kMaxCount - 2));
+    for (int n = 2; n < kMaxCount; ++n) {
+        IParam* count = grid.plug.GetParam(2 * (n - 2));
+        count->InitInt("Count", 0, 0, n - 1, "st");
+        IParam* item = grid.plug.GetParam(2 * (n - 2) + 1);
+        item->InitEnum("Item", 0, n, "unused");
+        for (int k = 0; k < n; ++k) {
+            char text[IParam::kTextSize];
+            std::snprintf(text, sizeof text, "item%d", k);
+            item->SetDisplayText(k, text);
+        }
+    }
+    grid.Attach();
+    for (int i = 0; i < grid.plug.NParams(); ++i) {
+        IParam* param = grid.plug.GetParam(i);
+        const int n = static_cast<int>(param->GetMax()) + 1;
+        for (int k = 0; k < n; ++k) {
+            grid.HostSets(i, k);
+            ASSERT_EQ(HostDisplay(*param), ReadoutOf(*grid.captions[i])) << i << " host " << k;
+            grid.captions[i]->SetValueFromUserInput(static_cast<double>(k) / (n - 1));
+            ASSERT_EQ(k, param->Value()) << i << " user " << k;
+            ASSERT_EQ(HostDisplay(*param), ReadoutOf(*grid.captions[i])) << i << " user " << k;
+        }
+    }
+}
+
+// Double parameters at every half step, where the last shown digit is
+// decided by the exact value: the read-out rounds as the host's display
+// string does, whether the host or the user set the value.
+TEST(ICaptionControlReadout, DoubleValuesReadAsTheHostShowsThem) {
+    const struct {
+        double min, max, step, shape;
+    } params[] = {
+        {0.0, 1.0, 0.1, 1.0},     {0.0, 100.0, 0.1, 1.0}, {-120.0, 12.0, 0.1, 2.0},
+        {-120.0, 12.0, 0.1, 0.5}, {0.0, 1.0, 0.01, 3.0},  {20.0, 20000.0, 1.0, 4.0},
+    };
+    constexpr int kParams = sizeof params / sizeof params[0];
+    ReadoutGrid grid(kParams);
+    for (int i = 0; i < kParams; ++i)
+        grid.plug.GetParam(i)->InitDouble("Double", params[i].min, params[i].min, params[i].max,
+                                          params[i].step, "u", "", params[i].shape);
+    grid.Attach();
+    for (int i = 0; i < kParams; ++i) {
+        IParam* param = grid.plug.GetParam(i);
+        const int halfSteps =
+            static_cast<int>((params[i].max - params[i].min) / params[i].step) * 2;
+        for (int j = 0; j <= halfSteps; ++j) {
+            grid.HostSets(i, params[i].min + j * params[i].step / 2);
+            ASSERT_EQ(HostDisplay(*param), ReadoutOf(*grid.captions[i])) << i << " host " << j;
+        }
+        for (int j = 0; j <= 1000; ++j) {
+            grid.captions[i]->SetValueFromUserInput(j / 1000.0);
+            ASSERT_EQ(HostDisplay(*param), ReadoutOf(*grid.captions[i])) << i << " user " << j;
+        }
+    }
+}
+
+// The label belongs to the shown value: a parameter changed by a host thread
+// and not yet handed over changes neither the number nor the label.
+TEST(ICaptionControlReadout, TheLabelFollowsTheShownValue) {
+    ReadoutGrid grid(1);
+    IParam* mode = grid.plug.GetParam(0);
+    mode->InitInt("Mode", 0, 0, 3, "x");
+    mode->SetDisplayText(2, "Auto");
+    grid.Attach();
+    grid.HostSets(0, 1.0);
+    mode->Set(2.0);
+    EXPECT_EQ("1 x", ReadoutOf(*grid.captions[0]));
+    grid.HostSets(0, 2.0);
+    mode->Set(1.0);
+    EXPECT_EQ("Auto ", ReadoutOf(*grid.captions[0]));
+}
 
 class ICaptionControlTest : public ::testing::Test, public ControlFixture {
 protected:

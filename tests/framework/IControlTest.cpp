@@ -1,12 +1,25 @@
 #include "TestControls.h"
 #include "TestEffect.h"
 
+#include "framework/IBitmapControl.h"
+#include "framework/IBitmapTextControl.h"
 #include "framework/IControl.h"
+#include "framework/IFaderControl.h"
+#include "framework/IFileSelectorControl.h"
+#include "framework/IInvisibleSwitchControl.h"
+#include "framework/IKnobLineControl.h"
+#include "framework/IPanelControl.h"
+#include "framework/IRadioButtonsControl.h"
+#include "framework/ITextControl.h"
+#include "framework/IToggleButtonControl.h"
+#include "framework/IURLControl.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -261,6 +274,39 @@ TEST_F(IControlTest, HideAndGrayOutRedrawAndWeight) {
     control.SetClean();
     EXPECT_TRUE(control.IsDirty()) << "hiding redraws on the next pass too";
     EXPECT_TRUE(plug.mLog.empty());
+}
+
+// The second hook: every control of the family has it, and it changes
+// nothing a control shows or sends.
+TEST_F(IControlTest, EveryControlsSecondHookDoesNothing) {
+    const IBitmap picture{};
+    const IRECT rect(0, 0, 40, 40);
+    std::vector<std::unique_ptr<IControl>> family;
+    family.emplace_back(new IPanelControl(&plug, rect, IColor(255, 1, 2, 3)));
+    family.emplace_back(new ITextControl(&plug, rect, nullptr, "text"));
+    family.emplace_back(new IKnobLineControl(&plug, rect, 0, IColor(255, 1, 2, 3)));
+    family.emplace_back(new IBitmapControl(&plug, 0, 0, 0, &picture));
+    family.emplace_back(new IInvisibleSwitchControl(&plug, rect, 0));
+    family.emplace_back(new IURLControl(&plug, rect, "http://localhost/"));
+    family.emplace_back(new IFaderControl(&plug, 0, 0, 40, 0, &picture));
+    family.emplace_back(new IToggleButtonControl(&plug, 0, 0, 0, &picture));
+    family.emplace_back(new IRadioButtonsControl(&plug, rect, 0, 2, &picture));
+    family.emplace_back(new IFileSelectorControl(&plug, rect, 0, &picture, 0));
+    family.emplace_back(new IBitmapTextControl(&plug, rect, &picture, "t", nullptr, 4, 4));
+    for (size_t i = 0; i < family.size(); ++i) {
+        IControl& control = *family[i];
+        control.SetValueFromPlug(0.25);
+        Redraw(control);
+        const double value = control.GetValue(), defaultValue = control.GetDefaultValue();
+        const bool dirty = control.IsDirty(), hidden = control.IsHidden();
+        plug.mLog.clear();
+        control.OnHook();
+        EXPECT_EQ(value, control.GetValue()) << i;
+        EXPECT_EQ(defaultValue, control.GetDefaultValue()) << i;
+        EXPECT_EQ(dirty, control.IsDirty()) << i;
+        EXPECT_EQ(hidden, control.IsHidden()) << i;
+        EXPECT_TRUE(plug.mLog.empty()) << i;
+    }
 }
 
 } // namespace

@@ -224,8 +224,12 @@ const Malformed kMalformed[] = {
     {"form of the other flag", true, false, [](Bytes& f) { std::memcpy(&f[8], "FxCk", 4); }},
     {"another plug-in's id", true, false, [](Bytes& f) { PutBE(f, 16, GetBE(f, 16) + 1); }},
     {"negative parameter count", true, false, [](Bytes& f) { PutBE(f, 24, -1); }},
-    {"parameter count above the plug-in's", true, false,
-     [](Bytes& f) { PutBE(f, 24, kParams + 1); }},
+    {"older state cut inside the chunk", true, false,
+     [](Bytes& f) {
+         PutBE(f, 24, kParams - 1);
+         PutBE(f, kProgramBody, GetBE(f, kProgramBody) - 4);
+         f.resize(f.size() - 4);
+     }},
     {"negative chunk size", true, false, [](Bytes& f) { PutBE(f, kProgramBody, -8); }},
     {"chunk size beyond the file", true, false,
      [](Bytes& f) { PutBE(f, kProgramBody, GetBE(f, kProgramBody) + 1); }},
@@ -240,8 +244,8 @@ const Malformed kMalformed[] = {
     {"magic", false, false, [](Bytes& f) { f[3] = 'k'; }},
     {"form of the other flag", false, false, [](Bytes& f) { std::memcpy(&f[8], "FPCh", 4); }},
     {"negative parameter count", false, false, [](Bytes& f) { PutBE(f, 24, INT32_MIN); }},
-    {"parameter count above the plug-in's", false, false,
-     [](Bytes& f) { PutBE(f, 24, 0x7FFFFFFF); }},
+    {"parameter count beyond the values", false, false, [](Bytes& f) { PutBE(f, 24, 0x7FFFFFFF); }},
+    {"one value fewer than its count", false, false, [](Bytes& f) { PutBE(f, 24, kParams + 1); }},
     {"value that is not a number", false, false,
      [](Bytes& f) { PutBE(f, kProgramBody + 8, 0x7FC00000); }},
     // Banks.
@@ -310,6 +314,63 @@ TEST(PresetFilesMalformed, ShortRecordsAndOutOfRangeValuesAreBounded) {
     ASSERT_TRUE(b->ReadProgram(file.data(), static_cast<int>(file.size())));
     EXPECT_EQ(b->GetParam(3)->Value(), 12.0);
     EXPECT_EQ(b->GetParam(1)->Value(), 0.0);
+}
+
+// A version of the plug-in with nParams parameters, the first four as
+// MakePlug's and further doubles; values from seed.
+std::unique_ptr<TestEffect> MakeVersion(bool chunks, int nParams, double seed) {
+    auto plug = std::make_unique<TestEffect>("2-2-0", nParams, kPresets, chunks);
+    for (int i = 0; i < nParams; ++i) {
+        IParam* param = plug->GetParam(i);
+        if (i == 0)
+            param->InitBool("Bypass", false);
+        else if (i == 1)
+            param->InitInt("Steps", 2, 0, 10);
+        else if (i == 2)
+            param->InitEnum("Mode", 1, 3);
+        else
+            param->InitDouble("Gain", 0.0, -60.0, 12.0, 0.1, "dB", "", 2.0);
+        param->SetNormalized(std::fmod(seed + 0.17 * i, 1.0));
+    }
+    return plug;
+}
+
+// Files saved by a version with fewer or more parameters load: the
+// parameters both versions have take the file's values, ours beyond the
+// file's keep theirs.
+TEST(PresetFilesOfAnotherVersion, LoadWhatBothVersionsHave) {
+    const struct {
+        bool chunks;
+        bool bank;
+        int savedParams;
+    } cases[] = {
+        {true, false, kParams - 1}, {true, false, 1},           {true, false, kParams + 1},
+        {true, false, kParams + 5}, {false, false, 1},          {false, false, kParams + 1},
+        {false, false, 40},         {false, true, kParams + 2}, {false, true, kParams - 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.chunks ? "chunk form " : "parameter form ") +
+                     (c.bank ? "bank of " : "program of ") + std::to_string(c.savedParams));
+        auto saved = MakeVersion(c.chunks, c.savedParams, 0.1);
+        auto b = MakePlug(c.chunks, 0.6);
+        double before[kParams];
+        for (int i = 0; i < kParams; ++i) before[i] = b->GetParam(i)->Value();
+        const Bytes file = c.bank ? Bank(*saved) : Program(*saved);
+        const int size = static_cast<int>(file.size());
+        const bool loaded =
+            c.bank ? b->ReadBank(file.data(), size) : b->ReadProgram(file.data(), size);
+        EXPECT_TRUE(loaded);
+        if (!loaded) continue;
+        if (c.bank) ASSERT_TRUE(b->RestorePreset(0));
+        for (int i = 0; i < kParams; ++i) {
+            if (i < c.savedParams)
+                EXPECT_NEAR(b->GetParam(i)->GetNormalized(), saved->GetParam(i)->GetNormalized(),
+                            1e-6)
+                    << i;
+            else if (!c.bank)
+                EXPECT_EQ(b->GetParam(i)->Value(), before[i]) << i;
+        }
+    }
 }
 
 TEST(PresetFilesMalformed, ProgramWithoutPresetsStillReachesThePlugIn) {

@@ -126,6 +126,30 @@ TEST_F(IEffectBasePresets, MakeDefaultPresetFillsFreeSlots) {
     }
 }
 
+TEST_F(IEffectBasePresets, MakeDefaultPresetsFillsEveryFreeSlotOnly) {
+    plug.MakeDefaultPreset("Kept", 1);
+    ASSERT_TRUE(plug.RestorePreset(2)); // captures, as "user preset 1"
+    SetValues(0.5);
+    ByteChunk current;
+    ASSERT_TRUE(plug.SerializeState(&current));
+    plug.MakeDefaultPresets();
+    const char* names[] = {"Kept", "Empty", "user preset 1", "Empty"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_STREQ(plug.GetPresetName(i), names[i]) << i;
+        EXPECT_TRUE(plug.GetPreset(i)->mInitialized) << i;
+    }
+    // The free slots hold the current state; the others keep theirs.
+    auto holdsCurrent = [&](int i) {
+        const ByteChunk& chunk = plug.GetPreset(i)->mChunk;
+        return chunk.Size() == current.Size() &&
+               std::memcmp(chunk.GetBytes(), current.GetBytes(), current.Size()) == 0;
+    };
+    for (int i : {1, 3}) EXPECT_TRUE(holdsCurrent(i)) << i;
+    for (int i : {0, 2}) EXPECT_FALSE(holdsCurrent(i)) << i;
+    plug.MakeDefaultPresets(); // nothing free: nothing changes
+    EXPECT_STREQ(plug.GetPresetName(0), "Kept");
+}
+
 TEST_F(IEffectBasePresets, RestoreByIndexAndName) {
     plug.MakeDefaultPreset("A", 1);
     SetValues(0.3);

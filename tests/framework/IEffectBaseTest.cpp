@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -413,6 +414,31 @@ TEST(IEffectBase, SetParameterFromGUISetsInformsThenNotifies) {
 
     plug.OnParamReset();
     EXPECT_EQ(plug.mLog.size(), 2u);
+}
+
+// The hooks nothing calls: a plug-in that does not take them answers no and
+// changes nothing; one that does is reached through the base.
+TEST(IEffectBase, UncalledHooksDoNothingUnlessTaken) {
+    TestEffect plug("1-1-0", 1);
+    plug.GetParam(0)->InitDouble("p", 0.25, 0.0, 1.0, 0.01);
+    IEffectBase& base = plug;
+    EXPECT_FALSE(base.OnQuery());
+    base.OnNotice();
+    base.OnLateNotice();
+    EXPECT_TRUE(plug.mLog.empty());
+    EXPECT_EQ(0.25, plug.GetParam(0)->Value());
+
+    struct Taking : TestEffect {
+        Taking() : TestEffect("1-1-0") {}
+        bool OnQuery() override { return true; }
+        void OnNotice() override { mLog.push_back("Notice"); }
+        void OnLateNotice() override { mLog.push_back("LateNotice"); }
+    } taking;
+    IEffectBase& takingBase = taking;
+    EXPECT_TRUE(takingBase.OnQuery());
+    takingBase.OnNotice();
+    takingBase.OnLateNotice();
+    EXPECT_EQ((std::vector<std::string>{"Notice", "LateNotice"}), taking.mLog);
 }
 
 TEST(IEffectBase, BusLabels) {

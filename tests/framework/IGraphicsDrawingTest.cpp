@@ -36,6 +36,7 @@ public:
         return true;
     }
     RAS_IBitmap* GetOverlayBitmap() override { return nullptr; }
+    void OnHook() override {}
 
 private:
     std::function<void(IGraphics*)> mDraw;

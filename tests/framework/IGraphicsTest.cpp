@@ -302,6 +302,7 @@ public:
     OverlayControl(IEffectBase* plug, RAS_IBitmap* overlay)
         : RecordingControl(plug, IRECT(5, 5, 15, 15)), mOverlay(overlay) {}
     RAS_IBitmap* GetOverlayBitmap() override { return mOverlay; }
+    void OnHook() override {}
 
 private:
     RAS_IBitmap* mOverlay;

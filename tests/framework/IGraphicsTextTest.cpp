@@ -21,6 +21,7 @@ public:
         : IControl(nullptr, IRECT(0, 0, kW, kH)), mStyle(text), mStr(str), mArea(rect) {}
     bool Draw(IGraphics* graphics) override { return graphics->DrawIText(mStyle, mStr, &mArea); }
     RAS_IBitmap* GetOverlayBitmap() override { return nullptr; }
+    void OnHook() override {}
 
 private:
     IText* mStyle;

@@ -128,4 +128,18 @@ TEST(IPopupMenu, ReportsAnItemItCannotStore) {
     EXPECT_EQ(menu.GetNItems(), 1);
 }
 
+// The stored flag: false at first, kept as set whatever happens to the items.
+TEST(IPopupMenu, StoresItsFlag) {
+    IPopupMenu menu;
+    EXPECT_FALSE(menu.GetFlag());
+    menu.SetFlag(true);
+    menu.AddItem("a");
+    menu.AddSeparator(0);
+    menu.CheckItemAlone(1);
+    menu.SetChosenItemIdx(1);
+    EXPECT_TRUE(menu.GetFlag());
+    menu.SetFlag(false);
+    EXPECT_FALSE(menu.GetFlag());
+}
+
 } // namespace

@@ -41,6 +41,7 @@ public:
         return graphics->FillIRect(&mColor, &mRect, nullptr);
     }
     RAS_IBitmap* GetOverlayBitmap() override { return nullptr; }
+    void OnHook() override {}
 
     void SetValue(double value) { mValue = value; }
 

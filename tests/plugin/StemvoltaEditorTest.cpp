@@ -4,6 +4,8 @@
 // control, and the one preset.
 #include "plugin/offhost/StemvoltaOfflineHost.h"
 
+#include "framework/ByteChunk.h"
+#include "framework/ICaptionControl.h"
 #include "framework/IControl.h"
 #include "framework/IGraphics.h"
 #include "framework/IKnobMultiControl.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -29,17 +32,26 @@ protected:
         IGraphics::EmptyCaches();
     }
 
-    std::vector<IKnobMultiControl*> Knobs() const {
-        std::vector<IKnobMultiControl*> knobs;
+    // The editor's controls of type T, in list order.
+    template <typename T> std::vector<T*> ControlsOf() const {
+        std::vector<T*> found;
         IGraphics* graphics = plug->GetGUI();
         for (int i = 0; i < graphics->NControls(); ++i)
-            if (auto* knob = dynamic_cast<IKnobMultiControl*>(graphics->GetControl(i)))
-                knobs.push_back(knob);
-        return knobs;
+            if (auto* control = dynamic_cast<T*>(graphics->GetControl(i))) found.push_back(control);
+        return found;
     }
+    std::vector<IKnobMultiControl*> Knobs() const { return ControlsOf<IKnobMultiControl>(); }
+    std::vector<ICaptionControl*> Readouts() const { return ControlsOf<ICaptionControl>(); }
 
     std::unique_ptr<StemvoltaOfflineHost> plug;
 };
+
+// The host's display string of the parameter's value and its unit label.
+std::string HostDisplay(const IParam& param) {
+    char number[ICaptionControl::kReadoutSize / 2];
+    param.GetDisplayForHost(param.Value(), false, number, sizeof number);
+    return std::string(number) + " " + param.GetDisplayLabel();
+}
 
 TEST_F(StemvoltaEditorTest, KnobsFollowTheirParametersInCreationOrder) {
     IGraphics* graphics = plug->GetGUI();
@@ -84,6 +96,85 @@ TEST_F(StemvoltaEditorTest, LevelKnobsShowZeroDecibelsAtTheMiddle) {
     plug->SetParam(0, -120.0);
     vocal->TakePendingValues();
     EXPECT_EQ(0.0, vocal->GetValue());
+}
+
+// A host restores its session right after opening the component, before the
+// editor's first pass: the knobs show the restored values, and alt-click or
+// a double click still brings them back to the parameters' defaults, not to
+// the restored values.
+TEST_F(StemvoltaEditorTest, ARestoredSessionIsNotTheKnobsDefault) {
+    ByteChunk session;
+    for (int i = 0; i < plug->NParams(); ++i) {
+        double value = plug->GetParam(i)->Value();
+        if (i == Stemvolta::kVocal) value = -30.0;
+        if (i == Stemvolta::kDrums) value = 6.0;
+        if (i == Stemvolta::kVocalSensitivity) value = 40.0;
+        session.Put(&value);
+    }
+    ASSERT_EQ(session.Size(), plug->UnserializeState(&session, 0));
+
+    IGraphics* graphics = plug->GetGUI();
+    IRECT dirty;
+    if (graphics->IsDirty(&dirty)) graphics->Draw(&dirty);
+    const std::vector<IKnobMultiControl*> knobs = Knobs();
+    IKnobMultiControl* vocal = knobs[0];
+    IKnobMultiControl* drums = knobs[2];
+    IKnobMultiControl* vocalSensitivity = knobs[5];
+    EXPECT_DOUBLE_EQ(plug->GetParam(Stemvolta::kVocal)->GetNormalized(), vocal->GetValue());
+    EXPECT_DOUBLE_EQ(plug->GetParam(Stemvolta::kDrums)->GetNormalized(), drums->GetValue());
+
+    IMouseMod alt(true, false, false, false, true);
+    const IRECT& v = vocal->GetRECT();
+    graphics->OnMouseDown(v.L + 5, v.T + 5, &alt);
+    graphics->OnMouseUp(v.L + 5, v.T + 5, &alt);
+    EXPECT_DOUBLE_EQ(0.0, plug->GetParam(Stemvolta::kVocal)->Value());
+    EXPECT_DOUBLE_EQ(0.5, vocal->GetValue());
+
+    IMouseMod left(true, false);
+    for (IKnobMultiControl* knob : {drums, vocalSensitivity}) {
+        const IRECT& r = knob->GetRECT();
+        graphics->OnMouseDown(r.L + 5, r.T + 5, &left);
+        graphics->OnMouseUp(r.L + 5, r.T + 5, &left);
+        graphics->OnMouseDblClick(r.L + 5, r.T + 5, &left);
+    }
+    EXPECT_DOUBLE_EQ(0.0, plug->GetParam(Stemvolta::kDrums)->Value());
+    EXPECT_DOUBLE_EQ(100.0, plug->GetParam(Stemvolta::kVocalSensitivity)->Value());
+}
+
+// Every read-out under a knob says what the host's display says, at every
+// half step the host sets (where the exact value decides the last digit)
+// and at every position the user turns its knob to.
+TEST_F(StemvoltaEditorTest, ReadoutsShowTheHostsDisplayString) {
+    IGraphics* graphics = plug->GetGUI();
+    const std::vector<ICaptionControl*> readouts = Readouts();
+    ASSERT_EQ(9u, readouts.size());
+    char text[ICaptionControl::kReadoutSize];
+    for (ICaptionControl* readout : readouts) {
+        const int idx = readout->ParamIdx();
+        IParam* param = plug->GetParam(idx);
+        ASSERT_NE(nullptr, param);
+        const double halfStep = param->GetStep() / 2;
+        const int n = static_cast<int>((param->GetMax() - param->GetMin()) / halfStep + 0.5);
+        for (int j = 0; j <= n; ++j) {
+            const double v = param->GetMin() + j * halfStep;
+            plug->SetParam(idx, v);
+            IRECT dirty;
+            if (graphics->IsDirty(&dirty)) graphics->Draw(&dirty);
+            readout->FormatReadout(text);
+            ASSERT_EQ(HostDisplay(*param), text) << param->GetName() << " host " << v;
+        }
+        IControl* knob = nullptr;
+        for (IKnobMultiControl* k : Knobs())
+            if (k->ParamIdx() == idx) knob = k;
+        ASSERT_NE(nullptr, knob);
+        for (int j = 0; j <= 1000; ++j) {
+            knob->SetValueFromUserInput(j / 1000.0);
+            IRECT dirty;
+            if (graphics->IsDirty(&dirty)) graphics->Draw(&dirty);
+            readout->FormatReadout(text);
+            ASSERT_EQ(HostDisplay(*param), text) << param->GetName() << " user " << j;
+        }
+    }
 }
 
 TEST_F(StemvoltaEditorTest, TheOnePresetHoldsTheDefaults) {

@@ -92,6 +92,7 @@ public:
     }
     bool Draw(IGraphics*) override { return true; }
     RAS_IBitmap* GetOverlayBitmap() override { return nullptr; }
+    void OnHook() override {}
 
 private:
     TestAU* mPlug;

@@ -112,6 +112,7 @@ public:
     explicit TickCounter(IEffectBase* plug) : IControl(plug, IRECT(0, 0, 1, 1), -1, IChannelBlend()) {}
     bool Draw(IGraphics*) override { return true; }
     RAS_IBitmap* GetOverlayBitmap() override { return nullptr; }
+    void OnHook() override {}
     bool IsDirty() override {
         ++mPasses;
         return false;
@@ -125,6 +126,7 @@ public:
     InputRecorder(IEffectBase* plug, const IRECT& rect) : IControl(plug, rect, -1, IChannelBlend()) {}
     bool Draw(IGraphics*) override { return true; }
     RAS_IBitmap* GetOverlayBitmap() override { return nullptr; }
+    void OnHook() override {}
     bool OnKeyDown(int x, int y, int key) override {
         mKeys.push_back(key);
         mKeyX = x;
