@@ -361,14 +361,17 @@ TEST(PresetFilesOfAnotherVersion, LoadWhatBothVersionsHave) {
             c.bank ? b->ReadBank(file.data(), size) : b->ReadProgram(file.data(), size);
         EXPECT_TRUE(loaded);
         if (!loaded) continue;
-        if (c.bank) ASSERT_TRUE(b->RestorePreset(0));
+        if (c.bank) {
+            ASSERT_TRUE(b->RestorePreset(0));
+        }
         for (int i = 0; i < kParams; ++i) {
-            if (i < c.savedParams)
+            if (i < c.savedParams) {
                 EXPECT_NEAR(b->GetParam(i)->GetNormalized(), saved->GetParam(i)->GetNormalized(),
                             1e-6)
                     << i;
-            else if (!c.bank)
+            } else if (!c.bank) {
                 EXPECT_EQ(b->GetParam(i)->Value(), before[i]) << i;
+            }
         }
     }
 }

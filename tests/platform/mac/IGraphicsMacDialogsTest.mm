@@ -328,6 +328,7 @@ public:
     }
     bool Draw(IGraphics*) override { return true; }
     RAS_IBitmap* GetOverlayBitmap() override { return nullptr; }
+    void OnHook() override {}
 };
 
 // The application's visible windows.
