@@ -5,6 +5,6 @@ if(NOT CMAKE_OBJCXX_COMPILER_LOADED)
   return()
 endif()
 set_source_files_properties(${src} PROPERTIES LANGUAGE OBJCXX)
-target_sources(editor_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/mac/XvfbDisplay.cpp
+target_sources(editor_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/mac/cocoa/XvfbDisplay.cpp
                ${PROJECT_SOURCE_DIR}/tools/host/XvfbServer.cpp)
 target_link_libraries(editor_bench PRIVATE mac)

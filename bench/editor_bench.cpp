@@ -12,10 +12,10 @@
 #include "bench/BenchTimes.h"
 #include "framework/IBitmapControl.h"
 #include "framework/IGraphicsFolder.h"
-#include "platform/mac/IGraphicsCocoa.h"
-#include "platform/mac/IGraphicsMac.h"
-#include "platform/mac/NSApplicationLoad.h"
-#include "tests/platform/mac/XvfbDisplay.h"
+#include "platform/mac/cocoa/IGraphicsCocoa.h"
+#include "platform/mac/cocoa/IGraphicsMac.h"
+#include "platform/mac/cocoa/NSApplicationLoad.h"
+#include "tests/platform/mac/cocoa/XvfbDisplay.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,16 +1,26 @@
-# stemvolta_library(name DEPS dep...)
+# stemvolta_library(name [SUBDIRS dir...] DEPS dep...)
 #   A static library of every .cpp (and .mm where Objective-C++ is enabled) in
-#   the calling folder; an interface library while the folder holds no source.
+#   the calling folder, or in the given subfolders of it; an interface library
+#   while the folders hold no source.
 #   The .mm files compile with the caller's STEMVOLTA_OBJCXX_FLAGS, and the
 #   library links STEMVOLTA_OBJCXX_LIBS (the folder's Objective-C frameworks).
 #   Headers are included from the repository root: #include "toolkit/X.h".
 function(stemvolta_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  set(objc_sources "")
-  if(CMAKE_OBJCXX_COMPILER_LOADED)
-    file(GLOB objc_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.mm)
+  cmake_parse_arguments(ARG "" "" "SUBDIRS;DEPS" ${ARGN})
+  set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
+  if(ARG_SUBDIRS)
+    list(TRANSFORM ARG_SUBDIRS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE dirs)
   endif()
+  set(sources "")
+  set(objc_sources "")
+  foreach(dir ${dirs})
+    file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp)
+    list(APPEND sources ${found})
+    if(CMAKE_OBJCXX_COMPILER_LOADED)
+      file(GLOB found CONFIGURE_DEPENDS ${dir}/*.mm)
+      list(APPEND objc_sources ${found})
+    endif()
+  endforeach()
   if(sources OR objc_sources)
     add_library(${name} STATIC ${sources} ${objc_sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -28,16 +38,25 @@ function(stemvolta_library name)
   endif()
 endfunction()
 
-# stemvolta_tests(folder DEPS lib...)
+# stemvolta_tests(folder [SUBDIRS dir...] DEPS lib...)
 #   One GoogleTest executable, <name>_tests, of every .cpp (and .mm where
-#   Objective-C++ is enabled) in tests/<folder>.
+#   Objective-C++ is enabled) in tests/<folder>, or in the given subfolders
+#   of it.
 function(stemvolta_tests folder)
-  cmake_parse_arguments(ARG "" "NAME" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
-  if(CMAKE_OBJCXX_COMPILER_LOADED)
-    file(GLOB objc_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.mm)
-    list(APPEND sources ${objc_sources})
+  cmake_parse_arguments(ARG "" "NAME" "SUBDIRS;DEPS" ${ARGN})
+  set(dirs ${CMAKE_CURRENT_SOURCE_DIR}/${folder})
+  if(ARG_SUBDIRS)
+    list(TRANSFORM ARG_SUBDIRS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/ OUTPUT_VARIABLE dirs)
   endif()
+  set(sources "")
+  foreach(dir ${dirs})
+    file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp)
+    list(APPEND sources ${found})
+    if(CMAKE_OBJCXX_COMPILER_LOADED)
+      file(GLOB found CONFIGURE_DEPENDS ${dir}/*.mm)
+      list(APPEND sources ${found})
+    endif()
+  endforeach()
   if(NOT sources)
     return()
   endif()

@@ -2,7 +2,7 @@
 // adapter's state restore: the saved state of the instance, with keys
 // removed, added or given values of any type and size. A refused dictionary
 // must leave the values, the presets and the current preset as they were.
-#include "platform/mac/IEffectAU.h"
+#include "platform/mac/au/IEffectAU.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -12,7 +12,7 @@
 // The host layer is the Audio Unit adapter IEffectAU; StemvoltaOfflineHost
 // answers for an idle host instead, for tools and tests.
 #include "framework/IEffectBase.h"
-#include "platform/mac/IEffectAU.h"
+#include "platform/mac/au/IEffectAU.h"
 #include "plugin/MaskPredictor.h"
 #include "plugin/StemvoltaDumpFftObj.h"
 #include "plugin/StemvoltaProcessFftObj.h"

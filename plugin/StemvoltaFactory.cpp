@@ -1,7 +1,7 @@
 #include "plugin/StemvoltaFactory.h"
 
 #include "framework/KIT_Mutex.h"
-#include "platform/mac/IGraphicsMac.h"
+#include "platform/mac/cocoa/IGraphicsMac.h"
 #include "plugin/Stemvolta.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 // The bundle's only exported symbols: the Audio Unit component entry and the
 // Carbon view component entry.
-#include "platform/mac/IEffectAU.h"
-#include "platform/mac/IEffectAUCarbonViewEntry.h"
+#include "platform/mac/au/IEffectAU.h"
+#include "platform/mac/au/IEffectAUCarbonViewEntry.h"
 #include "plugin/Stemvolta.h"
 #include "plugin/StemvoltaFactory.h"
 

@@ -2,7 +2,7 @@
 // entry and driven only through Audio Unit calls.
 #include "plugin/Stemvolta.h"
 
-#include "tests/platform/mac/TestAUHost.h"
+#include "tests/platform/mac/au/TestAUHost.h"
 #include "tests/plugin/ModelFileWriter.h"
 #include "tests/plugin/TestResources.h"
 #include "tests/support/AllocCounter.h"

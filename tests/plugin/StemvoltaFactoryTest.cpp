@@ -3,9 +3,9 @@
 #include "plugin/StemvoltaFactory.h"
 
 #include "framework/KIT_Mutex.h"
-#include "platform/mac/IGraphicsMac.h"
+#include "platform/mac/cocoa/IGraphicsMac.h"
 #include "plugin/Stemvolta.h"
-#include "tests/platform/mac/UnusedDisplay.h"
+#include "tests/platform/mac/cocoa/UnusedDisplay.h"
 #include "tests/plugin/ModelFileWriter.h"
 
 #include <CoreFoundation/CoreFoundation.h>

@@ -1,2 +1,2 @@
 // Every test program may load AppKit (through the plug-in or the editor).
-#include "platform/mac/AppKitSanitizerSuppressions.h"
+#include "platform/mac/cocoa/AppKitSanitizerSuppressions.h"

@@ -2,7 +2,7 @@
 #include "tools/host/AUHostCommand.h"
 #include "tools/host/ToolSignals.h"
 
-#include "platform/mac/AppKitSanitizerSuppressions.h"
+#include "platform/mac/cocoa/AppKitSanitizerSuppressions.h"
 
 #include <cstdio>
 #include <new>

@@ -1,6 +1,6 @@
 // stemvolta-render: runs a sound file through the Stemvolta chain offline.
 // See RenderUsage for the options.
-#include "platform/mac/AppKitSanitizerSuppressions.h"
+#include "platform/mac/cocoa/AppKitSanitizerSuppressions.h"
 #include "tools/host/ToolSignals.h"
 #include "tools/render/RenderCommand.h"
 

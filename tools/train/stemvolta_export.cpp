@@ -20,7 +20,7 @@
 // Exit status: 0 when at least one track was exported and the files agree
 // on the frame count; 1 when nothing was exported or the files disagree;
 // 2 on bad arguments or an unusable output folder.
-#include "platform/mac/AppKitSanitizerSuppressions.h"
+#include "platform/mac/cocoa/AppKitSanitizerSuppressions.h"
 #include "plugin/offhost/StemvoltaOfflineHost.h"
 #include "tools/host/ToolSignals.h"
 

@@ -1,4 +1,4 @@
-#include "platform/mac/AUPresetRecord.h"
+#include "platform/mac/au/AUPresetRecord.h"
 
 #include "framework/Trace.h"
 

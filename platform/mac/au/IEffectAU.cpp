@@ -1,7 +1,7 @@
 // IEffectAU: construction, the component entry and selector dispatch,
 // parameters, listeners, notifications, host time and buses.
-#include "platform/mac/IEffectAU.h"
-#include "platform/mac/IEffectAUEntryLock.h"
+#include "platform/mac/au/IEffectAU.h"
+#include "platform/mac/au/IEffectAUEntryLock.h"
 
 #include "framework/IGraphics.h"
 #include "framework/IMidiMsg.h"

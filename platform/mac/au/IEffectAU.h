@@ -15,7 +15,7 @@
 // for good. What a call tells its listeners is noted under the mutex and told
 // once the outermost entry has released it.
 #include "framework/IEffectBase.h"
-#include "platform/mac/IEffectInstanceInfo.h"
+#include "platform/mac/au/IEffectInstanceInfo.h"
 
 #include <AudioToolbox/AudioUnitUtilities.h>
 #include <AudioUnit/AudioUnit.h>

@@ -1,4 +1,4 @@
-#include "platform/mac/IEffectAUCarbonViewEntry.h"
+#include "platform/mac/au/IEffectAUCarbonViewEntry.h"
 
 #include "framework/IEffectBase.h"
 #include "framework/IGraphics.h"

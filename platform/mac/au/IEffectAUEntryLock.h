@@ -2,7 +2,7 @@
 // IEffectAU's lock for one entry from the host (a selector, a render, a
 // parameter call): the plug-in mutex for the entry's run, and the property
 // notices noted meanwhile told after it.
-#include "platform/mac/IEffectAU.h"
+#include "platform/mac/au/IEffectAU.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // IEffectAU: the property table (GetProperty, SetProperty) and the
 // connections the properties make.
-#include "platform/mac/IEffectAU.h"
-#include "platform/mac/IEffectAUEntryLock.h"
+#include "platform/mac/au/IEffectAU.h"
+#include "platform/mac/au/IEffectAUEntryLock.h"
 
 #include "framework/Trace.h"
 

@@ -1,7 +1,7 @@
 // IEffectAU: the render road (pulling the inputs, the host's output
 // buffers, processing once per time stamp) and render notifications.
-#include "platform/mac/IEffectAU.h"
-#include "platform/mac/IEffectAUEntryLock.h"
+#include "platform/mac/au/IEffectAU.h"
+#include "platform/mac/au/IEffectAUEntryLock.h"
 
 #include "framework/Trace.h"
 

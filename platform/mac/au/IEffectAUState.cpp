@@ -1,6 +1,6 @@
 // IEffectAU: the class-info state dictionary and the factory presets.
-#include "platform/mac/AUPresetRecord.h"
-#include "platform/mac/IEffectAU.h"
+#include "platform/mac/au/AUPresetRecord.h"
+#include "platform/mac/au/IEffectAU.h"
 
 #include "framework/Trace.h"
 

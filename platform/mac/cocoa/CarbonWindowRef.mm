@@ -1,4 +1,4 @@
-#include "platform/mac/CarbonWindowRef.h"
+#include "platform/mac/cocoa/CarbonWindowRef.h"
 
 #include <cstdint>
 

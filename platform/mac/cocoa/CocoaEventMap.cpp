@@ -1,4 +1,4 @@
-#include "platform/mac/CocoaEventMap.h"
+#include "platform/mac/cocoa/CocoaEventMap.h"
 
 // [any thread] every function below: plain arithmetic.
 

@@ -1,4 +1,4 @@
-#include "platform/mac/CocoaFormatter.h"
+#include "platform/mac/cocoa/CocoaFormatter.h"
 
 // [main thread] every method.
 @implementation CocoaFormatter_vStemvolta_au

@@ -1,4 +1,4 @@
-#include "platform/mac/CustomCocoaWindow.h"
+#include "platform/mac/cocoa/CustomCocoaWindow.h"
 
 @implementation CustomCocoaWindow_vStemvolta_au
 

@@ -1,13 +1,13 @@
-#include "platform/mac/IGraphicsCocoa.h"
+#include "platform/mac/cocoa/IGraphicsCocoa.h"
 
 #include "framework/IControl.h"
 #include "framework/IParam.h"
 #include "framework/IPopupMenu.h"
-#include "platform/mac/CocoaEventMap.h"
-#include "platform/mac/CocoaFormatter.h"
-#include "platform/mac/IGraphicsMac.h"
-#include "platform/mac/IGraphicsMenuRcvr.h"
-#include "platform/mac/IGraphicsNSMenu.h"
+#include "platform/mac/cocoa/CocoaEventMap.h"
+#include "platform/mac/cocoa/CocoaFormatter.h"
+#include "platform/mac/cocoa/IGraphicsMac.h"
+#include "platform/mac/cocoa/IGraphicsMenuRcvr.h"
+#include "platform/mac/cocoa/IGraphicsNSMenu.h"
 
 #include <cmath>
 

@@ -10,7 +10,7 @@
 // that C++ code can make the context; the implementation is Objective-C++.
 // Threads: everything here runs on the main thread (the host's GUI thread).
 #include "framework/IGraphics.h"
-#include "platform/mac/ScreenImage.h"
+#include "platform/mac/cocoa/ScreenImage.h"
 #include "toolkit/KIT_String.h"
 
 #include <CoreGraphics/CGColorSpace.h>

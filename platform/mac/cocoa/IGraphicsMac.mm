@@ -1,10 +1,10 @@
-#include "platform/mac/IGraphicsMac.h"
+#include "platform/mac/cocoa/IGraphicsMac.h"
 
 #include "framework/IControl.h"
-#include "platform/mac/CarbonWindowRef.h"
-#include "platform/mac/CustomCocoaWindow.h"
-#include "platform/mac/IGraphicsCocoa.h"
-#include "platform/mac/NSApplicationLoad.h"
+#include "platform/mac/cocoa/CarbonWindowRef.h"
+#include "platform/mac/cocoa/CustomCocoaWindow.h"
+#include "platform/mac/cocoa/IGraphicsCocoa.h"
+#include "platform/mac/cocoa/NSApplicationLoad.h"
 #include "raster/RAS_LoadPNG.h"
 
 #include <GNUstepGUI/GSDisplayServer.h>

@@ -1,4 +1,4 @@
-#include "platform/mac/IGraphicsMenuRcvr.h"
+#include "platform/mac/cocoa/IGraphicsMenuRcvr.h"
 
 // [main thread] every method.
 @implementation IGraphicsMenuRcvr_vStemvolta_au

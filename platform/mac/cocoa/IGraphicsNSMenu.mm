@@ -1,7 +1,7 @@
-#include "platform/mac/IGraphicsNSMenu.h"
+#include "platform/mac/cocoa/IGraphicsNSMenu.h"
 
 #include "framework/IPopupMenu.h"
-#include "platform/mac/IGraphicsMenuRcvr.h"
+#include "platform/mac/cocoa/IGraphicsMenuRcvr.h"
 
 // [main thread] every method.
 @implementation IGraphicsNSMenu_vStemvolta_au

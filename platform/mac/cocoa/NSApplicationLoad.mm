@@ -1,7 +1,7 @@
-#include "platform/mac/NSApplicationLoad.h"
+#include "platform/mac/cocoa/NSApplicationLoad.h"
 
-#include "platform/mac/SignalDispositions.h"
-#include "platform/mac/XDisplayProbe.h"
+#include "platform/mac/cocoa/SignalDispositions.h"
+#include "platform/mac/cocoa/XDisplayProbe.h"
 
 namespace {
 

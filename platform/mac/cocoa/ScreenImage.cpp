@@ -1,4 +1,4 @@
-#include "platform/mac/ScreenImage.h"
+#include "platform/mac/cocoa/ScreenImage.h"
 
 #include "framework/IRECT.h"
 #include "raster/RAS_IBitmap.h"

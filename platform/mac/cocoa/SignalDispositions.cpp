@@ -1,4 +1,4 @@
-#include "platform/mac/SignalDispositions.h"
+#include "platform/mac/cocoa/SignalDispositions.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "platform/mac/Stemvolta_View.h"
+#include "platform/mac/cocoa/Stemvolta_View.h"
 
 #include "framework/IEffectBase.h"
 #include "framework/IGraphics.h"

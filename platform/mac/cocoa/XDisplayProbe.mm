@@ -1,6 +1,6 @@
 // Plain C++ over Xlib, compiled with the AppKit parts it serves. Xlib's
 // names (Window, Cursor, None, Bool...) stay out of the AppKit files.
-#include "platform/mac/XDisplayProbe.h"
+#include "platform/mac/cocoa/XDisplayProbe.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

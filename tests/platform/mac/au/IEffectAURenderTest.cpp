@@ -1,5 +1,5 @@
-#include "tests/platform/mac/TestAU.h"
-#include "tests/platform/mac/TestAUHost.h"
+#include "tests/platform/mac/au/TestAU.h"
+#include "tests/platform/mac/au/TestAUHost.h"
 #include "tests/support/AllocCounter.h"
 #include "tests/support/AllocFailure.h"
 

@@ -1,5 +1,5 @@
-#include "platform/mac/AUPresetRecord.h"
-#include "tests/platform/mac/TestAU.h"
+#include "platform/mac/au/AUPresetRecord.h"
+#include "tests/platform/mac/au/TestAU.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "framework/IGraphics.h"
 #include "framework/IMidiMsg.h"
 #include "framework/ISysEx.h"
-#include "platform/mac/IEffectAU.h"
+#include "platform/mac/au/IEffectAU.h"
 
 #include <string>
 #include <vector>

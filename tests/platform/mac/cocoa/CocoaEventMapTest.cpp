@@ -1,6 +1,6 @@
 // The view's event arithmetic: coordinates, modifiers, key numbers, wheel
 // deltas and the characters a text entry accepts.
-#include "platform/mac/CocoaEventMap.h"
+#include "platform/mac/cocoa/CocoaEventMap.h"
 
 #include "framework/IParam.h"
 

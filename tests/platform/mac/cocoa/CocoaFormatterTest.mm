@@ -1,9 +1,9 @@
 // The text entry's formatter as the view sets it up for each parameter type:
 // characters, length and value limits, and its object conversions.
-#include "platform/mac/CocoaFormatter.h"
+#include "platform/mac/cocoa/CocoaFormatter.h"
 
 #include "framework/IParam.h"
-#include "platform/mac/CocoaEventMap.h"
+#include "platform/mac/cocoa/CocoaEventMap.h"
 
 #include <gtest/gtest.h>
 

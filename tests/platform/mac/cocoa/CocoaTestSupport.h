@@ -6,8 +6,8 @@
 #import <AppKit/AppKit.h>
 
 #include "framework/IGraphics.h"
-#include "platform/mac/IGraphicsMac.h"
-#include "tests/platform/mac/TestAU.h"
+#include "platform/mac/cocoa/IGraphicsMac.h"
+#include "tests/platform/mac/au/TestAU.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest-spi.h>

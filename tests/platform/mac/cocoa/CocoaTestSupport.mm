@@ -1,4 +1,4 @@
-#include "tests/platform/mac/CocoaTestSupport.h"
+#include "tests/platform/mac/cocoa/CocoaTestSupport.h"
 
 #include "framework/GUIHelper9.h"
 #include "framework/ICaptionControl.h"
@@ -6,10 +6,10 @@
 #include "framework/IKnobMultiControl.h"
 #include "framework/IParam.h"
 #include "framework/ITextControl.h"
-#include "platform/mac/NSApplicationLoad.h"
+#include "platform/mac/cocoa/NSApplicationLoad.h"
 #include "raster/RAS_Fill.h"
 #include "raster/RAS_MemBitmap.h"
-#include "tests/platform/mac/XvfbDisplay.h"
+#include "tests/platform/mac/cocoa/XvfbDisplay.h"
 #include "tools/host/AUHostEditor.h"
 
 #include <CoreFoundation/CoreFoundation.h>

@@ -2,14 +2,14 @@
 // reaching the host as gestures and values, the value prompt, the pop-up
 // menu clicked through the X server, the closed view, and the screen against
 // the headless render.
-#include "platform/mac/IGraphicsCocoa.h"
+#include "platform/mac/cocoa/IGraphicsCocoa.h"
 
 #include "framework/IGraphicsFolder.h"
 #include "framework/IParam.h"
 #include "framework/IPopupMenu.h"
-#include "platform/mac/CocoaEventMap.h"
+#include "platform/mac/cocoa/CocoaEventMap.h"
 #include "raster/RAS_LoadPNG.h"
-#include "tests/platform/mac/CocoaTestSupport.h"
+#include "tests/platform/mac/cocoa/CocoaTestSupport.h"
 
 #include <AudioToolbox/AudioUnitUtilities.h>
 #include <gtest/gtest.h>

@@ -2,13 +2,13 @@
 // answered the way a user would: the message box's alert, the file panels,
 // the Carbon window bridge's child window, the clipboard, tool tips and
 // opening URLs.
-#include "platform/mac/IGraphicsMac.h"
+#include "platform/mac/cocoa/IGraphicsMac.h"
 
-#include "platform/mac/CarbonWindowRef.h"
+#include "platform/mac/cocoa/CarbonWindowRef.h"
 #include "framework/IControl.h"
-#include "platform/mac/CustomCocoaWindow.h"
-#include "platform/mac/IGraphicsCocoa.h"
-#include "tests/platform/mac/CocoaTestSupport.h"
+#include "platform/mac/cocoa/CustomCocoaWindow.h"
+#include "platform/mac/cocoa/IGraphicsCocoa.h"
+#include "tests/platform/mac/cocoa/CocoaTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The macOS graphics context's platform slots that need no user: pictures
 // and resources from the plug-in bundle, folders, resizing, the screen, and
 // the message box's buttons and answers.
-#include "platform/mac/IGraphicsMac.h"
+#include "platform/mac/cocoa/IGraphicsMac.h"
 
 #include "raster/RAS_IBitmap.h"
-#include "tests/platform/mac/CocoaTestSupport.h"
+#include "tests/platform/mac/cocoa/CocoaTestSupport.h"
 
 #include <GNUstepGUI/GSDisplayServer.h>
 

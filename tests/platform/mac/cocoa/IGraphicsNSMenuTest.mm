@@ -1,10 +1,10 @@
 // Pop-up menus: the AppKit menu built from a menu model and the receiver of
 // the chosen item.
-#include "platform/mac/IGraphicsNSMenu.h"
+#include "platform/mac/cocoa/IGraphicsNSMenu.h"
 
 #include "framework/IPopupMenu.h"
-#include "platform/mac/IGraphicsMenuRcvr.h"
-#include "tests/platform/mac/CocoaTestSupport.h"
+#include "platform/mac/cocoa/IGraphicsMenuRcvr.h"
+#include "tests/platform/mac/cocoa/CocoaTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // display (and a display that comes later is taken), nothing is printed,
 // and the host's signal dispositions survive the component and its editor.
 // Each test runs in a fresh process, where AppKit has not started yet.
-#include "platform/mac/NSApplicationLoad.h"
+#include "platform/mac/cocoa/NSApplicationLoad.h"
 
-#include "platform/mac/Stemvolta_View.h"
-#include "tests/platform/mac/CocoaTestSupport.h"
-#include "tests/platform/mac/UnusedDisplay.h"
-#include "tests/platform/mac/XvfbDisplay.h"
+#include "platform/mac/cocoa/Stemvolta_View.h"
+#include "tests/platform/mac/cocoa/CocoaTestSupport.h"
+#include "tests/platform/mac/cocoa/UnusedDisplay.h"
+#include "tests/platform/mac/cocoa/XvfbDisplay.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The draw bitmap as the screen takes it: R, G, B, A bytes, opaque, and
 // pixel-doubled for a display of two device pixels per point.
-#include "platform/mac/ScreenImage.h"
+#include "platform/mac/cocoa/ScreenImage.h"
 
 #include "framework/IRECT.h"
 #include "raster/RAS_MemBitmap.h"

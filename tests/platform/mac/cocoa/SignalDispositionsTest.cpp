@@ -1,6 +1,6 @@
 // Signal dispositions kept across a span: whatever changed is put back,
 // whatever did not is left alone.
-#include "platform/mac/SignalDispositions.h"
+#include "platform/mac/cocoa/SignalDispositions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The view factory a Cocoa host instantiates, and the Carbon view entry,
 // which offers no editor; both without a display too.
-#include "platform/mac/Stemvolta_View.h"
+#include "platform/mac/cocoa/Stemvolta_View.h"
 
-#include "platform/mac/IEffectAUCarbonViewEntry.h"
+#include "platform/mac/au/IEffectAUCarbonViewEntry.h"
 #include "raster/RAS_IBitmap.h"
-#include "tests/platform/mac/CocoaTestSupport.h"
-#include "tests/platform/mac/UnusedDisplay.h"
+#include "tests/platform/mac/cocoa/CocoaTestSupport.h"
+#include "tests/platform/mac/cocoa/UnusedDisplay.h"
 
 #include <gtest/gtest.h>
 

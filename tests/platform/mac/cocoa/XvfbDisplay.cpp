@@ -1,4 +1,4 @@
-#include "tests/platform/mac/XvfbDisplay.h"
+#include "tests/platform/mac/cocoa/XvfbDisplay.h"
 
 #include "tools/host/XvfbServer.h"
 
