@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 PY ?= /usr/bin/python3
 
-.PHONY: all deps build test test-release test-bench test-asan test-tsan test-fuzz fuzz bench demo models clean
+.PHONY: all deps build format test test-format test-release test-bench test-asan test-tsan test-fuzz fuzz bench demo models clean
 
 all: build
 
@@ -13,15 +13,27 @@ build:
 	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/release -j$(JOBS)
 
-# Three full builds, all must pass: optimised (every program, the benchmarks
+# Every C, C++ and Objective-C++ source the repository tracks, for clang-format.
+SOURCES = $(shell git ls-files '*.c' '*.cpp' '*.h' '*.mm')
+
+# Formats every source in place with the committed .clang-format.
+format:
+	clang-format -i $(SOURCES)
+
+# The code format first (fails on any source clang-format would change); then
+# three full builds, all must pass: optimised (every program, the benchmarks
 # included, each benchmark then run once briefly), AddressSanitizer+UBSan and
 # ThreadSanitizer; then every fuzz target for a bounded time from its seeds.
 test: deps
+	$(MAKE) test-format
 	$(MAKE) test-release
 	$(MAKE) test-bench
 	$(MAKE) test-asan
 	$(MAKE) test-tsan
 	$(MAKE) test-fuzz
+
+test-format:
+	clang-format --dry-run -Werror $(SOURCES)
 
 test-release:
 	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DSTEMVOLTA_BENCH=ON
