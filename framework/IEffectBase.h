@@ -9,6 +9,9 @@
 // render blocks on the audio thread and the rest from host threads;
 // SetParameterFromGUI, AttachGraphics and the state calls take the mutex
 // themselves.
+//
+// The members are defined over four files by topic; each group below names
+// its file, and the one-line members are defined here.
 #include "framework/ByteChunk.h"
 #include "framework/IParam.h"
 #include "framework/IPreset.h"
@@ -65,7 +68,8 @@ public:
     // "1-1-0 2-2-0" (null: none). Names are cut to kNameSize - 1 bytes.
     // version: 0xMMMMmmbb. plugDoesMidi is stored only. Throws
     // std::bad_alloc, having freed what it built, when memory runs out: a
-    // plug-in is built whole or not at all.
+    // plug-in is built whole or not at all. Construction and destruction:
+    // IEffectBase.cpp.
     IEffectBase(int nParams, const char* channelIOStr, int nPresets, const char* effectName,
                 const char* productName, const char* mfrName, int32_t version, int32_t uniqueID,
                 int32_t mfrID, int latency, bool plugDoesMidi, bool plugDoesChunks,
@@ -74,7 +78,9 @@ public:
     IEffectBase(const IEffectBase&) = delete;
     IEffectBase& operator=(const IEffectBase&) = delete;
 
-    // ---- Virtual operations, in slot order ----
+    // ---- Virtual operations, in slot order (IEffectBase.cpp) ----
+    // The state operations are defined in IEffectBasePresets.cpp, as marked
+    // beside them; their place here is their slot, so they stay in it.
 
     // [host thread] rebuild the processing state; the default only takes the mutex.
     virtual void Reset();
@@ -96,14 +102,15 @@ public:
     virtual void ProcessSysEx(ISysEx* msg) {}
     // [host thread] Writes the empty name into name (nameSize bytes) and returns false.
     virtual bool MidiNoteName(int noteNumber, char* name, int nameSize);
-    // [host thread] the default writes SerializeParams' chunk.
+    // [host thread] the default writes SerializeParams' chunk (IEffectBasePresets.cpp).
     virtual bool SerializeState(ByteChunk* chunk);
-    // [host thread] returns the position after the state, -1 for a truncated chunk.
+    // [host thread] returns the position after the state, -1 for a truncated
+    // chunk (IEffectBasePresets.cpp).
     virtual int UnserializeState(ByteChunk* chunk, int startPos);
     // [host thread] state: one double per parameter from index startPos on.
     // True when every value equals the parameter's in single precision (within
     // 1e-5); true with no parameters; false for a null state or startPos < 0
-    // when there are parameters.
+    // when there are parameters (IEffectBasePresets.cpp).
     virtual bool CompareState(const double* state, int startPos);
     // [main thread] the default does nothing.
     virtual void OnWindowResize() {}
@@ -174,7 +181,7 @@ public:
     // buffer to blockSize doubles (nothing when unchanged).
     virtual void SetBlockSize(int blockSize);
 
-    // ---- Identity and configuration [any thread; setters: host thread] ----
+    // ---- Identity and configuration [any thread; setters: host thread] (IEffectBase.cpp) ----
 
     const char* GetEffectName() const { return mEffectName; }
     const char* GetProductName() const { return mProductName; }
@@ -230,7 +237,7 @@ public:
     // Parameter group names (not owned); nothing fills the list here.
     const KIT_PtrList<const char>& GetParamGroups() const { return mParamGroups; }
 
-    // ---- Parameters [host or GUI thread] ----
+    // ---- Parameters [host or GUI thread] (IEffectBase.cpp) ----
 
     int NParams() const { return mParams.GetSize(); }
     // Null when idx is out of range.
@@ -238,7 +245,7 @@ public:
     // OnParamChange for every parameter in index order.
     void OnParamReset();
 
-    // ---- Channels and buffers (host adapter, under the mutex) ----
+    // ---- Channels and buffers, host adapter under the mutex (IEffectBase.cpp) ----
 
     int NInChannels() const { return mInChannels.GetSize(); }
     int NOutChannels() const { return mOutChannels.GetSize(); }
@@ -288,7 +295,7 @@ public:
     // whose samples equal the main input's as not connected.
     void DetectDuplicatedSideChain(int nFrames);
 
-    // ---- State and presets [host thread, under the plug-in mutex] ----
+    // ---- State and presets [host thread, under the plug-in mutex] (IEffectBasePresets.cpp) ----
 
     // Every parameter's value as a double, in index order.
     bool SerializeParams(ByteChunk* chunk);
@@ -324,7 +331,7 @@ public:
     bool SerializePresets(ByteChunk* chunk);
     int UnserializePresets(ByteChunk* chunk, int startPos);
 
-    // ---- Program (.fxp) and bank (.fxb) files [main thread] ----
+    // ---- Program (.fxp) and bank (.fxb) files [main thread] (IEffectBasePresetFiles.cpp) ----
     // Chunk form when DoesStateChunks(): the state (program) or every preset
     // (bank) as an opaque chunk; else parameter form: each parameter's
     // normalised value as a big-endian float, a bank holding one program
@@ -355,7 +362,8 @@ public:
     bool ReadProgram(const uint8_t* data, int size);
     bool ReadBank(const uint8_t* data, int size);
 
-    // ---- Factory presets as source text [main thread, development aid] ----
+    // ---- Factory presets as source text [main thread] (IEffectBasePresetSource.cpp) ----
+    // A development aid.
 
     // Writes one MakePresetFromNamedParams call with the current values;
     // paramNames: the source name of each parameter (null entries give the
@@ -391,6 +399,8 @@ protected:
     int mHostVersion = 0;
 
 private:
+    // -- Helpers of IEffectBase.cpp --
+
     // Deletes everything the plug-in owns (the destructor's work, also done
     // by a constructor that fails).
     void FreeOwned();
@@ -403,15 +413,24 @@ private:
     // Converts an output channel's block to its host buffer.
     // The host buffer is forgotten afterwards.
     static void WriteHostOutput(OutChannel& channel, int nFrames);
+
+    // -- Helpers of IEffectBasePresets.cpp --
+
     // "user preset N", N one above the number of slots already so named.
     void MakeDefaultUserPresetName(char* out, int outSize) const;
     // Appends the current state to the preset's (cleared) chunk.
     bool CaptureState(IPreset* preset);
+
+    // -- Helpers of IEffectBasePresetSource.cpp --
+
     // The first uninitialised preset slot, null when there is none.
     IPreset* FreePresetSlot() const;
     // Fills the next free slot from values (one per parameter, plain units),
     // leaving the current values as they were.
     bool MakePresetFromValues(const char* name, const double* values);
+
+    // -- Helpers of IEffectBasePresetFiles.cpp --
+
     // values: count big-endian normalised floats of a file, already checked
     // to be numbers. Sets parameter i < count from them; the others take
     // baseline's value (plain units), or keep theirs when baseline is null.

@@ -1,6 +1,7 @@
 #include "framework/IGraphics.h"
 
 #include "framework/IBitmapCache.h"
+// With IPanelControl.h: AttachBackground and AttachPanelBackground build these controls.
 #include "framework/IBitmapControl.h"
 #include "framework/IClipBitmap.h"
 #include "framework/IEffectBase.h"

@@ -17,6 +17,9 @@
 // meets a list being changed. Draw and Resize hold this context's mutex; the
 // plug-in mutex is never taken while this mutex is held (lock order: plug-in
 // mutex, then this one).
+//
+// The members are defined over four files by topic; each group below names
+// its file, and the one-line members are defined here.
 #include "framework/IBitmap.h"
 #include "framework/IChannelBlend.h"
 #include "framework/IColor.h"
@@ -45,6 +48,7 @@ public:
     // [main thread] plug: the owning plug-in (not owned; null for a context
     // made before its plug-in, which then takes the one it is attached to).
     // fps <= 0 gives kDefaultFPS. The draw bitmaps come with PrepDraw.
+    // Construction and destruction: IGraphics.cpp.
     explicit IGraphics(IEffectBase* plug = nullptr, int width = 0, int height = 0, int fps = 0);
     // Deletes the key catcher, the drag-operation receiver, every control
     // (last first) and the draw bitmaps.
@@ -53,19 +57,22 @@ public:
     IGraphics& operator=(const IGraphics&) = delete;
 
     // ---- Virtual operations, in slot order [main thread] ----
+    // The slots with a body here are defined here; the four declared without
+    // one are defined in IGraphics.cpp, as marked beside them (their place
+    // here is their slot, so they stay in it).
 
     // Platform: puts the draw bitmap's area rect on screen (overlay: the draw
     // bitmap is a control's overlay for this call). False on failure.
     virtual bool DrawScreen(const IRECT* rect, bool overlay) { return false; }
     // Sets rect to the text's extent, aligned in rect as the style says;
-    // false when the style's font cannot be made.
+    // false when the style's font cannot be made (IGraphics.cpp).
     virtual bool MeasureIText(IText* text, const char* str, IRECT* rect);
     // Platform: closes an open text entry.
     virtual void EndUserInput(bool commit) {}
     // [main thread] Stores the size, deletes every control, remakes the draw
     // bitmaps and has the plug-in build the GUI again (ResizeGraphics). The
     // plug-in mutex is held only while the controls are deleted, so the
-    // audio thread never waits for the bitmaps or the rebuild.
+    // audio thread never waits for the bitmaps or the rebuild (IGraphics.cpp).
     virtual void Resize(int w, int h);
     virtual bool WindowIsOpen() { return GetWindow() != nullptr; }
     virtual const char* GetGUIAPI() { return ""; }
@@ -88,13 +95,13 @@ public:
     // looked up. When no such file exists, out is left as it was.
     virtual void ResourcePath(KIT_String& out, const char* fileName) {}
     // The folder that holds the marker file "dummy.txt", without a trailing
-    // "/"; the empty text when the marker cannot be found.
+    // "/"; the empty text when the marker cannot be found (IGraphics.cpp).
     virtual void ResourcesFolderPath(KIT_String& out);
     virtual void AppSupportPath(KIT_String& path) {}
     virtual void MusicFolderPath(KIT_String& path) {}
     // Platform: a file dialog; fileName gets the chosen file (empty when
     // cancelled: the base's answer), dir the folder it started in. action:
-    // 0 open, 1 save.
+    // 0 open, 1 save (IGraphics.cpp).
     virtual void PromptForFile(KIT_String* fileName, int action, KIT_String* dir,
                                const char* extensions);
     // Platform query without a caller (false on macOS).
@@ -119,7 +126,7 @@ public:
     // owns the result; null when it cannot be loaded.
     virtual RAS_IBitmap* OSLoadBitmap(int id, const char* name) { return nullptr; }
 
-    // ---- Size, plug-in, draw bitmaps ----
+    // ---- Size, plug-in, draw bitmaps (IGraphics.cpp) ----
 
     int Width() const { return mWidth; }
     int Height() const { return mHeight; }
@@ -136,7 +143,7 @@ public:
     // The area being redrawn; every primitive clips its output to it.
     const IRECT& GetDrawRect() const { return mDrawRECT; }
 
-    // ---- Control list [main thread, list changes under the plug-in mutex] ----
+    // ---- Control list [main thread, list changes under the plug-in mutex] (IGraphics.cpp) ----
 
     // Loads the picture (one frame) and puts an IBitmapControl of the whole
     // editor at index 0, copying (blend method 1).
@@ -162,7 +169,7 @@ public:
     // before the hit control.
     void SetMouseListener(IControl* control) { mMouseListener = control; }
 
-    // ---- Parameter-to-control synchronisation ----
+    // ---- Parameter-to-control synchronisation (IGraphics.cpp) ----
 
     // [any thread] no allocation. Hands value (normalised unless told
     // otherwise) to every control bound to paramIdx and to every auxiliary
@@ -195,7 +202,7 @@ public:
     // The stored index once, then -1.
     int GetLastClickedParam();
 
-    // ---- Pictures ----
+    // ---- Pictures (IGraphicsDrawing.cpp) ----
 
     // [main thread] The picture id from the process-wide bitmap cache, loaded
     // through OSLoadBitmap on first use. A failed load leaves a null bitmap
@@ -215,7 +222,7 @@ public:
     // drawing layer frees its pools.
     static void EmptyCaches();
 
-    // ---- Drawing primitives [main thread, inside Draw] ----
+    // ---- Drawing primitives [main thread, inside Draw] (IGraphicsDrawing.cpp) ----
     // Each draws into the draw bitmap clipped to the draw rect, with the
     // colour as a raster pixel and the blend's weight and mode word (weight
     // 1.0 and source-alpha copy without a blend); all report success.
@@ -227,14 +234,6 @@ public:
     // dest's top-left shows the picture's pixel (srcX, srcY), any ints.
     bool DrawBitmap(const IBitmap* bitmap, const IRECT* dest, int srcX, int srcY,
                     const IChannelBlend* blend);
-    // angle in radians, handed to the rotation as it is; the picture's
-    // centre lands on (cx, cy + yOffset).
-    bool DrawRotatedBitmap(const IBitmap* bitmap, int cx, int cy, double angle, int yOffset = 0,
-                           const IChannelBlend* blend = nullptr);
-    // The base picture with mask and top rotated by angle (degrees) into it,
-    // at (x, y).
-    bool DrawRotatedMask(const IBitmap* base, const IBitmap* mask, const IBitmap* top, int x,
-                         int y, double angle, const IChannelBlend* blend = nullptr);
     bool DrawPoint(const IColor* color, float x, float y, const IChannelBlend* blend = nullptr,
                    bool antiAlias = false);
     // Stores the pixel without blending (inside the draw rect only).
@@ -251,18 +250,7 @@ public:
     // from the left, or of its height from the bottom.
     bool DrawVerticalLine(const IColor* color, const IRECT* rect, float f);
     bool DrawHorizontalLine(const IColor* color, const IRECT* rect, float f);
-    // Angles in radians, 0 straight up, clockwise.
-    bool DrawArc(const IColor* color, float cx, float cy, float r, float angle1, float angle2,
-                 const IChannelBlend* blend = nullptr, bool antiAlias = false);
-    bool DrawCircle(const IColor* color, float cx, float cy, float r,
-                    const IChannelBlend* blend = nullptr, bool antiAlias = false);
-    bool DrawRoundRect(const IColor* color, const IRECT* rect, const IChannelBlend* blend,
-                       int cornerRadius, bool antiAlias);
-    bool FillRoundRect(const IColor* color, const IRECT* rect, const IChannelBlend* blend,
-                       int cornerRadius, bool antiAlias);
     bool FillIRect(const IColor* color, const IRECT* rect, const IChannelBlend* blend = nullptr);
-    bool FillCircle(const IColor* color, int cx, int cy, float r,
-                    const IChannelBlend* blend = nullptr, bool antiAlias = false);
     bool FillTriangle(const IColor* color, int x1, int y1, int x2, int y2, int x3, int y3,
                       const IChannelBlend* blend = nullptr);
     bool FillIConvexPolygon(const IColor* color, int* x, int* y, int npoints,
@@ -273,6 +261,30 @@ public:
     // The draw bitmap's pixel (transparent outside it).
     IColor GetPoint(int x, int y);
 
+    // -- Rotations, arcs, circles and rounded rectangles (IGraphicsShapes.cpp) --
+
+    // angle in radians, handed to the rotation as it is; the picture's
+    // centre lands on (cx, cy + yOffset).
+    bool DrawRotatedBitmap(const IBitmap* bitmap, int cx, int cy, double angle, int yOffset = 0,
+                           const IChannelBlend* blend = nullptr);
+    // The base picture with mask and top rotated by angle (degrees) into it,
+    // at (x, y).
+    bool DrawRotatedMask(const IBitmap* base, const IBitmap* mask, const IBitmap* top, int x,
+                         int y, double angle, const IChannelBlend* blend = nullptr);
+    // Angles in radians, 0 straight up, clockwise.
+    bool DrawArc(const IColor* color, float cx, float cy, float r, float angle1, float angle2,
+                 const IChannelBlend* blend = nullptr, bool antiAlias = false);
+    bool DrawCircle(const IColor* color, float cx, float cy, float r,
+                    const IChannelBlend* blend = nullptr, bool antiAlias = false);
+    bool DrawRoundRect(const IColor* color, const IRECT* rect, const IChannelBlend* blend,
+                       int cornerRadius, bool antiAlias);
+    bool FillRoundRect(const IColor* color, const IRECT* rect, const IChannelBlend* blend,
+                       int cornerRadius, bool antiAlias);
+    bool FillCircle(const IColor* color, int cx, int cy, float r,
+                    const IChannelBlend* blend = nullptr, bool antiAlias = false);
+
+    // -- Text (IGraphicsText.cpp) --
+
     // Draws str in rect (or measures it, setting rect to its extent, when
     // measure is set) in the style's cached font. True for a null or empty
     // string; false when the style's font cannot be made.
@@ -281,7 +293,7 @@ public:
     // stores it in the style; false when it cannot be made.
     bool CacheFont(IText* text);
 
-    // ---- Events [main thread], editor coordinates ----
+    // ---- Events [main thread], editor coordinates (IGraphics.cpp) ----
 
     void OnMouseDown(int x, int y, IMouseMod* mod);
     void OnMouseUp(int x, int y, IMouseMod* mod);
@@ -305,7 +317,7 @@ public:
     void SetHandleMouseOver(bool handle) { mHandleMouseOver = handle; }
     bool TooltipsEnabled() const { return mEnableTooltips; }
 
-    // ---- Redraw [main thread] ----
+    // ---- Redraw [main thread] (IGraphics.cpp) ----
 
     // Accumulates the rects of the dirty controls into rect (the caller
     // passes it empty); runs the idle hooks on every second call. True when
@@ -319,7 +331,7 @@ public:
     // every DrawScreen succeeded (and with no controls at all).
     bool Draw(const IRECT* rect);
 
-    // ---- Prompts [main thread] ----
+    // ---- Prompts [main thread] (IGraphics.cpp) ----
 
     // A menu of the parameter's display texts (enumerations, and booleans
     // with texts) or a text entry holding its value as a number.
@@ -329,10 +341,15 @@ public:
     void SetFromStringAfterPrompt(IControl* control, IParam* param, const char* text);
 
 protected:
-    // The picture record of a cached bitmap.
-    static IBitmap Describe(RAS_IBitmap* bitmap, int nStates, bool framesAreHorizontal);
+    // -- Helper of IGraphics.cpp --
+
     // Deletes every control (under the caller's locks).
     void DeleteControls();
+
+    // -- Helpers of IGraphicsDrawing.cpp --
+
+    // The picture record of a cached bitmap.
+    static IBitmap Describe(RAS_IBitmap* bitmap, int nStates, bool framesAreHorizontal);
     // The draw bitmap seen through the draw rect (coordinates minus the draw
     // rect's top-left): null when nothing can be drawn. For the operations
     // whose result does not depend on where the bitmap's edges are (blits,
@@ -379,8 +396,8 @@ protected:
     IControl* mMouseListener = nullptr;
 
 private:
-    // A line at full weight in plain copy, without anti-aliasing.
-    bool DrawPlainLine(const IColor* color, int x1, int y1, int x2, int y2);
+    // -- Helpers of IGraphics.cpp --
+
     // Deletes control unless it is otherSlot or still in the list.
     void DeleteUnlessHeld(IControl* control, const IControl* otherSlot);
     // Tells the host the open gesture, if any, ended.
@@ -392,6 +409,12 @@ private:
     void DrawControl(IControl* control);
     // The overlay pass of Draw.
     bool DrawOverlays(const IRECT* rect);
+
+    // -- Helper of IGraphicsDrawing.cpp --
+
+    // A line at full weight in plain copy, without anti-aliasing.
+    bool DrawPlainLine(const IColor* color, int x1, int y1, int x2, int y2);
+
     IClipBitmap* mClipView = nullptr;
     // The pixels BeginUnclipped saved: mSavedArea's rows, top to bottom.
     KIT_TypedBuf<RAS_pixel> mSaved;

@@ -14,6 +14,9 @@
 // holds its own mutex while it does), which would otherwise stop both threads
 // for good. What a call tells its listeners is noted under the mutex and told
 // once the outermost entry has released it.
+//
+// The members are defined over four files by topic; each group below names
+// its file, and the one-line members are defined here.
 #include "framework/IEffectBase.h"
 #include "platform/mac/au/IEffectInstanceInfo.h"
 
@@ -33,7 +36,7 @@ using IEffectAUCreateFn = IEffectAU* (*)();
 // an exception from create or the open steps after it) gives memFullErr with
 // nothing stored in the instance. Unsupported selectors give
 // badComponentSelector, any selector but open without a plug-in
-// badComponentInstance.
+// badComponentInstance. Defined in IEffectAU.cpp.
 ComponentResult IEffectAUEntry(ComponentParameters* params, void* storage,
                                IEffectAUCreateFn create);
 
@@ -85,6 +88,7 @@ public:
     // and sets the block size to 1024. Throws std::bad_alloc, having freed
     // what it built, when memory runs out for the names, a bus or a
     // connection record (IEffectAUEntry turns that into memFullErr).
+    // Construction, destruction and Dispatch: IEffectAU.cpp.
     IEffectAU(const IEffectInstanceInfo& instanceInfo, int nParams, const char* channelIOStr,
               int nPresets, const char* effectName, const char* productName, const char* mfrName,
               int32_t version, int32_t uniqueID, int32_t mfrID, int latency, bool plugDoesMidi,
@@ -97,7 +101,7 @@ public:
     ComponentInstance GetComponentInstance() const { return mCI; }
     void SetComponentInstance(ComponentInstance instance) { mCI = instance; }
 
-    // ---- IEffectBase host operations ----
+    // ---- IEffectBase host operations (IEffectAU.cpp) ----
 
     // [GUI thread] One AUEventListenerNotify each: begin gesture, value
     // change, end gesture for the parameter (global scope, element 0).
@@ -126,7 +130,7 @@ public:
     // allocation leaves every render of one frame or more refused.
     void SetBlockSize(int blockSize) override;
 
-    // ---- Parameters, as the host calls them ----
+    // ---- Parameters, as the host calls them (IEffectAU.cpp) ----
 
     // [any thread] 0, or -10879 for a scope other than global, -10878 for an
     // index outside the list, paramErr for a null value.
@@ -137,7 +141,7 @@ public:
     static ComponentResult SetParamProc(void* plug, AudioUnitParameterID idx, AudioUnitScope scope,
                                         AudioUnitElement element, AudioUnitParameterValue value);
 
-    // ---- Properties, render and connections ----
+    // ---- Properties (IEffectAUProperties.cpp) ----
 
     // Host sample rates the unit accepts, in Hz (SampleRate and StreamFormat
     // refuse others).
@@ -168,6 +172,15 @@ public:
     // nothing.
     ComponentResult SetProperty(AudioUnitPropertyID propID, AudioUnitScope scope,
                                 AudioUnitElement element, UInt32 dataSize, const void* data);
+    // [host thread] Global scope: output bus element; input or output scope:
+    // that bus. Null for an element past the list or another scope.
+    BusChannels* GetBus(AudioUnitScope scope, AudioUnitElement element);
+    // [host thread] Would nChannels on the bus make a legal channel pair with the other
+    // buses (the opposite side counted only once initialised)?
+    bool CheckStreamFormatIO(AudioUnitScope scope, AudioUnitElement element, int nChannels) const;
+
+    // ---- Render (IEffectAURender.cpp) ----
+
     // [audio thread] no allocation; takes only the plug-in mutex, and calls
     // the render notifications with it released. The
     // AURenderCallback-shaped render function, also handed out through the
@@ -186,12 +199,9 @@ public:
                                const AudioTimeStamp* timeStamp, UInt32 outputBusIdx, UInt32 nFrames,
                                AudioBufferList* bufferList);
     static constexpr int kMaxBusChannels = 128;
-    // [host thread] Global scope: output bus element; input or output scope:
-    // that bus. Null for an element past the list or another scope.
-    BusChannels* GetBus(AudioUnitScope scope, AudioUnitElement element);
-    // [host thread] Would nChannels on the bus make a legal channel pair with the other
-    // buses (the opposite side counted only once initialised)?
-    bool CheckStreamFormatIO(AudioUnitScope scope, AudioUnitElement element, int nChannels) const;
+
+    // ---- Connections and property listeners (IEffectAU.cpp) ----
+
     // [host thread] Recomputes every input bus's connection kind and the
     // plug-in's input channel connections.
     void AssessInputConnections();
@@ -203,6 +213,8 @@ public:
     // listeners are called at once, each copied under the mutex and called
     // without this call holding it.
     void NotifyPropertyListeners(AudioUnitPropertyID propID, AudioUnitScope scope);
+
+    // ---- Read-only views of the unit's records (defined here) ----
 
     int NInBuses() const { return mInBuses.GetSize(); }
     int NOutBuses() const { return mOutBuses.GetSize(); }
@@ -216,7 +228,7 @@ public:
     const char* GetBundleID() const { return mBundleID.Get(); }
     const char* GetCocoaViewFactoryClassName() const { return mCocoaViewClass.Get(); }
 
-    // ---- Class-info state and factory presets ----
+    // ---- Class-info state and factory presets (IEffectAUState.cpp) ----
 
     // [host thread] A new six-key dictionary the caller owns ("version",
     // "type", "subtype", "manufacturer", "name", "data") and 0, or the
@@ -234,6 +246,8 @@ public:
     ComponentResult GetFactoryPresets(CFArrayRef* presets);
 
 protected:
+    // -- Helpers of IEffectAU.cpp --
+
     // Selector handlers, under the mutex.
     ComponentResult DispatchAudioUnit(ComponentParameters* params);
     bool CheckLegalIO() const;
@@ -249,6 +263,9 @@ protected:
     // [any thread] Posts one event of type to the host's event listeners for
     // parameter paramID in scope (element 0) of this instance.
     void SendAUEvent(AudioUnitEventType type, AudioUnitParameterID paramID, AudioUnitScope scope);
+
+    // -- Helpers of IEffectAUProperties.cpp --
+
     // Property handlers, each given a checked record (GetProperty and
     // SetProperty check sizes first).
     ComponentResult GetParameterInfo(AudioUnitElement element, AudioUnitParameterInfo* info);
@@ -271,6 +288,9 @@ protected:
     // The 1-based position of group in the clump list, appended when new;
     // 0 when it cannot be added.
     UInt32 ClumpIDOf(const char* group);
+
+    // -- Helpers of IEffectAURender.cpp --
+
     // The output spare buffer, zeroed for nFrames; it stands in for host
     // buffers past a bus's channels.
     float* ZeroedSpare(UInt32 nFrames);
@@ -290,11 +310,14 @@ protected:
     // of them with the mutex held by this call.
     void SendRenderNotify(AudioUnitRenderActionFlags what, const AudioTimeStamp* timeStamp,
                           UInt32 busIdx, UInt32 nFrames, AudioBufferList* bufferList);
+
     // Set by the HostCallbacks property; every callback may be null.
     void SetHostCallbacks(const HostCallbackInfo& callbacks) { mHostCallbacks = callbacks; }
 
 private:
+    // Defined in IEffectAU.cpp.
     struct HostTime;
+    // Defined in IEffectAUEntryLock.h (the entry files share it).
     class EntryLock;
 
     // A property change noted inside an entry, told when it ends.
@@ -305,6 +328,8 @@ private:
     // Distinct notices one entry can note (Latency, PresentPreset,
     // StreamFormat ... ); past that they are told at once.
     static constexpr int kMaxPendingNotices = 8;
+
+    // -- Helpers of IEffectAU.cpp --
 
     // Calls the listeners of propID now, none of them with the mutex held by
     // this call.
