@@ -18,21 +18,21 @@ long NullReleaseCount()
 
 void CFObject::Retain() const
 {
-    if (!immortal_)
-        refs_.fetch_add(1, std::memory_order_relaxed);
+    if (!mImmortal)
+        mRefs.fetch_add(1, std::memory_order_relaxed);
 }
 
 void CFObject::Release() const
 {
-    if (immortal_)
+    if (mImmortal)
         return;
-    if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    if (mRefs.fetch_sub(1, std::memory_order_acq_rel) == 1)
         delete this;
 }
 
 CFIndex CFObject::RetainCount() const
 {
-    return refs_.load(std::memory_order_relaxed);
+    return mRefs.load(std::memory_order_relaxed);
 }
 
 CFHashCode CFObject::Hash() const
@@ -43,7 +43,7 @@ CFHashCode CFObject::Hash() const
 std::string CFObject::Describe() const
 {
     char text[64];
-    std::snprintf(text, sizeof text, "<CF type %lu %p>", type_, static_cast<const void*>(this));
+    std::snprintf(text, sizeof text, "<CF type %lu %p>", mType, static_cast<const void*>(this));
     return text;
 }
 
