@@ -76,8 +76,8 @@ Boolean EqualObjects(const void* a, const void* b)
 // Allocators: the three heap allocators share malloc/free; the null
 // allocator hands out nothing.
 struct CFCompatAllocator : compat::CFObject {
-    constexpr explicit CFCompatAllocator(bool heap) : CFObject(compat::kTypeAllocator, true), heap(heap) {}
-    bool heap;
+    constexpr explicit CFCompatAllocator(bool heap) : CFObject(compat::kTypeAllocator, true), mHeap(heap) {}
+    bool mHeap;
 };
 
 namespace {
@@ -154,14 +154,14 @@ CFAllocatorRef CFAllocatorGetDefault(void)
 
 void* CFAllocatorAllocate(CFAllocatorRef allocator, CFIndex size, CFOptionFlags)
 {
-    if (size <= 0 || (allocator != nullptr && !allocator->heap))
+    if (size <= 0 || (allocator != nullptr && !allocator->mHeap))
         return nullptr;
     return std::malloc(static_cast<size_t>(size));
 }
 
 void CFAllocatorDeallocate(CFAllocatorRef allocator, void* block)
 {
-    if (allocator == nullptr || allocator->heap)
+    if (allocator == nullptr || allocator->mHeap)
         std::free(block);
 }
 
