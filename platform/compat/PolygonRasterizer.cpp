@@ -89,7 +89,7 @@ void PolygonRasterizer::Fill(CGCompatContext& context, const uint8_t rgb[3], CGF
     // far beyond the int range.
     int y0 = static_cast<int>(Bound(std::floor(bottom), clip.y0, clip.y1));
     int y1 = static_cast<int>(Bound(std::ceil(top), clip.y0, clip.y1));
-    std::vector<CGFloat> cover(static_cast<size_t>(context.width));
+    std::vector<CGFloat> cover(static_cast<size_t>(context.mWidth));
     for (int y = y0; y < y1; ++y) {
         std::fill(cover.begin(), cover.end(), 0);
         if (antialias) {
