@@ -11,42 +11,42 @@ extern "C" const CFArrayCallBacks kCFTypeArrayCallBacks = {0, compat::RetainObje
 // Values are kept through the copied callbacks; capacity 0 means unbounded.
 struct CFCompatArray : compat::CFObject {
     CFCompatArray(CFAllocatorRef allocator, const CFArrayCallBacks* callBacks, bool isMutable, CFIndex capacity)
-        : CFObject(compat::kTypeArray, false), allocator(allocator), isMutable(isMutable), capacity(capacity)
+        : CFObject(compat::kTypeArray, false), mAllocator(allocator), mIsMutable(isMutable), mCapacity(capacity)
     {
         if (callBacks != nullptr)
-            this->callBacks = *callBacks;
+            mCallBacks = *callBacks;
     }
     ~CFCompatArray() override
     {
-        for (const void* v : values)
+        for (const void* v : mValues)
             Drop(v);
     }
 
-    const void* Keep(const void* v) const { return callBacks.retain ? callBacks.retain(allocator, v) : v; }
+    const void* Keep(const void* v) const { return mCallBacks.retain ? mCallBacks.retain(mAllocator, v) : v; }
     void Drop(const void* v) const
     {
-        if (callBacks.release)
-            callBacks.release(allocator, v);
+        if (mCallBacks.release)
+            mCallBacks.release(mAllocator, v);
     }
-    bool Same(const void* a, const void* b) const { return callBacks.equal ? callBacks.equal(a, b) != 0 : a == b; }
-    bool Full() const { return capacity > 0 && static_cast<CFIndex>(values.size()) >= capacity; }
+    bool Same(const void* a, const void* b) const { return mCallBacks.equal ? mCallBacks.equal(a, b) != 0 : a == b; }
+    bool Full() const { return mCapacity > 0 && static_cast<CFIndex>(mValues.size()) >= mCapacity; }
 
     bool Equal(const CFObject& other) const override
     {
         const CFCompatArray& o = static_cast<const CFCompatArray&>(other);
-        if (values.size() != o.values.size())
+        if (mValues.size() != o.mValues.size())
             return false;
-        for (size_t i = 0; i < values.size(); ++i)
-            if (!Same(values[i], o.values[i]))
+        for (size_t i = 0; i < mValues.size(); ++i)
+            if (!Same(mValues[i], o.mValues[i]))
                 return false;
         return true;
     }
-    CFHashCode Hash() const override { return values.size(); }
+    CFHashCode Hash() const override { return mValues.size(); }
     std::string Describe() const override
     {
         std::string text = "(\n";
-        for (const void* v : values) {
-            CFStringRef d = callBacks.copyDescription ? callBacks.copyDescription(v) : nullptr;
+        for (const void* v : mValues) {
+            CFStringRef d = mCallBacks.copyDescription ? mCallBacks.copyDescription(v) : nullptr;
             text += "    " + (d ? compat::Utf8Of(d) : std::string("<value>")) + ",\n";
             if (d)
                 CFRelease(d);
@@ -54,11 +54,11 @@ struct CFCompatArray : compat::CFObject {
         return text + ")";
     }
 
-    CFAllocatorRef allocator;
-    CFArrayCallBacks callBacks = {0, nullptr, nullptr, nullptr, nullptr};
-    const bool isMutable;
-    const CFIndex capacity;
-    std::vector<const void*> values;
+    CFAllocatorRef mAllocator;
+    CFArrayCallBacks mCallBacks = {0, nullptr, nullptr, nullptr, nullptr};
+    const bool mIsMutable;
+    const CFIndex mCapacity;
+    std::vector<const void*> mValues;
 };
 
 namespace {
@@ -71,12 +71,12 @@ const CFCompatArray* AsArray(CFArrayRef a)
 CFCompatArray* AsMutable(CFMutableArrayRef a)
 {
     CFCompatArray* array = compat::CheckedMutable<CFCompatArray>(a, compat::kTypeArray);
-    return array != nullptr && array->isMutable ? array : nullptr;
+    return array != nullptr && array->mIsMutable ? array : nullptr;
 }
 
 bool InRange(const CFCompatArray* array, CFIndex index, size_t extra)
 {
-    return index >= 0 && static_cast<size_t>(index) < array->values.size() + extra;
+    return index >= 0 && static_cast<size_t>(index) < array->mValues.size() + extra;
 }
 
 } // namespace
@@ -94,9 +94,9 @@ CFArrayRef CFArrayCreate(CFAllocatorRef allocator, const void** values, CFIndex 
     if (count < 0 || (values == nullptr && count > 0))
         return nullptr;
     CFCompatArray* array = new CFCompatArray(allocator, callBacks, false, 0);
-    array->values.reserve(static_cast<size_t>(count));
+    array->mValues.reserve(static_cast<size_t>(count));
     for (CFIndex i = 0; i < count; ++i)
-        array->values.push_back(array->Keep(values[i]));
+        array->mValues.push_back(array->Keep(values[i]));
     return array;
 }
 
@@ -110,7 +110,7 @@ CFMutableArrayRef CFArrayCreateMutable(CFAllocatorRef allocator, CFIndex capacit
 CFIndex CFArrayGetCount(CFArrayRef array)
 {
     const CFCompatArray* a = AsArray(array);
-    return a == nullptr ? 0 : static_cast<CFIndex>(a->values.size());
+    return a == nullptr ? 0 : static_cast<CFIndex>(a->mValues.size());
 }
 
 const void* CFArrayGetValueAtIndex(CFArrayRef array, CFIndex index)
@@ -118,7 +118,7 @@ const void* CFArrayGetValueAtIndex(CFArrayRef array, CFIndex index)
     const CFCompatArray* a = AsArray(array);
     if (a == nullptr || !InRange(a, index, 0))
         return nullptr;
-    return a->values[static_cast<size_t>(index)];
+    return a->mValues[static_cast<size_t>(index)];
 }
 
 CFIndex CFArrayGetFirstIndexOfValue(CFArrayRef array, CFRange range, const void* value)
@@ -126,9 +126,9 @@ CFIndex CFArrayGetFirstIndexOfValue(CFArrayRef array, CFRange range, const void*
     const CFCompatArray* a = AsArray(array);
     if (a == nullptr || range.location < 0 || range.length < 0)
         return kCFNotFound;
-    CFIndex end = std::min<CFIndex>(range.location + range.length, static_cast<CFIndex>(a->values.size()));
+    CFIndex end = std::min<CFIndex>(range.location + range.length, static_cast<CFIndex>(a->mValues.size()));
     for (CFIndex i = range.location; i < end; ++i)
-        if (a->Same(a->values[static_cast<size_t>(i)], value))
+        if (a->Same(a->mValues[static_cast<size_t>(i)], value))
             return i;
     return kCFNotFound;
 }
@@ -148,7 +148,7 @@ void CFArrayInsertValueAtIndex(CFMutableArrayRef array, CFIndex index, const voi
     CFCompatArray* a = AsMutable(array);
     if (a == nullptr || a->Full() || !InRange(a, index, 1))
         return;
-    a->values.insert(a->values.begin() + index, a->Keep(value));
+    a->mValues.insert(a->mValues.begin() + index, a->Keep(value));
 }
 
 void CFArraySetValueAtIndex(CFMutableArrayRef array, CFIndex index, const void* value)
@@ -156,8 +156,8 @@ void CFArraySetValueAtIndex(CFMutableArrayRef array, CFIndex index, const void* 
     CFCompatArray* a = AsMutable(array);
     if (a == nullptr || !InRange(a, index, 0))
         return;
-    const void* old = a->values[static_cast<size_t>(index)];
-    a->values[static_cast<size_t>(index)] = a->Keep(value);
+    const void* old = a->mValues[static_cast<size_t>(index)];
+    a->mValues[static_cast<size_t>(index)] = a->Keep(value);
     a->Drop(old);
 }
 
@@ -166,8 +166,8 @@ void CFArrayRemoveValueAtIndex(CFMutableArrayRef array, CFIndex index)
     CFCompatArray* a = AsMutable(array);
     if (a == nullptr || !InRange(a, index, 0))
         return;
-    const void* old = a->values[static_cast<size_t>(index)];
-    a->values.erase(a->values.begin() + index);
+    const void* old = a->mValues[static_cast<size_t>(index)];
+    a->mValues.erase(a->mValues.begin() + index);
     a->Drop(old);
 }
 
@@ -177,7 +177,7 @@ void CFArrayRemoveAllValues(CFMutableArrayRef array)
     if (a == nullptr)
         return;
     std::vector<const void*> old;
-    old.swap(a->values);
+    old.swap(a->mValues);
     for (const void* v : old)
         a->Drop(v);
 }

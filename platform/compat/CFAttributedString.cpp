@@ -5,26 +5,26 @@
 
 struct CFCompatAttributedString : compat::CFObject {
     CFCompatAttributedString(CFStringRef string, CFDictionaryRef attributes)
-        : CFObject(compat::kTypeAttributedString, false), string(string), attributes(attributes)
+        : CFObject(compat::kTypeAttributedString, false), mString(string), mAttributes(attributes)
     {
         CFRetain(string);
         CFRetain(attributes);
     }
     ~CFCompatAttributedString() override
     {
-        CFRelease(string);
-        CFRelease(attributes);
+        CFRelease(mString);
+        CFRelease(mAttributes);
     }
     bool Equal(const CFObject& other) const override
     {
         const CFCompatAttributedString& o = static_cast<const CFCompatAttributedString&>(other);
-        return CFEqual(string, o.string) && CFEqual(attributes, o.attributes);
+        return CFEqual(mString, o.mString) && CFEqual(mAttributes, o.mAttributes);
     }
-    CFHashCode Hash() const override { return CFHash(string); }
-    std::string Describe() const override { return compat::Utf8Of(string); }
+    CFHashCode Hash() const override { return CFHash(mString); }
+    std::string Describe() const override { return compat::Utf8Of(mString); }
 
-    const CFStringRef string;
-    const CFDictionaryRef attributes;
+    const CFStringRef mString;
+    const CFDictionaryRef mAttributes;
 };
 
 namespace {
@@ -53,7 +53,7 @@ CFAttributedStringRef CFAttributedStringCreate(CFAllocatorRef, CFStringRef str, 
 CFStringRef CFAttributedStringGetString(CFAttributedStringRef aStr)
 {
     const CFCompatAttributedString* s = AsAttributed(aStr);
-    return s == nullptr ? nullptr : s->string;
+    return s == nullptr ? nullptr : s->mString;
 }
 
 CFIndex CFAttributedStringGetLength(CFAttributedStringRef aStr)
@@ -64,12 +64,12 @@ CFIndex CFAttributedStringGetLength(CFAttributedStringRef aStr)
 CFDictionaryRef CFAttributedStringGetAttributes(CFAttributedStringRef aStr, CFIndex loc, CFRange* effectiveRange)
 {
     const CFCompatAttributedString* s = AsAttributed(aStr);
-    CFIndex length = CFStringGetLength(s == nullptr ? nullptr : s->string);
+    CFIndex length = CFStringGetLength(s == nullptr ? nullptr : s->mString);
     if (s == nullptr || loc < 0 || loc >= length)
         return nullptr;
     if (effectiveRange != nullptr)
         *effectiveRange = CFRangeMake(0, length);
-    return s->attributes;
+    return s->mAttributes;
 }
 
 } // extern "C"

@@ -30,11 +30,11 @@ bool IsFile(const std::string& path) {
 // Immortal: the registry keeps every bundle, so retain and release do nothing.
 struct CFCompatBundle : compat::CFObject {
     CFCompatBundle(std::string folder, CFDictionaryRef infoDictionary)
-        : CFObject(kTypeBundle, true), path(std::move(folder)), info(infoDictionary) {}
-    std::string Describe() const override { return "CFBundle " + path; }
+        : CFObject(kTypeBundle, true), mPath(std::move(folder)), mInfo(infoDictionary) {}
+    std::string Describe() const override { return "CFBundle " + mPath; }
 
-    std::string path;
-    CFDictionaryRef info; // owned, never released
+    std::string mPath;
+    CFDictionaryRef mInfo; // owned, never released
 };
 
 namespace {
@@ -55,7 +55,7 @@ Bundles& TheBundles() {
 CFCompatBundle* OpenFolder(Bundles& bundles, std::string folder) {
     while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
     for (CFCompatBundle* bundle : bundles.open)
-        if (bundle->path == folder) return bundle;
+        if (bundle->mPath == folder) return bundle;
     CFMutableDictionaryRef info =
         compat::ReadPropertyList(folder + "/Resources/Info-gnustep.plist");
     if (!info) return nullptr;
@@ -115,7 +115,7 @@ CFBundleRef CFBundleGetBundleWithIdentifier(CFStringRef identifier) {
     Bundles& bundles = TheBundles();
     std::lock_guard<std::mutex> lock(bundles.mutex);
     for (CFCompatBundle* bundle : bundles.open) {
-        const void* own = CFDictionaryGetValue(bundle->info, CFSTR("CFBundleIdentifier"));
+        const void* own = CFDictionaryGetValue(bundle->mInfo, CFSTR("CFBundleIdentifier"));
         if (own && CFEqual(own, identifier)) return bundle;
     }
     return nullptr;
@@ -123,12 +123,12 @@ CFBundleRef CFBundleGetBundleWithIdentifier(CFStringRef identifier) {
 
 CFDictionaryRef CFBundleGetInfoDictionary(CFBundleRef bundle) {
     const CFCompatBundle* object = AsBundle(bundle);
-    return object ? object->info : nullptr;
+    return object ? object->mInfo : nullptr;
 }
 
 CFTypeRef CFBundleGetValueForInfoDictionaryKey(CFBundleRef bundle, CFStringRef key) {
     const CFCompatBundle* object = AsBundle(bundle);
-    return object && key ? CFDictionaryGetValue(object->info, key) : nullptr;
+    return object && key ? CFDictionaryGetValue(object->mInfo, key) : nullptr;
 }
 
 CFStringRef CFBundleGetIdentifier(CFBundleRef bundle) {
@@ -140,7 +140,7 @@ CFStringRef CFBundleGetIdentifier(CFBundleRef bundle) {
 CFURLRef CFBundleCopyBundleURL(CFBundleRef bundle) {
     const CFCompatBundle* object = AsBundle(bundle);
     if (!object) return nullptr;
-    CFStringRef path = compat::MakeString(object->path);
+    CFStringRef path = compat::MakeString(object->mPath);
     CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, path, kCFURLPOSIXPathStyle, true);
     CFRelease(path);
     return url;
@@ -151,7 +151,7 @@ CFURLRef CFBundleCopyResourceURL(CFBundleRef bundle, CFStringRef resourceName,
     const CFCompatBundle* object = AsBundle(bundle);
     const std::string name = compat::Utf8Of(resourceName);
     if (!object || name.empty()) return nullptr;
-    std::string file = object->path + "/Resources/";
+    std::string file = object->mPath + "/Resources/";
     const std::string subDir = compat::Utf8Of(subDirName);
     if (!subDir.empty()) file += subDir + "/";
     file += name;

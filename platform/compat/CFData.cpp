@@ -8,21 +8,21 @@
 #include <vector>
 
 struct CFCompatData : compat::CFObject {
-    explicit CFCompatData(std::vector<UInt8> bytes) : CFObject(compat::kTypeData, false), bytes(std::move(bytes)) {}
+    explicit CFCompatData(std::vector<UInt8> bytes) : CFObject(compat::kTypeData, false), mBytes(std::move(bytes)) {}
 
     bool Equal(const CFObject& other) const override
     {
-        return bytes == static_cast<const CFCompatData&>(other).bytes;
+        return mBytes == static_cast<const CFCompatData&>(other).mBytes;
     }
-    CFHashCode Hash() const override { return compat::HashBytes(bytes.data(), bytes.size()); }
+    CFHashCode Hash() const override { return compat::HashBytes(mBytes.data(), mBytes.size()); }
     std::string Describe() const override
     {
         char text[48];
-        std::snprintf(text, sizeof text, "<CFData %zu bytes>", bytes.size());
+        std::snprintf(text, sizeof text, "<CFData %zu bytes>", mBytes.size());
         return text;
     }
 
-    const std::vector<UInt8> bytes;
+    const std::vector<UInt8> mBytes;
 };
 
 namespace {
@@ -57,22 +57,22 @@ CFDataRef CFDataCreate(CFAllocatorRef, const UInt8* bytes, CFIndex length)
 CFIndex CFDataGetLength(CFDataRef data)
 {
     const CFCompatData* d = AsData(data);
-    return d == nullptr ? 0 : static_cast<CFIndex>(d->bytes.size());
+    return d == nullptr ? 0 : static_cast<CFIndex>(d->mBytes.size());
 }
 
 const UInt8* CFDataGetBytePtr(CFDataRef data)
 {
     const CFCompatData* d = AsData(data);
-    return d == nullptr || d->bytes.empty() ? nullptr : d->bytes.data();
+    return d == nullptr || d->mBytes.empty() ? nullptr : d->mBytes.data();
 }
 
 void CFDataGetBytes(CFDataRef data, CFRange range, UInt8* buffer)
 {
     const CFCompatData* d = AsData(data);
     if (d == nullptr || buffer == nullptr || range.location < 0 || range.length < 0 ||
-        static_cast<size_t>(range.location + range.length) > d->bytes.size())
+        static_cast<size_t>(range.location + range.length) > d->mBytes.size())
         return;
-    std::memcpy(buffer, d->bytes.data() + range.location, static_cast<size_t>(range.length));
+    std::memcpy(buffer, d->mBytes.data() + range.location, static_cast<size_t>(range.length));
 }
 
 } // extern "C"

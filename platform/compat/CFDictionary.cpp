@@ -36,48 +36,48 @@ struct CFCompatDictionary : compat::CFObject {
 
     CFCompatDictionary(CFAllocatorRef allocator, const CFDictionaryKeyCallBacks* keys,
                        const CFDictionaryValueCallBacks* values, bool isMutable, CFIndex capacity)
-        : CFObject(compat::kTypeDictionary, false), allocator(allocator), isMutable(isMutable), capacity(capacity)
+        : CFObject(compat::kTypeDictionary, false), mAllocator(allocator), mIsMutable(isMutable), mCapacity(capacity)
     {
         if (keys != nullptr)
-            keyCallBacks = *keys;
+            mKeyCallBacks = *keys;
         if (values != nullptr)
-            valueCallBacks = *values;
+            mValueCallBacks = *values;
     }
     ~CFCompatDictionary() override { Clear(); }
 
     CFHashCode HashOf(const void* key) const
     {
-        return keyCallBacks.hash ? keyCallBacks.hash(key) : reinterpret_cast<uintptr_t>(key);
+        return mKeyCallBacks.hash ? mKeyCallBacks.hash(key) : reinterpret_cast<uintptr_t>(key);
     }
     Entry* Find(const void* key)
     {
         CFHashCode h = HashOf(key);
-        for (Entry& e : entries)
-            if (e.hash == h && (keyCallBacks.equal ? keyCallBacks.equal(e.key, key) != 0 : e.key == key))
+        for (Entry& e : mEntries)
+            if (e.hash == h && (mKeyCallBacks.equal ? mKeyCallBacks.equal(e.key, key) != 0 : e.key == key))
                 return &e;
         return nullptr;
     }
     const Entry* Find(const void* key) const { return const_cast<CFCompatDictionary*>(this)->Find(key); }
 
-    const void* KeepKey(const void* k) const { return keyCallBacks.retain ? keyCallBacks.retain(allocator, k) : k; }
+    const void* KeepKey(const void* k) const { return mKeyCallBacks.retain ? mKeyCallBacks.retain(mAllocator, k) : k; }
     const void* KeepValue(const void* v) const
     {
-        return valueCallBacks.retain ? valueCallBacks.retain(allocator, v) : v;
+        return mValueCallBacks.retain ? mValueCallBacks.retain(mAllocator, v) : v;
     }
     void DropKey(const void* k) const
     {
-        if (keyCallBacks.release)
-            keyCallBacks.release(allocator, k);
+        if (mKeyCallBacks.release)
+            mKeyCallBacks.release(mAllocator, k);
     }
     void DropValue(const void* v) const
     {
-        if (valueCallBacks.release)
-            valueCallBacks.release(allocator, v);
+        if (mValueCallBacks.release)
+            mValueCallBacks.release(mAllocator, v);
     }
 
     void Add(const void* key, const void* value)
     {
-        entries.push_back({HashOf(key), KeepKey(key), KeepValue(value)});
+        mEntries.push_back({HashOf(key), KeepKey(key), KeepValue(value)});
     }
     void Replace(Entry& e, const void* value)
     {
@@ -85,11 +85,11 @@ struct CFCompatDictionary : compat::CFObject {
         e.value = KeepValue(value);
         DropValue(old);
     }
-    bool Full() const { return capacity > 0 && static_cast<CFIndex>(entries.size()) >= capacity; }
+    bool Full() const { return mCapacity > 0 && static_cast<CFIndex>(mEntries.size()) >= mCapacity; }
     void Clear()
     {
         std::vector<Entry> old;
-        old.swap(entries);
+        old.swap(mEntries);
         for (const Entry& e : old) {
             DropKey(e.key);
             DropValue(e.value);
@@ -99,25 +99,25 @@ struct CFCompatDictionary : compat::CFObject {
     bool Equal(const CFObject& other) const override
     {
         const CFCompatDictionary& o = static_cast<const CFCompatDictionary&>(other);
-        if (entries.size() != o.entries.size())
+        if (mEntries.size() != o.mEntries.size())
             return false;
-        for (const Entry& e : entries) {
+        for (const Entry& e : mEntries) {
             const Entry* f = o.Find(e.key);
             if (f == nullptr)
                 return false;
-            bool same = valueCallBacks.equal ? valueCallBacks.equal(e.value, f->value) != 0 : e.value == f->value;
+            bool same = mValueCallBacks.equal ? mValueCallBacks.equal(e.value, f->value) != 0 : e.value == f->value;
             if (!same)
                 return false;
         }
         return true;
     }
-    CFHashCode Hash() const override { return entries.size(); }
+    CFHashCode Hash() const override { return mEntries.size(); }
     std::string Describe() const override
     {
         std::string text = "{\n";
-        for (const Entry& e : entries) {
-            CFStringRef k = keyCallBacks.copyDescription ? keyCallBacks.copyDescription(e.key) : nullptr;
-            CFStringRef v = valueCallBacks.copyDescription ? valueCallBacks.copyDescription(e.value) : nullptr;
+        for (const Entry& e : mEntries) {
+            CFStringRef k = mKeyCallBacks.copyDescription ? mKeyCallBacks.copyDescription(e.key) : nullptr;
+            CFStringRef v = mValueCallBacks.copyDescription ? mValueCallBacks.copyDescription(e.value) : nullptr;
             text += "    " + (k ? compat::Utf8Of(k) : std::string("<key>")) + " = " +
                     (v ? compat::Utf8Of(v) : std::string("<value>")) + ";\n";
             if (k)
@@ -128,12 +128,12 @@ struct CFCompatDictionary : compat::CFObject {
         return text + "}";
     }
 
-    CFAllocatorRef allocator;
-    CFDictionaryKeyCallBacks keyCallBacks = {0, nullptr, nullptr, nullptr, nullptr, nullptr};
-    CFDictionaryValueCallBacks valueCallBacks = {0, nullptr, nullptr, nullptr, nullptr};
-    const bool isMutable;
-    const CFIndex capacity;
-    std::vector<Entry> entries;
+    CFAllocatorRef mAllocator;
+    CFDictionaryKeyCallBacks mKeyCallBacks = {0, nullptr, nullptr, nullptr, nullptr, nullptr};
+    CFDictionaryValueCallBacks mValueCallBacks = {0, nullptr, nullptr, nullptr, nullptr};
+    const bool mIsMutable;
+    const CFIndex mCapacity;
+    std::vector<Entry> mEntries;
 };
 
 namespace {
@@ -146,7 +146,7 @@ const CFCompatDictionary* AsDictionary(CFDictionaryRef d)
 CFCompatDictionary* AsMutable(CFMutableDictionaryRef d)
 {
     CFCompatDictionary* dict = compat::CheckedMutable<CFCompatDictionary>(d, compat::kTypeDictionary);
-    return dict != nullptr && dict->isMutable ? dict : nullptr;
+    return dict != nullptr && dict->mIsMutable ? dict : nullptr;
 }
 
 } // namespace
@@ -187,7 +187,7 @@ CFMutableDictionaryRef CFDictionaryCreateMutable(CFAllocatorRef allocator, CFInd
 CFIndex CFDictionaryGetCount(CFDictionaryRef dictionary)
 {
     const CFCompatDictionary* d = AsDictionary(dictionary);
-    return d == nullptr ? 0 : static_cast<CFIndex>(d->entries.size());
+    return d == nullptr ? 0 : static_cast<CFIndex>(d->mEntries.size());
 }
 
 const void* CFDictionaryGetValue(CFDictionaryRef dictionary, const void* key)
@@ -218,11 +218,11 @@ void CFDictionaryGetKeysAndValues(CFDictionaryRef dictionary, const void** keys,
     const CFCompatDictionary* d = AsDictionary(dictionary);
     if (d == nullptr)
         return;
-    for (size_t i = 0; i < d->entries.size(); ++i) {
+    for (size_t i = 0; i < d->mEntries.size(); ++i) {
         if (keys != nullptr)
-            keys[i] = d->entries[i].key;
+            keys[i] = d->mEntries[i].key;
         if (values != nullptr)
-            values[i] = d->entries[i].value;
+            values[i] = d->mEntries[i].value;
     }
 }
 
@@ -260,7 +260,7 @@ void CFDictionaryRemoveValue(CFMutableDictionaryRef dictionary, const void* key)
     if (e == nullptr)
         return;
     CFCompatDictionary::Entry old = *e;
-    d->entries.erase(d->entries.begin() + (e - d->entries.data()));
+    d->mEntries.erase(d->mEntries.begin() + (e - d->mEntries.data()));
     d->DropKey(old.key);
     d->DropValue(old.value);
 }

@@ -10,39 +10,39 @@
 // A number holds an integer or a double and the type it was created with.
 struct CFCompatNumber : compat::CFObject {
     CFCompatNumber(CFNumberType type, bool isFloat, int64_t integer, double real)
-        : CFObject(compat::kTypeNumber, false), type(type), isFloat(isFloat), integer(integer), real(real)
+        : CFObject(compat::kTypeNumber, false), mType(type), mIsFloat(isFloat), mInteger(integer), mReal(real)
     {
     }
 
     bool Equal(const CFObject& other) const override
     {
         const CFCompatNumber& n = static_cast<const CFCompatNumber&>(other);
-        if (!isFloat && !n.isFloat)
-            return integer == n.integer;
+        if (!mIsFloat && !n.mIsFloat)
+            return mInteger == n.mInteger;
         return AsDouble() == n.AsDouble();
     }
     CFHashCode Hash() const override
     {
         double d = AsDouble();
-        if (!isFloat || d == std::floor(d))
-            return static_cast<CFHashCode>(isFloat ? static_cast<int64_t>(d) : integer);
+        if (!mIsFloat || d == std::floor(d))
+            return static_cast<CFHashCode>(mIsFloat ? static_cast<int64_t>(d) : mInteger);
         return compat::HashBytes(&d, sizeof d);
     }
     std::string Describe() const override
     {
         char text[40];
-        if (isFloat)
-            std::snprintf(text, sizeof text, "%.17g", real);
+        if (mIsFloat)
+            std::snprintf(text, sizeof text, "%.17g", mReal);
         else
-            std::snprintf(text, sizeof text, "%lld", static_cast<long long>(integer));
+            std::snprintf(text, sizeof text, "%lld", static_cast<long long>(mInteger));
         return text;
     }
-    double AsDouble() const { return isFloat ? real : static_cast<double>(integer); }
+    double AsDouble() const { return mIsFloat ? mReal : static_cast<double>(mInteger); }
 
-    const CFNumberType type;
-    const bool isFloat;
-    const int64_t integer;
-    const double real;
+    const CFNumberType mType;
+    const bool mIsFloat;
+    const int64_t mInteger;
+    const double mReal;
 };
 
 namespace {
@@ -140,13 +140,13 @@ CFNumberRef CFNumberCreate(CFAllocatorRef, CFNumberType type, const void* value)
 CFNumberType CFNumberGetType(CFNumberRef number)
 {
     const CFCompatNumber* n = AsNumber(number);
-    return n == nullptr ? 0 : n->type;
+    return n == nullptr ? 0 : n->mType;
 }
 
 Boolean CFNumberIsFloatType(CFNumberRef number)
 {
     const CFCompatNumber* n = AsNumber(number);
-    return n != nullptr && n->isFloat;
+    return n != nullptr && n->mIsFloat;
 }
 
 Boolean CFNumberGetValue(CFNumberRef number, CFNumberType type, void* value)
@@ -157,7 +157,7 @@ Boolean CFNumberGetValue(CFNumberRef number, CFNumberType type, void* value)
         return false;
     if (info.isFloat) {
         double d = n->AsDouble();
-        bool exact = n->isFloat || static_cast<int64_t>(d) == n->integer;
+        bool exact = n->mIsFloat || static_cast<int64_t>(d) == n->mInteger;
         if (info.size == 4) {
             float f = static_cast<float>(d);
             std::memcpy(value, &f, 4);
@@ -166,9 +166,9 @@ Boolean CFNumberGetValue(CFNumberRef number, CFNumberType type, void* value)
         std::memcpy(value, &d, 8);
         return exact;
     }
-    if (!n->isFloat)
-        return WriteInteger(n->integer, info.size, value);
-    double d = n->real;
+    if (!n->mIsFloat)
+        return WriteInteger(n->mInteger, info.size, value);
+    double d = n->mReal;
     // Out-of-range and NaN values saturate instead of converting undefinedly.
     int64_t v;
     if (std::isnan(d))

@@ -18,21 +18,21 @@ long NullReleaseCount()
 
 void CFObject::Retain() const
 {
-    if (!immortal_)
-        refs_.fetch_add(1, std::memory_order_relaxed);
+    if (!mImmortal)
+        mRefs.fetch_add(1, std::memory_order_relaxed);
 }
 
 void CFObject::Release() const
 {
-    if (immortal_)
+    if (mImmortal)
         return;
-    if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1)
+    if (mRefs.fetch_sub(1, std::memory_order_acq_rel) == 1)
         delete this;
 }
 
 CFIndex CFObject::RetainCount() const
 {
-    return refs_.load(std::memory_order_relaxed);
+    return mRefs.load(std::memory_order_relaxed);
 }
 
 CFHashCode CFObject::Hash() const
@@ -43,7 +43,7 @@ CFHashCode CFObject::Hash() const
 std::string CFObject::Describe() const
 {
     char text[64];
-    std::snprintf(text, sizeof text, "<CF type %lu %p>", type_, static_cast<const void*>(this));
+    std::snprintf(text, sizeof text, "<CF type %lu %p>", mType, static_cast<const void*>(this));
     return text;
 }
 
@@ -76,8 +76,8 @@ Boolean EqualObjects(const void* a, const void* b)
 // Allocators: the three heap allocators share malloc/free; the null
 // allocator hands out nothing.
 struct CFCompatAllocator : compat::CFObject {
-    constexpr explicit CFCompatAllocator(bool heap) : CFObject(compat::kTypeAllocator, true), heap(heap) {}
-    bool heap;
+    constexpr explicit CFCompatAllocator(bool heap) : CFObject(compat::kTypeAllocator, true), mHeap(heap) {}
+    bool mHeap;
 };
 
 namespace {
@@ -154,14 +154,14 @@ CFAllocatorRef CFAllocatorGetDefault(void)
 
 void* CFAllocatorAllocate(CFAllocatorRef allocator, CFIndex size, CFOptionFlags)
 {
-    if (size <= 0 || (allocator != nullptr && !allocator->heap))
+    if (size <= 0 || (allocator != nullptr && !allocator->mHeap))
         return nullptr;
     return std::malloc(static_cast<size_t>(size));
 }
 
 void CFAllocatorDeallocate(CFAllocatorRef allocator, void* block)
 {
-    if (allocator == nullptr || allocator->heap)
+    if (allocator == nullptr || allocator->mHeap)
         std::free(block);
 }
 

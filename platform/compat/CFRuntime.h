@@ -34,13 +34,13 @@ enum CFTypeIds : CFTypeID {
 class CFObject {
 public:
     // immortal objects (statics, constant strings) ignore retain and release.
-    constexpr CFObject(CFTypeID type, bool immortal) : type_(type), immortal_(immortal), refs_(1) {}
+    constexpr CFObject(CFTypeID type, bool immortal) : mType(type), mImmortal(immortal), mRefs(1) {}
     virtual ~CFObject() = default;
     CFObject(const CFObject&) = delete;
     CFObject& operator=(const CFObject&) = delete;
 
-    CFTypeID Type() const { return type_; }
-    bool Immortal() const { return immortal_; }
+    CFTypeID Type() const { return mType; }
+    bool Immortal() const { return mImmortal; }
     void Retain() const;
     // Deletes the object when the last reference goes.
     void Release() const;
@@ -53,9 +53,9 @@ public:
     virtual std::string Describe() const;
 
 private:
-    CFTypeID type_;
-    bool immortal_;
-    mutable std::atomic<CFIndex> refs_;
+    CFTypeID mType;
+    bool mImmortal;
+    mutable std::atomic<CFIndex> mRefs;
 };
 
 // [any thread] How many times CFRelease was given null so far. The stand-in

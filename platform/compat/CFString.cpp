@@ -14,27 +14,27 @@
 // and as UTF-8 (what CFStringGetCStringPtr and descriptions hand out).
 struct CFCompatString : compat::CFObject {
     CFCompatString(std::u16string units, std::string utf8, bool immortal)
-        : CFObject(compat::kTypeString, immortal), units(std::move(units)), utf8(std::move(utf8))
+        : CFObject(compat::kTypeString, immortal), mUnits(std::move(units)), mUtf8(std::move(utf8))
     {
     }
 
     bool Equal(const CFObject& other) const override
     {
-        return units == static_cast<const CFCompatString&>(other).units;
+        return mUnits == static_cast<const CFCompatString&>(other).mUnits;
     }
-    CFHashCode Hash() const override { return compat::HashBytes(units.data(), units.size() * 2); }
-    std::string Describe() const override { return utf8; }
+    CFHashCode Hash() const override { return compat::HashBytes(mUnits.data(), mUnits.size() * 2); }
+    std::string Describe() const override { return mUtf8; }
 
     bool IsAscii() const
     {
-        for (char c : utf8)
+        for (char c : mUtf8)
             if (static_cast<unsigned char>(c) > 0x7F)
                 return false;
         return true;
     }
 
-    const std::u16string units;
-    const std::string utf8;
+    const std::u16string mUnits;
+    const std::string mUtf8;
 };
 
 namespace {
@@ -215,7 +215,7 @@ CFStringRef MakeString(const std::string& utf8)
 std::string Utf8Of(CFStringRef string)
 {
     const CFCompatString* s = AsString(string);
-    return s == nullptr ? std::string() : s->utf8;
+    return s == nullptr ? std::string() : s->mUtf8;
 }
 
 } // namespace compat
@@ -256,7 +256,7 @@ CFStringRef CFStringCreateCopy(CFAllocatorRef, CFStringRef string)
     const CFCompatString* s = AsString(string);
     if (s == nullptr)
         return nullptr;
-    return new CFCompatString(s->units, s->utf8, false);
+    return new CFCompatString(s->mUnits, s->mUtf8, false);
 }
 
 CFStringRef CFStringCreateWithFormat(CFAllocatorRef, CFDictionaryRef, CFStringRef format, ...)
@@ -267,7 +267,7 @@ CFStringRef CFStringCreateWithFormat(CFAllocatorRef, CFDictionaryRef, CFStringRe
     va_list args;
     va_start(args, format);
     std::string out;
-    const std::string& text = f->utf8;
+    const std::string& text = f->mUtf8;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] != '%') {
             out.push_back(text[i]);
@@ -297,24 +297,24 @@ CFStringRef CFStringCreateWithFormat(CFAllocatorRef, CFDictionaryRef, CFStringRe
 CFIndex CFStringGetLength(CFStringRef string)
 {
     const CFCompatString* s = AsString(string);
-    return s == nullptr ? 0 : static_cast<CFIndex>(s->units.size());
+    return s == nullptr ? 0 : static_cast<CFIndex>(s->mUnits.size());
 }
 
 UniChar CFStringGetCharacterAtIndex(CFStringRef string, CFIndex index)
 {
     const CFCompatString* s = AsString(string);
-    if (s == nullptr || index < 0 || static_cast<size_t>(index) >= s->units.size())
+    if (s == nullptr || index < 0 || static_cast<size_t>(index) >= s->mUnits.size())
         return 0;
-    return s->units[static_cast<size_t>(index)];
+    return s->mUnits[static_cast<size_t>(index)];
 }
 
 void CFStringGetCharacters(CFStringRef string, CFRange range, UniChar* buffer)
 {
     const CFCompatString* s = AsString(string);
     if (s == nullptr || buffer == nullptr || range.location < 0 || range.length < 0 ||
-        static_cast<size_t>(range.location + range.length) > s->units.size())
+        static_cast<size_t>(range.location + range.length) > s->mUnits.size())
         return;
-    std::memcpy(buffer, s->units.data() + range.location, static_cast<size_t>(range.length) * sizeof(UniChar));
+    std::memcpy(buffer, s->mUnits.data() + range.location, static_cast<size_t>(range.length) * sizeof(UniChar));
 }
 
 Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex bufferSize, CFStringEncoding encoding)
@@ -325,7 +325,7 @@ Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex bufferSize,
     buffer[0] = '\0';
     if (s == nullptr || (encoding != kCFStringEncodingUTF8 && encoding != kCFStringEncodingASCII))
         return false;
-    const std::string& utf8 = s->utf8;
+    const std::string& utf8 = s->mUtf8;
     if (encoding == kCFStringEncodingASCII && !s->IsAscii())
         return false;
     if (static_cast<CFIndex>(utf8.size()) + 1 > bufferSize)
@@ -340,7 +340,7 @@ const char* CFStringGetCStringPtr(CFStringRef string, CFStringEncoding encoding)
     if (s == nullptr)
         return nullptr;
     if (encoding == kCFStringEncodingUTF8 || (encoding == kCFStringEncodingASCII && s->IsAscii()))
-        return s->utf8.c_str();
+        return s->mUtf8.c_str();
     return nullptr;
 }
 
@@ -357,10 +357,10 @@ CFComparisonResult CFStringCompare(CFStringRef a, CFStringRef b, CFOptionFlags o
     const CFCompatString* y = AsString(b);
     if (x == nullptr || y == nullptr)
         return x == y ? kCFCompareEqualTo : (x == nullptr ? kCFCompareLessThan : kCFCompareGreaterThan);
-    size_t n = std::min(x->units.size(), y->units.size());
+    size_t n = std::min(x->mUnits.size(), y->mUnits.size());
     for (size_t i = 0; i < n; ++i) {
-        char16_t p = x->units[i];
-        char16_t q = y->units[i];
+        char16_t p = x->mUnits[i];
+        char16_t q = y->mUnits[i];
         if (options & kCFCompareCaseInsensitive) {
             if (p >= 'A' && p <= 'Z')
                 p = static_cast<char16_t>(p + 32);
@@ -370,9 +370,9 @@ CFComparisonResult CFStringCompare(CFStringRef a, CFStringRef b, CFOptionFlags o
         if (p != q)
             return p < q ? kCFCompareLessThan : kCFCompareGreaterThan;
     }
-    if (x->units.size() == y->units.size())
+    if (x->mUnits.size() == y->mUnits.size())
         return kCFCompareEqualTo;
-    return x->units.size() < y->units.size() ? kCFCompareLessThan : kCFCompareGreaterThan;
+    return x->mUnits.size() < y->mUnits.size() ? kCFCompareLessThan : kCFCompareGreaterThan;
 }
 
 CFStringRef CFCompatConstantString(const char* text)

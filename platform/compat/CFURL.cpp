@@ -14,16 +14,16 @@ constexpr CFTypeID kTypeURL = 0x100;
 
 struct CFCompatURL : compat::CFObject {
     CFCompatURL(std::string p, bool isDirectory)
-        : CFObject(kTypeURL, false), path(std::move(p)), directory(isDirectory) {}
+        : CFObject(kTypeURL, false), mPath(std::move(p)), mDirectory(isDirectory) {}
     bool Equal(const CFObject& other) const override {
         const auto& url = static_cast<const CFCompatURL&>(other);
-        return path == url.path && directory == url.directory;
+        return mPath == url.mPath && mDirectory == url.mDirectory;
     }
-    CFHashCode Hash() const override { return compat::HashBytes(path.data(), path.size()); }
-    std::string Describe() const override { return "file://" + path + (directory ? "/" : ""); }
+    CFHashCode Hash() const override { return compat::HashBytes(mPath.data(), mPath.size()); }
+    std::string Describe() const override { return "file://" + mPath + (mDirectory ? "/" : ""); }
 
-    std::string path; // without a trailing "/" but for the root
-    bool directory;
+    std::string mPath; // without a trailing "/" but for the root
+    bool mDirectory;
 };
 
 CFTypeID CFURLGetTypeID(void) {
@@ -40,12 +40,12 @@ CFURLRef CFURLCreateWithFileSystemPath(CFAllocatorRef, CFStringRef path, CFURLPa
 
 CFStringRef CFURLCopyFileSystemPath(CFURLRef url, CFURLPathStyle) {
     const CFCompatURL* object = compat::Checked<CFCompatURL>(url, kTypeURL);
-    return object ? compat::MakeString(object->path) : nullptr;
+    return object ? compat::MakeString(object->mPath) : nullptr;
 }
 
 Boolean CFURLGetFileSystemRepresentation(CFURLRef url, Boolean, UInt8* buffer, CFIndex maxBufLen) {
     const CFCompatURL* object = compat::Checked<CFCompatURL>(url, kTypeURL);
-    if (!object || !buffer || maxBufLen <= static_cast<CFIndex>(object->path.size())) return false;
-    std::memcpy(buffer, object->path.c_str(), object->path.size() + 1);
+    if (!object || !buffer || maxBufLen <= static_cast<CFIndex>(object->mPath.size())) return false;
+    std::memcpy(buffer, object->mPath.c_str(), object->mPath.size() + 1);
     return true;
 }

@@ -9,13 +9,13 @@ struct CGCompatColor : compat::CFObject {
     explicit CGCompatColor(const CGFloat* c) : CFObject(compat::kTypeColor, false)
     {
         for (int i = 0; i < 4; ++i)
-            components[i] = std::min<CGFloat>(1, std::max<CGFloat>(0, c[i]));
+            mComponents[i] = std::min<CGFloat>(1, std::max<CGFloat>(0, c[i]));
     }
     bool Equal(const CFObject& other) const override
     {
-        return std::equal(components, components + 4, static_cast<const CGCompatColor&>(other).components);
+        return std::equal(mComponents, mComponents + 4, static_cast<const CGCompatColor&>(other).mComponents);
     }
-    CGFloat components[4];
+    CGFloat mComponents[4];
 };
 
 namespace {
@@ -49,13 +49,13 @@ size_t CGColorGetNumberOfComponents(CGColorRef color)
 const CGFloat* CGColorGetComponents(CGColorRef color)
 {
     const CGCompatColor* c = AsColor(color);
-    return c == nullptr ? nullptr : c->components;
+    return c == nullptr ? nullptr : c->mComponents;
 }
 
 CGFloat CGColorGetAlpha(CGColorRef color)
 {
     const CGCompatColor* c = AsColor(color);
-    return c == nullptr ? 0 : c->components[3];
+    return c == nullptr ? 0 : c->mComponents[3];
 }
 
 CGColorRef CGColorRetain(CGColorRef color)

@@ -5,9 +5,9 @@
 // Every space of the stand-in is RGB; the flag only tells a profile's space
 // from the device space in descriptions.
 struct CGCompatColorSpace : compat::CFObject {
-    explicit CGCompatColorSpace(bool fromProfile) : CFObject(compat::kTypeColorSpace, false), fromProfile(fromProfile) {}
-    std::string Describe() const override { return fromProfile ? "<CGColorSpace display RGB>" : "<CGColorSpace RGB>"; }
-    const bool fromProfile;
+    explicit CGCompatColorSpace(bool fromProfile) : CFObject(compat::kTypeColorSpace, false), mFromProfile(fromProfile) {}
+    std::string Describe() const override { return mFromProfile ? "<CGColorSpace display RGB>" : "<CGColorSpace RGB>"; }
+    const bool mFromProfile;
 };
 
 extern "C" {

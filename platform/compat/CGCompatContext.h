@@ -49,20 +49,20 @@ struct CGCompatContext : compat::CFObject {
     // keeps (x, y) inside ClipBox().
     void Blend(int x, int y, const uint8_t rgb[3], unsigned weight);
 
-    uint8_t* const data;
-    const int width;
-    const int height;
-    const size_t rowBytes;
-    const CGColorSpaceRef space;
-    const CGBitmapInfo info;
-    int offset[4];             // byte of red, green, blue, alpha in a pixel; alpha -1 when skipped
-    const bool premultiplied;  // alpha kept (premultiplied) rather than skipped
+    uint8_t* const mData;
+    const int mWidth;
+    const int mHeight;
+    const size_t mRowBytes;
+    const CGColorSpaceRef mSpace;
+    const CGBitmapInfo mInfo;
+    int mOffset[4];             // byte of red, green, blue, alpha in a pixel; alpha -1 when skipped
+    const bool mPremultiplied;  // alpha kept (premultiplied) rather than skipped
 
-    State state;
-    std::vector<State> saved;
-    CGAffineTransform textMatrix;
-    CGPoint textPosition;
-    std::vector<Subpath> path; // the current path; not part of the graphics state
+    State mState;
+    std::vector<State> mSaved;
+    CGAffineTransform mTextMatrix;
+    CGPoint mTextPosition;
+    std::vector<Subpath> mPath; // the current path; not part of the graphics state
 };
 
 namespace compat {

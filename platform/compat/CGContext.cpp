@@ -8,69 +8,69 @@
 
 CGCompatContext::CGCompatContext(uint8_t* data, int width, int height, size_t rowBytes, CGColorSpaceRef space,
                                  CGBitmapInfo info, const int offsets[4], bool premultiplied)
-    : CFObject(compat::kTypeContext, false), data(data), width(width), height(height), rowBytes(rowBytes),
-      space(CGColorSpaceRetain(space)), info(info), premultiplied(premultiplied)
+    : CFObject(compat::kTypeContext, false), mData(data), mWidth(width), mHeight(height), mRowBytes(rowBytes),
+      mSpace(CGColorSpaceRetain(space)), mInfo(info), mPremultiplied(premultiplied)
 {
-    std::copy(offsets, offsets + 4, offset);
-    state.ctm = CGAffineTransformIdentity;
-    state.clipX0 = 0;
-    state.clipY0 = 0;
-    state.clipX1 = width;
-    state.clipY1 = height;
-    state.fill[0] = state.fill[1] = state.fill[2] = 0;
-    state.fill[3] = 1;
-    std::copy(state.fill, state.fill + 4, state.stroke);
-    state.lineWidth = 1;
-    state.antialias = true;
-    state.interpolation = kCGInterpolationDefault;
-    textMatrix = CGAffineTransformIdentity;
-    textPosition = CGPointMake(0, 0);
+    std::copy(offsets, offsets + 4, mOffset);
+    mState.ctm = CGAffineTransformIdentity;
+    mState.clipX0 = 0;
+    mState.clipY0 = 0;
+    mState.clipX1 = width;
+    mState.clipY1 = height;
+    mState.fill[0] = mState.fill[1] = mState.fill[2] = 0;
+    mState.fill[3] = 1;
+    std::copy(mState.fill, mState.fill + 4, mState.stroke);
+    mState.lineWidth = 1;
+    mState.antialias = true;
+    mState.interpolation = kCGInterpolationDefault;
+    mTextMatrix = CGAffineTransformIdentity;
+    mTextPosition = CGPointMake(0, 0);
 }
 
 CGCompatContext::~CGCompatContext()
 {
-    CGColorSpaceRelease(space);
+    CGColorSpaceRelease(mSpace);
 }
 
 CGCompatContext::PixelBox CGCompatContext::ClipBox() const
 {
     auto first = [](CGFloat edge) { return static_cast<int>(std::ceil(edge - 0.5)); };
     PixelBox box;
-    box.x0 = std::max(0, first(compat::Bound(state.clipX0, -1, width + 1)));
-    box.y0 = std::max(0, first(compat::Bound(state.clipY0, -1, height + 1)));
-    box.x1 = std::min(width, first(compat::Bound(state.clipX1, -1, width + 1)));
-    box.y1 = std::min(height, first(compat::Bound(state.clipY1, -1, height + 1)));
+    box.x0 = std::max(0, first(compat::Bound(mState.clipX0, -1, mWidth + 1)));
+    box.y0 = std::max(0, first(compat::Bound(mState.clipY0, -1, mHeight + 1)));
+    box.x1 = std::min(mWidth, first(compat::Bound(mState.clipX1, -1, mWidth + 1)));
+    box.y1 = std::min(mHeight, first(compat::Bound(mState.clipY1, -1, mHeight + 1)));
     return box;
 }
 
 void CGCompatContext::Blend(int x, int y, const uint8_t rgb[3], unsigned weight)
 {
-    uint8_t* p = data + static_cast<size_t>(height - 1 - y) * rowBytes + static_cast<size_t>(x) * 4;
+    uint8_t* p = mData + static_cast<size_t>(mHeight - 1 - y) * mRowBytes + static_cast<size_t>(x) * 4;
     if (weight >= 255) {
-        p[offset[0]] = rgb[0];
-        p[offset[1]] = rgb[1];
-        p[offset[2]] = rgb[2];
-        if (premultiplied)
-            p[offset[3]] = 255;
+        p[mOffset[0]] = rgb[0];
+        p[mOffset[1]] = rgb[1];
+        p[mOffset[2]] = rgb[2];
+        if (mPremultiplied)
+            p[mOffset[3]] = 255;
         return;
     }
     unsigned keep = 255 - weight;
     for (int c = 0; c < 3; ++c) {
-        uint8_t& d = p[offset[c]];
+        uint8_t& d = p[mOffset[c]];
         d = static_cast<uint8_t>((rgb[c] * weight + d * keep + 127) / 255);
     }
-    if (premultiplied) {
-        uint8_t& a = p[offset[3]];
+    if (mPremultiplied) {
+        uint8_t& a = p[mOffset[3]];
         a = static_cast<uint8_t>((255 * weight + a * keep + 127) / 255);
     }
 }
 
 void CGCompatContext::Read(int x, int y, uint8_t rgba[4]) const
 {
-    const uint8_t* p = data + static_cast<size_t>(height - 1 - y) * rowBytes + static_cast<size_t>(x) * 4;
-    unsigned a = premultiplied ? p[offset[3]] : 255;
+    const uint8_t* p = mData + static_cast<size_t>(mHeight - 1 - y) * mRowBytes + static_cast<size_t>(x) * 4;
+    unsigned a = mPremultiplied ? p[mOffset[3]] : 255;
     for (int c = 0; c < 3; ++c)
-        rgba[c] = static_cast<uint8_t>(a == 255 ? p[offset[c]] : a == 0 ? 0 : std::min(255u, (p[offset[c]] * 255 + a / 2) / a));
+        rgba[c] = static_cast<uint8_t>(a == 255 ? p[mOffset[c]] : a == 0 ? 0 : std::min(255u, (p[mOffset[c]] * 255 + a / 2) / a));
     rgba[3] = static_cast<uint8_t>(a);
 }
 
@@ -137,13 +137,13 @@ bool LayoutOf(CGBitmapInfo info, int offsets[4], bool& premultiplied)
 
 void DeviceBox(const CGCompatContext& ctx, CGRect rect, CGFloat& x0, CGFloat& y0, CGFloat& x1, CGFloat& y1)
 {
-    CGPoint a = CGPointApplyAffineTransform(rect.origin, ctx.state.ctm);
+    CGPoint a = CGPointApplyAffineTransform(rect.origin, ctx.mState.ctm);
     CGPoint b = CGPointApplyAffineTransform(
-        CGPointMake(rect.origin.x + rect.size.width, rect.origin.y + rect.size.height), ctx.state.ctm);
+        CGPointMake(rect.origin.x + rect.size.width, rect.origin.y + rect.size.height), ctx.mState.ctm);
     CGPoint c = CGPointApplyAffineTransform(CGPointMake(rect.origin.x + rect.size.width, rect.origin.y),
-                                            ctx.state.ctm);
+                                            ctx.mState.ctm);
     CGPoint d = CGPointApplyAffineTransform(CGPointMake(rect.origin.x, rect.origin.y + rect.size.height),
-                                            ctx.state.ctm);
+                                            ctx.mState.ctm);
     x0 = std::min({a.x, b.x, c.x, d.x});
     x1 = std::max({a.x, b.x, c.x, d.x});
     y0 = std::min({a.y, b.y, c.y, d.y});
@@ -195,52 +195,52 @@ CGContextRef CGBitmapContextCreate(void* data, size_t width, size_t height, size
 void* CGBitmapContextGetData(CGContextRef context)
 {
     CGCompatContext* c = compat::ContextOf(context);
-    return c == nullptr ? nullptr : c->data;
+    return c == nullptr ? nullptr : c->mData;
 }
 
 size_t CGBitmapContextGetWidth(CGContextRef context)
 {
     CGCompatContext* c = compat::ContextOf(context);
-    return c == nullptr ? 0 : static_cast<size_t>(c->width);
+    return c == nullptr ? 0 : static_cast<size_t>(c->mWidth);
 }
 
 size_t CGBitmapContextGetHeight(CGContextRef context)
 {
     CGCompatContext* c = compat::ContextOf(context);
-    return c == nullptr ? 0 : static_cast<size_t>(c->height);
+    return c == nullptr ? 0 : static_cast<size_t>(c->mHeight);
 }
 
 size_t CGBitmapContextGetBytesPerRow(CGContextRef context)
 {
     CGCompatContext* c = compat::ContextOf(context);
-    return c == nullptr ? 0 : c->rowBytes;
+    return c == nullptr ? 0 : c->mRowBytes;
 }
 
 CGBitmapInfo CGBitmapContextGetBitmapInfo(CGContextRef context)
 {
     CGCompatContext* c = compat::ContextOf(context);
-    return c == nullptr ? 0 : c->info;
+    return c == nullptr ? 0 : c->mInfo;
 }
 
 void CGContextSaveGState(CGContextRef context)
 {
     if (CGCompatContext* c = compat::ContextOf(context))
-        c->saved.push_back(c->state);
+        c->mSaved.push_back(c->mState);
 }
 
 void CGContextRestoreGState(CGContextRef context)
 {
     CGCompatContext* c = compat::ContextOf(context);
-    if (c == nullptr || c->saved.empty())
+    if (c == nullptr || c->mSaved.empty())
         return;
-    c->state = c->saved.back();
-    c->saved.pop_back();
+    c->mState = c->mSaved.back();
+    c->mSaved.pop_back();
 }
 
 void CGContextConcatCTM(CGContextRef context, CGAffineTransform transform)
 {
     if (CGCompatContext* c = compat::ContextOf(context))
-        c->state.ctm = CGAffineTransformConcat(transform, c->state.ctm);
+        c->mState.ctm = CGAffineTransformConcat(transform, c->mState.ctm);
 }
 
 void CGContextTranslateCTM(CGContextRef context, CGFloat tx, CGFloat ty)
@@ -256,7 +256,7 @@ void CGContextScaleCTM(CGContextRef context, CGFloat sx, CGFloat sy)
 CGAffineTransform CGContextGetCTM(CGContextRef context)
 {
     CGCompatContext* c = compat::ContextOf(context);
-    return c == nullptr ? CGAffineTransformIdentity : c->state.ctm;
+    return c == nullptr ? CGAffineTransformIdentity : c->mState.ctm;
 }
 
 void CGContextClipToRect(CGContextRef context, CGRect rect)
@@ -266,10 +266,10 @@ void CGContextClipToRect(CGContextRef context, CGRect rect)
         return;
     CGFloat x0, y0, x1, y1;
     DeviceBox(*c, rect, x0, y0, x1, y1);
-    c->state.clipX0 = std::max(c->state.clipX0, x0);
-    c->state.clipY0 = std::max(c->state.clipY0, y0);
-    c->state.clipX1 = std::min(c->state.clipX1, x1);
-    c->state.clipY1 = std::min(c->state.clipY1, y1);
+    c->mState.clipX0 = std::max(c->mState.clipX0, x0);
+    c->mState.clipY0 = std::max(c->mState.clipY0, y0);
+    c->mState.clipX1 = std::min(c->mState.clipX1, x1);
+    c->mState.clipY1 = std::min(c->mState.clipY1, y1);
 }
 
 CGRect CGContextGetClipBoundingBox(CGContextRef context)
@@ -277,7 +277,7 @@ CGRect CGContextGetClipBoundingBox(CGContextRef context)
     CGCompatContext* c = compat::ContextOf(context);
     if (c == nullptr)
         return CGRectMake(0, 0, 0, 0);
-    const CGCompatContext::State& s = c->state;
+    const CGCompatContext::State& s = c->mState;
     if (s.clipX1 <= s.clipX0 || s.clipY1 <= s.clipY0)
         return CGRectMake(0, 0, 0, 0);
     // Back to user space through the inverse of the CTM.
@@ -294,7 +294,7 @@ void CGContextSetRGBFillColor(CGContextRef context, CGFloat red, CGFloat green, 
     CGCompatContext* c = compat::ContextOf(context);
     if (c == nullptr)
         return;
-    CGCompatContext::SetComponents(c->state.fill, red, green, blue, alpha);
+    CGCompatContext::SetComponents(c->mState.fill, red, green, blue, alpha);
 }
 
 void CGContextSetFillColorWithColor(CGContextRef context, CGColorRef color)
@@ -312,32 +312,32 @@ void CGContextFillRect(CGContextRef context, CGRect rect)
     CGFloat x0, y0, x1, y1;
     DeviceBox(*c, rect, x0, y0, x1, y1);
     CGCompatContext::PixelBox box = c->ClipBox();
-    int px0 = std::max(box.x0, static_cast<int>(std::floor(compat::Bound(x0, -1, c->width + 1))));
-    int px1 = std::min(box.x1, static_cast<int>(std::ceil(compat::Bound(x1, -1, c->width + 1))));
-    int py0 = std::max(box.y0, static_cast<int>(std::floor(compat::Bound(y0, -1, c->height + 1))));
-    int py1 = std::min(box.y1, static_cast<int>(std::ceil(compat::Bound(y1, -1, c->height + 1))));
+    int px0 = std::max(box.x0, static_cast<int>(std::floor(compat::Bound(x0, -1, c->mWidth + 1))));
+    int px1 = std::min(box.x1, static_cast<int>(std::ceil(compat::Bound(x1, -1, c->mWidth + 1))));
+    int py0 = std::max(box.y0, static_cast<int>(std::floor(compat::Bound(y0, -1, c->mHeight + 1))));
+    int py1 = std::min(box.y1, static_cast<int>(std::ceil(compat::Bound(y1, -1, c->mHeight + 1))));
     uint8_t rgb[3];
-    CGCompatContext::Bytes(c->state.fill, rgb);
-    CGFloat alpha = c->state.fill[3];
+    CGCompatContext::Bytes(c->mState.fill, rgb);
+    CGFloat alpha = c->mState.fill[3];
     // Fast path: an opaque fill of whole pixels stores the colour.
     if (alpha == 1 && x0 == std::floor(x0) && x1 == std::floor(x1) && y0 == std::floor(y0) && y1 == std::floor(y1)) {
         for (int y = py0; y < py1; ++y) {
-            uint8_t* row = c->data + static_cast<size_t>(c->height - 1 - y) * c->rowBytes;
+            uint8_t* row = c->mData + static_cast<size_t>(c->mHeight - 1 - y) * c->mRowBytes;
             for (int x = px0; x < px1; ++x) {
                 uint8_t* p = row + static_cast<size_t>(x) * 4;
-                p[c->offset[0]] = rgb[0];
-                p[c->offset[1]] = rgb[1];
-                p[c->offset[2]] = rgb[2];
-                if (c->premultiplied)
-                    p[c->offset[3]] = 255;
+                p[c->mOffset[0]] = rgb[0];
+                p[c->mOffset[1]] = rgb[1];
+                p[c->mOffset[2]] = rgb[2];
+                if (c->mPremultiplied)
+                    p[c->mOffset[3]] = 255;
             }
         }
         return;
     }
     for (int y = py0; y < py1; ++y) {
-        CGFloat cy = c->state.antialias ? Overlap(y, y0, y1) : (y + 0.5 >= y0 && y + 0.5 < y1);
+        CGFloat cy = c->mState.antialias ? Overlap(y, y0, y1) : (y + 0.5 >= y0 && y + 0.5 < y1);
         for (int x = px0; x < px1; ++x) {
-            CGFloat cx = c->state.antialias ? Overlap(x, x0, x1) : (x + 0.5 >= x0 && x + 0.5 < x1);
+            CGFloat cx = c->mState.antialias ? Overlap(x, x0, x1) : (x + 0.5 >= x0 && x + 0.5 < x1);
             unsigned weight = static_cast<unsigned>(cx * cy * alpha * 255 + 0.5);
             if (weight != 0)
                 c->Blend(x, y, rgb, weight);
@@ -348,31 +348,31 @@ void CGContextFillRect(CGContextRef context, CGRect rect)
 void CGContextSetShouldAntialias(CGContextRef context, bool shouldAntialias)
 {
     if (CGCompatContext* c = compat::ContextOf(context))
-        c->state.antialias = shouldAntialias;
+        c->mState.antialias = shouldAntialias;
 }
 
 void CGContextSetTextMatrix(CGContextRef context, CGAffineTransform t)
 {
     if (CGCompatContext* c = compat::ContextOf(context))
-        c->textMatrix = t;
+        c->mTextMatrix = t;
 }
 
 CGAffineTransform CGContextGetTextMatrix(CGContextRef context)
 {
     CGCompatContext* c = compat::ContextOf(context);
-    return c == nullptr ? CGAffineTransformIdentity : c->textMatrix;
+    return c == nullptr ? CGAffineTransformIdentity : c->mTextMatrix;
 }
 
 void CGContextSetTextPosition(CGContextRef context, CGFloat x, CGFloat y)
 {
     if (CGCompatContext* c = compat::ContextOf(context))
-        c->textPosition = CGPointMake(x, y);
+        c->mTextPosition = CGPointMake(x, y);
 }
 
 CGPoint CGContextGetTextPosition(CGContextRef context)
 {
     CGCompatContext* c = compat::ContextOf(context);
-    return c == nullptr ? CGPointMake(0, 0) : c->textPosition;
+    return c == nullptr ? CGPointMake(0, 0) : c->mTextPosition;
 }
 
 } // extern "C"

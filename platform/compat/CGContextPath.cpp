@@ -13,12 +13,12 @@ constexpr CGFloat kQuarter = 0.5522847498307936;
 
 CGPoint Device(const CGCompatContext& c, CGFloat x, CGFloat y)
 {
-    return CGPointApplyAffineTransform(CGPointMake(x, y), c.state.ctm);
+    return CGPointApplyAffineTransform(CGPointMake(x, y), c.mState.ctm);
 }
 
 bool HasCurrentPoint(const CGCompatContext& c)
 {
-    return !c.path.empty() && !c.path.back().closed && !c.path.back().points.empty();
+    return !c.mPath.empty() && !c.mPath.back().closed && !c.mPath.back().points.empty();
 }
 
 } // namespace
@@ -28,7 +28,7 @@ extern "C" {
 void CGContextBeginPath(CGContextRef context)
 {
     if (CGCompatContext* c = compat::ContextOf(context))
-        c->path.clear();
+        c->mPath.clear();
 }
 
 void CGContextMoveToPoint(CGContextRef context, CGFloat x, CGFloat y)
@@ -36,9 +36,9 @@ void CGContextMoveToPoint(CGContextRef context, CGFloat x, CGFloat y)
     CGCompatContext* c = compat::ContextOf(context);
     if (c == nullptr)
         return;
-    if (!c->path.empty() && !c->path.back().closed && c->path.back().points.size() == 1)
-        c->path.pop_back(); // a lone move-to draws nothing
-    c->path.push_back({{Device(*c, x, y)}, false});
+    if (!c->mPath.empty() && !c->mPath.back().closed && c->mPath.back().points.size() == 1)
+        c->mPath.pop_back(); // a lone move-to draws nothing
+    c->mPath.push_back({{Device(*c, x, y)}, false});
 }
 
 void CGContextAddLineToPoint(CGContextRef context, CGFloat x, CGFloat y)
@@ -50,7 +50,7 @@ void CGContextAddLineToPoint(CGContextRef context, CGFloat x, CGFloat y)
         CGContextMoveToPoint(context, x, y);
         return;
     }
-    c->path.back().points.push_back(Device(*c, x, y));
+    c->mPath.back().points.push_back(Device(*c, x, y));
 }
 
 void CGContextAddCurveToPoint(CGContextRef context, CGFloat cp1x, CGFloat cp1y, CGFloat cp2x, CGFloat cp2y, CGFloat x,
@@ -61,7 +61,7 @@ void CGContextAddCurveToPoint(CGContextRef context, CGFloat cp1x, CGFloat cp1y, 
         return;
     if (!HasCurrentPoint(*c))
         CGContextMoveToPoint(context, cp1x, cp1y);
-    CGPoint p0 = c->path.back().points.back();
+    CGPoint p0 = c->mPath.back().points.back();
     CGPoint p1 = Device(*c, cp1x, cp1y);
     CGPoint p2 = Device(*c, cp2x, cp2y);
     CGPoint p3 = Device(*c, x, y);
@@ -69,7 +69,7 @@ void CGContextAddCurveToPoint(CGContextRef context, CGFloat cp1x, CGFloat cp1y, 
         CGFloat t = static_cast<CGFloat>(i) / kCurveSteps;
         CGFloat u = 1 - t;
         CGFloat a = u * u * u, b = 3 * u * u * t, d = 3 * u * t * t, e = t * t * t;
-        c->path.back().points.push_back(
+        c->mPath.back().points.push_back(
             CGPointMake(a * p0.x + b * p1.x + d * p2.x + e * p3.x, a * p0.y + b * p1.y + d * p2.y + e * p3.y));
     }
 }
@@ -78,7 +78,7 @@ void CGContextClosePath(CGContextRef context)
 {
     CGCompatContext* c = compat::ContextOf(context);
     if (c != nullptr && HasCurrentPoint(*c))
-        c->path.back().closed = true;
+        c->mPath.back().closed = true;
 }
 
 void CGContextAddRect(CGContextRef context, CGRect r)
@@ -109,13 +109,13 @@ void CGContextFillPath(CGContextRef context)
     if (c == nullptr)
         return;
     compat::PolygonRasterizer rasterizer;
-    for (const CGCompatContext::Subpath& s : c->path)
+    for (const CGCompatContext::Subpath& s : c->mPath)
         if (s.points.size() >= 3)
             rasterizer.AddPolygon(s.points);
     uint8_t rgb[3];
-    CGCompatContext::Bytes(c->state.fill, rgb);
-    rasterizer.Fill(*c, rgb, c->state.fill[3], c->state.antialias);
-    c->path.clear();
+    CGCompatContext::Bytes(c->mState.fill, rgb);
+    rasterizer.Fill(*c, rgb, c->mState.fill[3], c->mState.antialias);
+    c->mPath.clear();
 }
 
 void CGContextStrokePath(CGContextRef context)
@@ -123,10 +123,10 @@ void CGContextStrokePath(CGContextRef context)
     CGCompatContext* c = compat::ContextOf(context);
     if (c == nullptr)
         return;
-    const CGAffineTransform& m = c->state.ctm;
-    CGFloat width = c->state.lineWidth * std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
+    const CGAffineTransform& m = c->mState.ctm;
+    CGFloat width = c->mState.lineWidth * std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
     compat::PolygonRasterizer rasterizer;
-    for (const CGCompatContext::Subpath& s : c->path) {
+    for (const CGCompatContext::Subpath& s : c->mPath) {
         size_t n = s.points.size();
         for (size_t i = 0; i + 1 < n; ++i)
             rasterizer.AddStrokedSegment(s.points[i], s.points[i + 1], width);
@@ -134,21 +134,21 @@ void CGContextStrokePath(CGContextRef context)
             rasterizer.AddStrokedSegment(s.points[n - 1], s.points[0], width);
     }
     uint8_t rgb[3];
-    CGCompatContext::Bytes(c->state.stroke, rgb);
-    rasterizer.Fill(*c, rgb, c->state.stroke[3], c->state.antialias);
-    c->path.clear();
+    CGCompatContext::Bytes(c->mState.stroke, rgb);
+    rasterizer.Fill(*c, rgb, c->mState.stroke[3], c->mState.antialias);
+    c->mPath.clear();
 }
 
 void CGContextSetLineWidth(CGContextRef context, CGFloat width)
 {
     if (CGCompatContext* c = compat::ContextOf(context))
-        c->state.lineWidth = std::max<CGFloat>(0, width);
+        c->mState.lineWidth = std::max<CGFloat>(0, width);
 }
 
 void CGContextSetRGBStrokeColor(CGContextRef context, CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha)
 {
     if (CGCompatContext* c = compat::ContextOf(context))
-        CGCompatContext::SetComponents(c->state.stroke, red, green, blue, alpha);
+        CGCompatContext::SetComponents(c->mState.stroke, red, green, blue, alpha);
 }
 
 void CGContextSetStrokeColorWithColor(CGContextRef context, CGColorRef color)

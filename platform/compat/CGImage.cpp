@@ -9,15 +9,15 @@
 // Straight (not premultiplied) red, green, blue, alpha, rows top first.
 struct CGCompatImage : compat::CFObject {
     CGCompatImage(int width, int height)
-        : CFObject(compat::kTypeImage, false), width(width), height(height),
-          rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
+        : CFObject(compat::kTypeImage, false), mWidth(width), mHeight(height),
+          mRgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
     {
     }
-    const uint8_t* At(int x, int y) const { return rgba.data() + (static_cast<size_t>(y) * width + x) * 4; }
+    const uint8_t* At(int x, int y) const { return mRgba.data() + (static_cast<size_t>(y) * mWidth + x) * 4; }
 
-    const int width;
-    const int height;
-    std::vector<uint8_t> rgba;
+    const int mWidth;
+    const int mHeight;
+    std::vector<uint8_t> mRgba;
 };
 
 namespace {
@@ -32,16 +32,16 @@ const CGCompatImage* AsImage(CGImageRef image)
 void Sample(const CGCompatImage& image, CGFloat u, CGFloat v, bool nearest, uint8_t out[4])
 {
     if (nearest) {
-        int x = std::min(image.width - 1, std::max(0, static_cast<int>(std::floor(u))));
-        int y = std::min(image.height - 1, std::max(0, static_cast<int>(std::floor(v))));
+        int x = std::min(image.mWidth - 1, std::max(0, static_cast<int>(std::floor(u))));
+        int y = std::min(image.mHeight - 1, std::max(0, static_cast<int>(std::floor(v))));
         std::copy(image.At(x, y), image.At(x, y) + 4, out);
         return;
     }
     CGFloat fx = u - 0.5, fy = v - 0.5;
     int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
     CGFloat tx = fx - x0, ty = fy - y0;
-    auto clampX = [&](int x) { return std::min(image.width - 1, std::max(0, x)); };
-    auto clampY = [&](int y) { return std::min(image.height - 1, std::max(0, y)); };
+    auto clampX = [&](int x) { return std::min(image.mWidth - 1, std::max(0, x)); };
+    auto clampY = [&](int y) { return std::min(image.mHeight - 1, std::max(0, y)); };
     const uint8_t* a = image.At(clampX(x0), clampY(y0));
     const uint8_t* b = image.At(clampX(x0 + 1), clampY(y0));
     const uint8_t* c = image.At(clampX(x0), clampY(y0 + 1));
@@ -67,10 +67,10 @@ CGImageRef CGBitmapContextCreateImage(CGContextRef context)
     CGCompatContext* c = compat::ContextOf(context);
     if (c == nullptr)
         return nullptr;
-    CGCompatImage* image = new CGCompatImage(c->width, c->height);
-    for (int row = 0; row < c->height; ++row)
-        for (int x = 0; x < c->width; ++x)
-            c->Read(x, c->height - 1 - row, &image->rgba[(static_cast<size_t>(row) * c->width + x) * 4]);
+    CGCompatImage* image = new CGCompatImage(c->mWidth, c->mHeight);
+    for (int row = 0; row < c->mHeight; ++row)
+        for (int x = 0; x < c->mWidth; ++x)
+            c->Read(x, c->mHeight - 1 - row, &image->mRgba[(static_cast<size_t>(row) * c->mWidth + x) * 4]);
     return image;
 }
 
@@ -79,29 +79,29 @@ CGImageRef CGImageCreateWithImageInRect(CGImageRef image, CGRect rect)
     const CGCompatImage* i = AsImage(image);
     if (i == nullptr)
         return nullptr;
-    int x0 = std::max(0, static_cast<int>(std::floor(compat::Bound(rect.origin.x, -1, i->width))));
-    int y0 = std::max(0, static_cast<int>(std::floor(compat::Bound(rect.origin.y, -1, i->height))));
-    int x1 = std::min(i->width, static_cast<int>(std::ceil(compat::Bound(rect.origin.x + rect.size.width, -1, i->width))));
-    int y1 = std::min(i->height,
-                      static_cast<int>(std::ceil(compat::Bound(rect.origin.y + rect.size.height, -1, i->height))));
+    int x0 = std::max(0, static_cast<int>(std::floor(compat::Bound(rect.origin.x, -1, i->mWidth))));
+    int y0 = std::max(0, static_cast<int>(std::floor(compat::Bound(rect.origin.y, -1, i->mHeight))));
+    int x1 = std::min(i->mWidth, static_cast<int>(std::ceil(compat::Bound(rect.origin.x + rect.size.width, -1, i->mWidth))));
+    int y1 = std::min(i->mHeight,
+                      static_cast<int>(std::ceil(compat::Bound(rect.origin.y + rect.size.height, -1, i->mHeight))));
     if (x0 >= x1 || y0 >= y1)
         return nullptr;
     CGCompatImage* part = new CGCompatImage(x1 - x0, y1 - y0);
     for (int y = y0; y < y1; ++y)
-        std::copy(i->At(x0, y), i->At(x1 - 1, y) + 4, &part->rgba[static_cast<size_t>(y - y0) * part->width * 4]);
+        std::copy(i->At(x0, y), i->At(x1 - 1, y) + 4, &part->mRgba[static_cast<size_t>(y - y0) * part->mWidth * 4]);
     return part;
 }
 
 size_t CGImageGetWidth(CGImageRef image)
 {
     const CGCompatImage* i = AsImage(image);
-    return i == nullptr ? 0 : static_cast<size_t>(i->width);
+    return i == nullptr ? 0 : static_cast<size_t>(i->mWidth);
 }
 
 size_t CGImageGetHeight(CGImageRef image)
 {
     const CGCompatImage* i = AsImage(image);
-    return i == nullptr ? 0 : static_cast<size_t>(i->height);
+    return i == nullptr ? 0 : static_cast<size_t>(i->mHeight);
 }
 
 CGImageRef CGImageRetain(CGImageRef image)
@@ -118,7 +118,7 @@ void CGImageRelease(CGImageRef image)
 void CGContextSetInterpolationQuality(CGContextRef context, CGInterpolationQuality quality)
 {
     if (CGCompatContext* c = compat::ContextOf(context))
-        c->state.interpolation = quality;
+        c->mState.interpolation = quality;
 }
 
 void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image)
@@ -128,7 +128,7 @@ void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image)
     if (c == nullptr || i == nullptr || rect.size.width <= 0 || rect.size.height <= 0)
         return;
     // Device pixel centre -> user point (inverse CTM) -> image pixel.
-    const CGAffineTransform& m = c->state.ctm;
+    const CGAffineTransform& m = c->mState.ctm;
     if (m.a * m.d - m.b * m.c == 0)
         return;
     CGAffineTransform inverse = CGAffineTransformInvert(m);
@@ -144,11 +144,11 @@ void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image)
         by1 = std::max(by1, p.y);
     }
     CGCompatContext::PixelBox box = c->ClipBox();
-    int x0 = std::max(box.x0, static_cast<int>(std::floor(compat::Bound(bx0, -1, c->width + 1))));
-    int y0 = std::max(box.y0, static_cast<int>(std::floor(compat::Bound(by0, -1, c->height + 1))));
-    int x1 = std::min(box.x1, static_cast<int>(std::ceil(compat::Bound(bx1, -1, c->width + 1))));
-    int y1 = std::min(box.y1, static_cast<int>(std::ceil(compat::Bound(by1, -1, c->height + 1))));
-    bool nearest = c->state.interpolation == kCGInterpolationNone;
+    int x0 = std::max(box.x0, static_cast<int>(std::floor(compat::Bound(bx0, -1, c->mWidth + 1))));
+    int y0 = std::max(box.y0, static_cast<int>(std::floor(compat::Bound(by0, -1, c->mHeight + 1))));
+    int x1 = std::min(box.x1, static_cast<int>(std::ceil(compat::Bound(bx1, -1, c->mWidth + 1))));
+    int y1 = std::min(box.y1, static_cast<int>(std::ceil(compat::Bound(by1, -1, c->mHeight + 1))));
+    bool nearest = c->mState.interpolation == kCGInterpolationNone;
     for (int y = y0; y < y1; ++y) {
         for (int x = x0; x < x1; ++x) {
             CGPoint user = CGPointApplyAffineTransform(CGPointMake(x + 0.5, y + 0.5), inverse);
@@ -157,7 +157,7 @@ void CGContextDrawImage(CGContextRef context, CGRect rect, CGImageRef image)
             if (fu < 0 || fu >= 1 || fv < 0 || fv >= 1)
                 continue;
             uint8_t rgba[4];
-            Sample(*i, fu * i->width, fv * i->height, nearest, rgba);
+            Sample(*i, fu * i->mWidth, fv * i->mHeight, nearest, rgba);
             if (rgba[3] != 0)
                 c->Blend(x, y, rgba, rgba[3]);
         }

@@ -7,7 +7,7 @@
 
 struct CGCompatPath : compat::CFObject {
     CGCompatPath() : CFObject(compat::kTypePath, false) {}
-    std::vector<CGRect> rects; // device-independent, already transformed
+    std::vector<CGRect> mRects; // device-independent, already transformed
 };
 
 namespace {
@@ -49,16 +49,16 @@ void CGPathAddRect(CGMutablePathRef path, const CGAffineTransform* m, CGRect rec
     if (m != nullptr)
         for (CGPoint& c : corners)
             c = CGPointApplyAffineTransform(c, *m);
-    p->rects.push_back(Bounds(corners, 4));
+    p->mRects.push_back(Bounds(corners, 4));
 }
 
 CGRect CGPathGetBoundingBox(CGPathRef path)
 {
     const CGCompatPath* p = compat::Checked<CGCompatPath>(path, compat::kTypePath);
-    if (p == nullptr || p->rects.empty())
+    if (p == nullptr || p->mRects.empty())
         return CGRectMake(0, 0, 0, 0);
     std::vector<CGPoint> corners;
-    for (const CGRect& r : p->rects) {
+    for (const CGRect& r : p->mRects) {
         corners.push_back(r.origin);
         corners.push_back(CGPointMake(r.origin.x + r.size.width, r.origin.y + r.size.height));
     }

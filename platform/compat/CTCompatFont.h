@@ -11,8 +11,8 @@ struct CTCompatFont : compat::CFObject {
     // Font units to points at this size.
     CGFloat Scaled(int units) const;
 
-    const compat::FontFace* const face;
-    const CGFloat size;
+    const compat::FontFace* const mFace;
+    const CGFloat mSize;
 };
 
 namespace compat {

@@ -10,12 +10,12 @@ struct CTCompatLine : compat::CFObject {
     CTCompatLine(CTFontRef font, CGColorRef colour, CFRange range);
     ~CTCompatLine() override;
 
-    const CTCompatFont* const font; // retained
-    const CGColorRef colour;        // retained; null draws black
-    const CFRange range;
-    std::vector<CGGlyph> glyphs;
-    std::vector<CGFloat> offsets; // pen position of each glyph from the line's origin
-    CGFloat width = 0;
+    const CTCompatFont* const mFont; // retained
+    const CGColorRef mColour;        // retained; null draws black
+    const CFRange mRange;
+    std::vector<CGGlyph> mGlyphs;
+    std::vector<CGFloat> mOffsets; // pen position of each glyph from the line's origin
+    CGFloat mWidth = 0;
 };
 
 namespace compat {

@@ -5,26 +5,26 @@
 #include <cstdio>
 
 CTCompatFont::CTCompatFont(const compat::FontFace* face, CGFloat size)
-    : CFObject(compat::kTypeFont, false), face(face), size(size)
+    : CFObject(compat::kTypeFont, false), mFace(face), mSize(size)
 {
 }
 
 bool CTCompatFont::Equal(const CFObject& other) const
 {
     const CTCompatFont& o = static_cast<const CTCompatFont&>(other);
-    return face == o.face && size == o.size;
+    return mFace == o.mFace && mSize == o.mSize;
 }
 
 std::string CTCompatFont::Describe() const
 {
     char text[128];
-    std::snprintf(text, sizeof text, "<CTFont %s %g pt>", face->PostScriptName(), size);
+    std::snprintf(text, sizeof text, "<CTFont %s %g pt>", mFace->PostScriptName(), mSize);
     return text;
 }
 
 CGFloat CTCompatFont::Scaled(int units) const
 {
-    return units * size / face->UnitsPerEm();
+    return units * mSize / mFace->UnitsPerEm();
 }
 
 namespace compat {
@@ -64,43 +64,43 @@ CTFontRef CTFontCreateWithName(CFStringRef name, CGFloat size, const CGAffineTra
 CFStringRef CTFontCopyPostScriptName(CTFontRef font)
 {
     const CTCompatFont* f = compat::FontOf(font);
-    return f == nullptr ? nullptr : compat::MakeString(f->face->PostScriptName());
+    return f == nullptr ? nullptr : compat::MakeString(f->mFace->PostScriptName());
 }
 
 CFStringRef CTFontCopyFullName(CTFontRef font)
 {
     const CTCompatFont* f = compat::FontOf(font);
-    return f == nullptr ? nullptr : compat::MakeString(f->face->DisplayName());
+    return f == nullptr ? nullptr : compat::MakeString(f->mFace->DisplayName());
 }
 
 CGFloat CTFontGetSize(CTFontRef font)
 {
     const CTCompatFont* f = compat::FontOf(font);
-    return f == nullptr ? 0 : f->size;
+    return f == nullptr ? 0 : f->mSize;
 }
 
 CGFloat CTFontGetAscent(CTFontRef font)
 {
     const CTCompatFont* f = compat::FontOf(font);
-    return f == nullptr ? 0 : f->Scaled(f->face->Ascender());
+    return f == nullptr ? 0 : f->Scaled(f->mFace->Ascender());
 }
 
 CGFloat CTFontGetDescent(CTFontRef font)
 {
     const CTCompatFont* f = compat::FontOf(font);
-    return f == nullptr ? 0 : f->Scaled(f->face->Descender());
+    return f == nullptr ? 0 : f->Scaled(f->mFace->Descender());
 }
 
 CGFloat CTFontGetLeading(CTFontRef font)
 {
     const CTCompatFont* f = compat::FontOf(font);
-    return f == nullptr ? 0 : f->Scaled(f->face->LineGap());
+    return f == nullptr ? 0 : f->Scaled(f->mFace->LineGap());
 }
 
 unsigned CTFontGetUnitsPerEm(CTFontRef font)
 {
     const CTCompatFont* f = compat::FontOf(font);
-    return f == nullptr ? 0 : f->face->UnitsPerEm();
+    return f == nullptr ? 0 : f->mFace->UnitsPerEm();
 }
 
 bool CTFontGetGlyphsForCharacters(CTFontRef font, const UniChar* characters, CGGlyph* glyphs, CFIndex count)
@@ -112,7 +112,7 @@ bool CTFontGetGlyphsForCharacters(CTFontRef font, const UniChar* characters, CGG
     CFIndex i = 0;
     while (i < count) {
         CFIndex first = i;
-        CGGlyph g = f->face->GlyphOf(compat::NextCodePoint(characters, count, i));
+        CGGlyph g = f->mFace->GlyphOf(compat::NextCodePoint(characters, count, i));
         glyphs[first] = g;
         if (i - first == 2)
             glyphs[first + 1] = 0;
@@ -128,7 +128,7 @@ double CTFontGetAdvancesForGlyphs(CTFontRef font, int, const CGGlyph* glyphs, CG
         return 0;
     double total = 0;
     for (CFIndex i = 0; i < count; ++i) {
-        CGFloat a = f->Scaled(f->face->AdvanceOf(glyphs[i]));
+        CGFloat a = f->Scaled(f->mFace->AdvanceOf(glyphs[i]));
         if (advances != nullptr)
             advances[i] = CGSizeMake(a, 0);
         total += a;

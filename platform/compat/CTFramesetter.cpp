@@ -4,18 +4,18 @@
 
 struct CTCompatFramesetter : compat::CFObject {
     explicit CTCompatFramesetter(CFAttributedStringRef string)
-        : CFObject(compat::kTypeFramesetter, false), string(string)
+        : CFObject(compat::kTypeFramesetter, false), mString(string)
     {
         CFRetain(string);
     }
-    ~CTCompatFramesetter() override { compat::ReleaseIfAny(string); }
-    const CFAttributedStringRef string;
+    ~CTCompatFramesetter() override { compat::ReleaseIfAny(mString); }
+    const CFAttributedStringRef mString;
 };
 
 struct CTCompatFrame : compat::CFObject {
-    CTCompatFrame() : CFObject(compat::kTypeFrame, false), lines(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks)) {}
-    ~CTCompatFrame() override { compat::ReleaseIfAny(lines); }
-    const CFMutableArrayRef lines;
+    CTCompatFrame() : CFObject(compat::kTypeFrame, false), mLines(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks)) {}
+    ~CTCompatFrame() override { compat::ReleaseIfAny(mLines); }
+    const CFMutableArrayRef mLines;
 };
 
 namespace {
@@ -49,21 +49,21 @@ CTFramesetterRef CTFramesetterCreateWithAttributedString(CFAttributedStringRef a
 CTFrameRef CTFramesetterCreateFrame(CTFramesetterRef framesetter, CFRange stringRange, CGPathRef path, CFDictionaryRef)
 {
     const CTCompatFramesetter* f = compat::Checked<CTCompatFramesetter>(framesetter, compat::kTypeFramesetter);
-    CFIndex length = CFAttributedStringGetLength(f == nullptr ? nullptr : f->string);
+    CFIndex length = CFAttributedStringGetLength(f == nullptr ? nullptr : f->mString);
     if (f == nullptr || path == nullptr || stringRange.location < 0 || stringRange.length < 0 ||
         stringRange.location + stringRange.length > length)
         return nullptr;
     CFIndex end = stringRange.length == 0 ? length : stringRange.location + stringRange.length;
-    CFStringRef text = CFAttributedStringGetString(f->string);
+    CFStringRef text = CFAttributedStringGetString(f->mString);
     CTCompatFrame* frame = new CTCompatFrame;
     CFIndex start = stringRange.location;
     while (start < end) {
         CFIndex stop = start;
         while (stop < end && !IsSeparator(CFStringGetCharacterAtIndex(text, stop)))
             ++stop;
-        CTCompatLine* line = compat::CreateLine(f->string, CFRangeMake(start, stop - start));
+        CTCompatLine* line = compat::CreateLine(f->mString, CFRangeMake(start, stop - start));
         if (line != nullptr) {
-            CFArrayAppendValue(frame->lines, line);
+            CFArrayAppendValue(frame->mLines, line);
             CFRelease(line);
         }
         if (stop < end && CFStringGetCharacterAtIndex(text, stop) == '\r' && stop + 1 < end &&
@@ -77,7 +77,7 @@ CTFrameRef CTFramesetterCreateFrame(CTFramesetterRef framesetter, CFRange string
 CFArrayRef CTFrameGetLines(CTFrameRef frame)
 {
     const CTCompatFrame* f = compat::Checked<CTCompatFrame>(frame, compat::kTypeFrame);
-    return f == nullptr ? nullptr : f->lines;
+    return f == nullptr ? nullptr : f->mLines;
 }
 
 } // extern "C"

@@ -13,7 +13,7 @@ const CFStringRef kCTForegroundColorAttributeName = CFSTR("NSColor");
 }
 
 CTCompatLine::CTCompatLine(CTFontRef font, CGColorRef colour, CFRange range)
-    : CFObject(compat::kTypeLine, false), font(compat::FontOf(font)), colour(colour), range(range)
+    : CFObject(compat::kTypeLine, false), mFont(compat::FontOf(font)), mColour(colour), mRange(range)
 {
     CFRetain(font);
     CFRetain(colour);
@@ -21,8 +21,8 @@ CTCompatLine::CTCompatLine(CTFontRef font, CGColorRef colour, CFRange range)
 
 CTCompatLine::~CTCompatLine()
 {
-    compat::ReleaseIfAny(font);
-    compat::ReleaseIfAny(colour);
+    compat::ReleaseIfAny(mFont);
+    compat::ReleaseIfAny(mColour);
 }
 
 namespace compat {
@@ -47,10 +47,10 @@ CTCompatLine* CreateLine(CFAttributedStringRef string, CFRange range)
     CFStringGetCharacters(CFAttributedStringGetString(string), range, units.data());
     CFIndex i = 0;
     while (i < range.length) {
-        CGGlyph g = line->font->face->GlyphOf(NextCodePoint(units.data(), range.length, i));
-        line->glyphs.push_back(g);
-        line->offsets.push_back(line->width);
-        line->width += line->font->Scaled(line->font->face->AdvanceOf(g));
+        CGGlyph g = line->mFont->mFace->GlyphOf(NextCodePoint(units.data(), range.length, i));
+        line->mGlyphs.push_back(g);
+        line->mOffsets.push_back(line->mWidth);
+        line->mWidth += line->mFont->Scaled(line->mFont->mFace->AdvanceOf(g));
     }
     return line;
 }
@@ -92,24 +92,24 @@ double CTLineGetTypographicBounds(CTLineRef line, CGFloat* ascent, CGFloat* desc
     if (l == nullptr)
         return 0;
     if (ascent != nullptr)
-        *ascent = l->font->Scaled(l->font->face->Ascender());
+        *ascent = l->mFont->Scaled(l->mFont->mFace->Ascender());
     if (descent != nullptr)
-        *descent = l->font->Scaled(l->font->face->Descender());
+        *descent = l->mFont->Scaled(l->mFont->mFace->Descender());
     if (leading != nullptr)
-        *leading = l->font->Scaled(l->font->face->LineGap());
-    return l->width;
+        *leading = l->mFont->Scaled(l->mFont->mFace->LineGap());
+    return l->mWidth;
 }
 
 CFIndex CTLineGetGlyphCount(CTLineRef line)
 {
     const CTCompatLine* l = AsLine(line);
-    return l == nullptr ? 0 : static_cast<CFIndex>(l->glyphs.size());
+    return l == nullptr ? 0 : static_cast<CFIndex>(l->mGlyphs.size());
 }
 
 CFRange CTLineGetStringRange(CTLineRef line)
 {
     const CTCompatLine* l = AsLine(line);
-    return l == nullptr ? CFRangeMake(0, 0) : l->range;
+    return l == nullptr ? CFRangeMake(0, 0) : l->mRange;
 }
 
 void CTLineDraw(CTLineRef line, CGContextRef context)
@@ -118,28 +118,28 @@ void CTLineDraw(CTLineRef line, CGContextRef context)
     CGCompatContext* c = compat::ContextOf(context);
     if (l == nullptr || c == nullptr)
         return;
-    const CGAffineTransform& text = c->textMatrix;
-    const CGAffineTransform& ctm = c->state.ctm;
+    const CGAffineTransform& text = c->mTextMatrix;
+    const CGAffineTransform& ctm = c->mState.ctm;
     CGAffineTransform glyphToDevice = CGAffineTransformConcat(CGAffineTransformMake(text.a, text.b, text.c, text.d, 0, 0), ctm);
     std::vector<CGPoint> origins;
-    origins.reserve(l->glyphs.size());
-    for (CGFloat offset : l->offsets) {
+    origins.reserve(l->mGlyphs.size());
+    for (CGFloat offset : l->mOffsets) {
         CGPoint v = Apply(text, offset, 0);
         origins.push_back(CGPointApplyAffineTransform(
-            CGPointMake(c->textPosition.x + v.x, c->textPosition.y + v.y), ctm));
+            CGPointMake(c->mTextPosition.x + v.x, c->mTextPosition.y + v.y), ctm));
     }
-    const CGFloat* rgba = l->colour != nullptr ? CGColorGetComponents(l->colour) : nullptr;
+    const CGFloat* rgba = l->mColour != nullptr ? CGColorGetComponents(l->mColour) : nullptr;
     uint8_t rgb[3] = {0, 0, 0};
     unsigned alpha = 255;
     if (rgba != nullptr) {
         CGCompatContext::Bytes(rgba, rgb);
         alpha = static_cast<unsigned>(std::lround(rgba[3] * 255));
     }
-    l->font->face->Draw(*c, l->glyphs.data(), origins.data(), origins.size(), l->font->size, glyphToDevice, rgb,
-                        alpha, c->state.antialias);
-    CGPoint advance = Apply(text, l->width, 0);
-    c->textPosition.x += advance.x;
-    c->textPosition.y += advance.y;
+    l->mFont->mFace->Draw(*c, l->mGlyphs.data(), origins.data(), origins.size(), l->mFont->mSize, glyphToDevice, rgb,
+                        alpha, c->mState.antialias);
+    CGPoint advance = Apply(text, l->mWidth, 0);
+    c->mTextPosition.x += advance.x;
+    c->mTextPosition.y += advance.y;
 }
 
 } // extern "C"

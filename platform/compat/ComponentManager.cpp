@@ -31,9 +31,9 @@ namespace {
 
 // Live components and instances; a pointer is trusted only while listed.
 struct Registry {
-    std::mutex mutex;
-    std::vector<ComponentRecord*> components;
-    std::vector<ComponentInstanceRecord*> instances;
+    std::mutex mMutex;
+    std::vector<ComponentRecord*> mComponents;
+    std::vector<ComponentInstanceRecord*> mInstances;
 
     template <class T> static bool Contains(const std::vector<T*>& list, const void* p) {
         return std::find(list.begin(), list.end(), p) != list.end();
@@ -63,25 +63,25 @@ bool FourCharCode(CFTypeRef value, OSType* code) {
 
 void SetComponentInstanceStorage(ComponentInstance instance, void* storage) {
     Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> lock(registry.mutex);
-    if (Registry::Contains(registry.instances, instance)) instance->storage = storage;
+    std::lock_guard<std::mutex> lock(registry.mMutex);
+    if (Registry::Contains(registry.mInstances, instance)) instance->storage = storage;
 }
 
 void* GetComponentInstanceStorage(ComponentInstance instance) {
     Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> lock(registry.mutex);
-    return Registry::Contains(registry.instances, instance) ? instance->storage : nullptr;
+    std::lock_guard<std::mutex> lock(registry.mMutex);
+    return Registry::Contains(registry.mInstances, instance) ? instance->storage : nullptr;
 }
 
 OSErr GetComponentInfo(Component component, ComponentDescription* description, Handle, Handle,
                        Handle) {
     Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> lock(registry.mutex);
+    std::lock_guard<std::mutex> lock(registry.mMutex);
     const void* p = component;
     const ComponentRecord* record = nullptr;
-    if (Registry::Contains(registry.components, p))
+    if (Registry::Contains(registry.mComponents, p))
         record = component;
-    else if (Registry::Contains(registry.instances, p))
+    else if (Registry::Contains(registry.mInstances, p))
         record = reinterpret_cast<const ComponentInstanceRecord*>(p)->component;
     if (!record) return invalidComponentID;
     if (description) *description = record->description;
@@ -90,8 +90,8 @@ OSErr GetComponentInfo(Component component, ComponentDescription* description, H
 
 SInt32 GetComponentVersion(ComponentInstance instance) {
     Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> lock(registry.mutex);
-    if (!Registry::Contains(registry.instances, instance)) return badComponentInstance;
+    std::lock_guard<std::mutex> lock(registry.mMutex);
+    if (!Registry::Contains(registry.mInstances, instance)) return badComponentInstance;
     return instance->component->version;
 }
 
@@ -102,8 +102,8 @@ Component RegisterComponentEntry(ComponentRoutine entry, const ComponentDescript
         new (std::nothrow) ComponentRecord{entry, *description, name ? name : "", version};
     if (!record) return nullptr;
     Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> lock(registry.mutex);
-    registry.components.push_back(record);
+    std::lock_guard<std::mutex> lock(registry.mMutex);
+    registry.mComponents.push_back(record);
     return record;
 }
 
@@ -134,10 +134,10 @@ Component RegisterComponentFromBundle(CFBundleRef bundle, ComponentRoutine entry
 
 void UnregisterComponent(Component component) {
     Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> lock(registry.mutex);
-    auto it = std::find(registry.components.begin(), registry.components.end(), component);
-    if (it == registry.components.end()) return;
-    registry.components.erase(it);
+    std::lock_guard<std::mutex> lock(registry.mMutex);
+    auto it = std::find(registry.mComponents.begin(), registry.mComponents.end(), component);
+    if (it == registry.mComponents.end()) return;
+    registry.mComponents.erase(it);
     delete component;
 }
 
@@ -147,18 +147,18 @@ OSErr OpenAComponent(Component component, ComponentInstance* instance) {
     Registry& registry = TheRegistry();
     ComponentInstanceRecord* record = nullptr;
     {
-        std::lock_guard<std::mutex> lock(registry.mutex);
-        if (!Registry::Contains(registry.components, component)) return invalidComponentID;
+        std::lock_guard<std::mutex> lock(registry.mMutex);
+        if (!Registry::Contains(registry.mComponents, component)) return invalidComponentID;
         record = new (std::nothrow) ComponentInstanceRecord{component, nullptr};
         if (!record) return paramErr;
-        registry.instances.push_back(record);
+        registry.mInstances.push_back(record);
     }
     const long self = ComponentSlot(record);
     const ComponentResult status = CallComponent(record, kComponentOpenSelect, 1, &self);
     if (status != noErr) {
-        std::lock_guard<std::mutex> lock(registry.mutex);
-        registry.instances.erase(
-            std::find(registry.instances.begin(), registry.instances.end(), record));
+        std::lock_guard<std::mutex> lock(registry.mMutex);
+        registry.mInstances.erase(
+            std::find(registry.mInstances.begin(), registry.mInstances.end(), record));
         delete record;
         return static_cast<OSErr>(status);
     }
@@ -171,10 +171,10 @@ OSErr CloseComponent(ComponentInstance instance) {
     const ComponentResult status = CallComponent(instance, kComponentCloseSelect, 1, &self);
     if (status == badComponentInstance) return static_cast<OSErr>(status);
     Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> lock(registry.mutex);
-    auto it = std::find(registry.instances.begin(), registry.instances.end(), instance);
-    if (it != registry.instances.end()) {
-        registry.instances.erase(it);
+    std::lock_guard<std::mutex> lock(registry.mMutex);
+    auto it = std::find(registry.mInstances.begin(), registry.mInstances.end(), instance);
+    if (it != registry.mInstances.end()) {
+        registry.mInstances.erase(it);
         delete instance;
     }
     return static_cast<OSErr>(status);
@@ -187,8 +187,8 @@ ComponentResult CallComponent(ComponentInstance instance, SInt16 what, int count
     void* storage = nullptr;
     {
         Registry& registry = TheRegistry();
-        std::lock_guard<std::mutex> lock(registry.mutex);
-        if (!Registry::Contains(registry.instances, instance)) return badComponentInstance;
+        std::lock_guard<std::mutex> lock(registry.mMutex);
+        if (!Registry::Contains(registry.mInstances, instance)) return badComponentInstance;
         entry = instance->component->entry;
         storage = instance->storage;
     }

@@ -62,7 +62,7 @@ const FontFace* FontFace::Find(const std::string& name)
     size_t count;
     FontFace* faces = Faces(count);
     for (size_t i = 0; i < count; ++i) {
-        if (name == faces[i].display_ || name == faces[i].postScript_)
+        if (name == faces[i].mDisplay || name == faces[i].mPostScript)
             return faces[i].Load() ? &faces[i] : nullptr;
     }
     return nullptr;
@@ -75,14 +75,14 @@ const FontFace* FontFace::Label()
 
 bool FontFace::Load() const
 {
-    std::call_once(loadOnce_, [this] {
+    std::call_once(mLoadOnce, [this] {
         FT_Library library = Library();
         if (library == nullptr)
             return;
         FT_Face face = nullptr;
         {
             std::lock_guard<std::mutex> lock(LibraryMutex());
-            if (FT_New_Face(library, path_, 0, &face) != 0)
+            if (FT_New_Face(library, mPath, 0, &face) != 0)
                 return;
         }
         if (!FT_IS_SCALABLE(face) || face->units_per_EM == 0) {
@@ -90,29 +90,29 @@ bool FontFace::Load() const
             FT_Done_Face(face);
             return;
         }
-        unitsPerEm_ = face->units_per_EM;
+        mUnitsPerEm = face->units_per_EM;
         const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
         if (os2 != nullptr && os2->version != 0xFFFF) {
-            ascender_ = os2->sTypoAscender;
-            descender_ = -os2->sTypoDescender;
-            lineGap_ = os2->sTypoLineGap;
+            mAscender = os2->sTypoAscender;
+            mDescender = -os2->sTypoDescender;
+            mLineGap = os2->sTypoLineGap;
         } else {
-            ascender_ = face->ascender;
-            descender_ = -face->descender;
-            lineGap_ = face->height - face->ascender + face->descender;
+            mAscender = face->ascender;
+            mDescender = -face->descender;
+            mLineGap = face->height - face->ascender + face->descender;
         }
-        if (lineGap_ < 0)
-            lineGap_ = 0;
+        if (mLineGap < 0)
+            mLineGap = 0;
         for (uint32_t code = 0; code < 128; ++code)
-            ascii_[code] = static_cast<CGGlyph>(FT_Get_Char_Index(face, code));
+            mAscii[code] = static_cast<CGGlyph>(FT_Get_Char_Index(face, code));
         std::vector<FT_Fixed> advances(static_cast<size_t>(face->num_glyphs));
         if (!advances.empty() &&
             FT_Get_Advances(face, 0, static_cast<FT_UInt>(advances.size()), FT_LOAD_NO_SCALE, advances.data()) == 0)
-            advances_.assign(advances.begin(), advances.end());
+            mAdvances.assign(advances.begin(), advances.end());
         FindEmboldening(face);
-        face_ = face;
+        mFace = face;
     });
-    return face_ != nullptr;
+    return mFace != nullptr;
 }
 
 namespace {
@@ -133,62 +133,62 @@ bool OutlineBox(FT_Face face, uint32_t code, FT_BBox& box)
 
 void FontFace::FindEmboldening(FT_Face face) const
 {
-    const FontFace* regular = regular_ != nullptr ? Find(regular_) : nullptr;
-    if (regular == nullptr || regular == this || regular->unitsPerEm_ != unitsPerEm_)
+    const FontFace* regular = mRegular != nullptr ? Find(mRegular) : nullptr;
+    if (regular == nullptr || regular == this || regular->mUnitsPerEm != mUnitsPerEm)
         return;
     // A real bold design has other outlines for these; a file that repeats
     // the regular ones (same boxes) needs emboldening.
-    std::lock_guard<std::mutex> lock(regular->mutex_);
+    std::lock_guard<std::mutex> lock(regular->mMutex);
     for (uint32_t code : {'l', 'H', 'o', 'S', '/'}) {
         FT_BBox mine, theirs;
-        if (!OutlineBox(face, code, mine) || !OutlineBox(regular->face_, code, theirs) ||
+        if (!OutlineBox(face, code, mine) || !OutlineBox(regular->mFace, code, theirs) ||
             std::memcmp(&mine, &theirs, sizeof mine) != 0)
             return;
     }
     // A one-stem letter's advance grows by as much as the bold design's
     // stem is wider, its bearings staying: that is the strength.
-    int strength = AdvanceOf(ascii_['l']) - regular->AdvanceOf(regular->ascii_['l']);
-    if (strength <= 0 || strength > static_cast<int>(unitsPerEm_) / 4)
+    int strength = AdvanceOf(mAscii['l']) - regular->AdvanceOf(regular->mAscii['l']);
+    if (strength <= 0 || strength > static_cast<int>(mUnitsPerEm) / 4)
         return;
-    embolden_ = strength;
+    mEmbolden = strength;
     // The two files number their glyphs differently: a character's glyph
     // in each gives the advance gained. The bold glyph keeps the regular
     // bearings: its ink, emboldened, is stretched across to fill the gain
     // (a stem's gain is the strength itself, a slash's far more). A glyph
     // no character maps to is only emboldened.
-    emboldenStretch_.assign(advances_.size(), 1.0f);
+    mEmboldenStretch.assign(mAdvances.size(), 1.0f);
     FT_UInt glyph = 0;
     for (FT_ULong code = FT_Get_First_Char(face, &glyph); glyph != 0; code = FT_Get_Next_Char(face, code, &glyph)) {
-        FT_UInt theirs = FT_Get_Char_Index(regular->face_, code);
+        FT_UInt theirs = FT_Get_Char_Index(regular->mFace, code);
         FT_BBox box;
-        if (glyph >= advances_.size() || theirs == 0 || FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE) != 0 ||
+        if (glyph >= mAdvances.size() || theirs == 0 || FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE) != 0 ||
             face->glyph->format != FT_GLYPH_FORMAT_OUTLINE || face->glyph->outline.n_points == 0)
             continue;
         FT_Outline_Get_CBox(&face->glyph->outline, &box);
         const double ink = static_cast<double>(box.xMax - box.xMin);
-        const double gain = advances_[glyph] - regular->AdvanceOf(static_cast<CGGlyph>(theirs));
+        const double gain = mAdvances[glyph] - regular->AdvanceOf(static_cast<CGGlyph>(theirs));
         if (ink > 0)
-            emboldenStretch_[glyph] = static_cast<float>(std::min(1.6, std::max(0.8, (ink + gain) / (ink + strength))));
+            mEmboldenStretch[glyph] = static_cast<float>(std::min(1.6, std::max(0.8, (ink + gain) / (ink + strength))));
     }
 }
 
 float FontFace::EmboldenStretchOf(CGGlyph glyph) const
 {
-    return glyph < emboldenStretch_.size() ? emboldenStretch_[glyph] : 1.0f;
+    return glyph < mEmboldenStretch.size() ? mEmboldenStretch[glyph] : 1.0f;
 }
 
 CGGlyph FontFace::GlyphOf(uint32_t code) const
 {
     if (code < 128)
-        return ascii_[code];
-    std::lock_guard<std::mutex> lock(mutex_);
-    FT_UInt glyph = FT_Get_Char_Index(face_, code);
+        return mAscii[code];
+    std::lock_guard<std::mutex> lock(mMutex);
+    FT_UInt glyph = FT_Get_Char_Index(mFace, code);
     return glyph > 0xFFFF ? 0 : static_cast<CGGlyph>(glyph);
 }
 
 int FontFace::AdvanceOf(CGGlyph glyph) const
 {
-    return glyph < advances_.size() ? advances_[glyph] : 0;
+    return glyph < mAdvances.size() ? mAdvances[glyph] : 0;
 }
 
 void FontFace::Draw(CGCompatContext& context, const CGGlyph* glyphs, const CGPoint* origins, size_t count,
@@ -206,11 +206,11 @@ void FontFace::Draw(CGCompatContext& context, const CGGlyph* glyphs, const CGPoi
     matrix.yy = ToFixed(transform.d);
     bool identity = matrix.xx == 0x10000 && matrix.yy == 0x10000 && matrix.xy == 0 && matrix.yx == 0;
 
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (FT_Set_Char_Size(face_, 0, static_cast<FT_F26Dot6>(std::lround(size * 64)), 72, 72) != 0)
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (FT_Set_Char_Size(mFace, 0, static_cast<FT_F26Dot6>(std::lround(size * 64)), 72, 72) != 0)
         return;
     // Font units to 26.6 pixels at this size.
-    const CGFloat unitScale = size * 64 / unitsPerEm_;
+    const CGFloat unitScale = size * 64 / mUnitsPerEm;
     FT_Int32 loadFlags = FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | (antialias ? 0 : FT_LOAD_TARGET_MONO);
     for (size_t i = 0; i < count; ++i) {
         // Pixel positions are taken in 64 bits from origins within this bound;
@@ -218,16 +218,16 @@ void FontFace::Draw(CGCompatContext& context, const CGGlyph* glyphs, const CGPoi
         constexpr CGFloat kFarthest = 1e15;
         if (!(std::fabs(origins[i].x) < kFarthest && std::fabs(origins[i].y) < kFarthest))
             continue;
-        if (FT_Load_Glyph(face_, glyphs[i], loadFlags) != 0)
+        if (FT_Load_Glyph(mFace, glyphs[i], loadFlags) != 0)
             continue;
-        FT_GlyphSlot slot = face_->glyph;
+        FT_GlyphSlot slot = mFace->glyph;
         if (slot->format != FT_GLYPH_FORMAT_OUTLINE)
             continue;
-        if (embolden_ > 0) {
+        if (mEmbolden > 0) {
             // Strokes grow by the strength across and half of it upwards
             // (FreeType keeps the left edge and the baseline); then the ink
             // is stretched from its left edge.
-            FT_Pos across = static_cast<FT_Pos>(std::lround(embolden_ * unitScale));
+            FT_Pos across = static_cast<FT_Pos>(std::lround(mEmbolden * unitScale));
             FT_Outline_EmboldenXY(&slot->outline, across, across / 2);
             const float stretch = EmboldenStretchOf(glyphs[i]);
             if (stretch != 1.0f) {

@@ -29,14 +29,14 @@ public:
     // [any thread] The system label face (DejaVu Sans); null when its file is missing.
     static const FontFace* Label();
 
-    const char* DisplayName() const { return display_; }
-    const char* PostScriptName() const { return postScript_; }
-    unsigned UnitsPerEm() const { return unitsPerEm_; }
+    const char* DisplayName() const { return mDisplay; }
+    const char* PostScriptName() const { return mPostScript; }
+    unsigned UnitsPerEm() const { return mUnitsPerEm; }
     // Table figures in font units: ascender and descender above and below
     // the baseline (both positive), line gap.
-    int Ascender() const { return ascender_; }
-    int Descender() const { return descender_; }
-    int LineGap() const { return lineGap_; }
+    int Ascender() const { return mAscender; }
+    int Descender() const { return mDescender; }
+    int LineGap() const { return mLineGap; }
 
     // Glyph of a Unicode code point, 0 when the face has none.
     CGGlyph GlyphOf(uint32_t code) const;
@@ -53,7 +53,7 @@ public:
     // regular: the display name of the face whose outlines a bold file may
     // repeat (null: none).
     FontFace(const char* display, const char* postScript, const char* path, const char* regular = nullptr)
-        : display_(display), postScript_(postScript), path_(path), regular_(regular)
+        : mDisplay(display), mPostScript(postScript), mPath(path), mRegular(regular)
     {
     }
     FontFace(const FontFace&) = delete;
@@ -62,32 +62,32 @@ public:
 private:
     bool Load() const;
     // Sets up the emboldening when this file's outlines are the regular
-    // face's; at load, face_ not yet published.
+    // face's; at load, mFace not yet published.
     void FindEmboldening(FT_Face face) const;
     float EmboldenStretchOf(CGGlyph glyph) const;
 
-    const char* display_;
-    const char* postScript_;
-    const char* path_;
-    const char* regular_;
-    mutable std::once_flag loadOnce_;
-    mutable std::mutex mutex_;
-    mutable FT_Face face_ = nullptr;
-    mutable unsigned unitsPerEm_ = 0;
-    mutable int ascender_ = 0;
-    mutable int descender_ = 0;
-    mutable int lineGap_ = 0;
+    const char* mDisplay;
+    const char* mPostScript;
+    const char* mPath;
+    const char* mRegular;
+    mutable std::once_flag mLoadOnce;
+    mutable std::mutex mMutex;
+    mutable FT_Face mFace = nullptr;
+    mutable unsigned mUnitsPerEm = 0;
+    mutable int mAscender = 0;
+    mutable int mDescender = 0;
+    mutable int mLineGap = 0;
     // Read at load, then only read (no lock needed): the glyphs of ASCII
     // and the advance of every glyph.
-    mutable CGGlyph ascii_[128] = {};
-    mutable std::vector<int> advances_;
+    mutable CGGlyph mAscii[128] = {};
+    mutable std::vector<int> mAdvances;
     // Set at load with the rest. Synthetic emboldening: how much wider
     // every stroke is drawn, in font units (0: the outlines are drawn as
     // they are), and per glyph the factor by which the emboldened ink is
     // widened from its left edge so that it keeps the regular bearings
     // within the bold advance.
-    mutable int embolden_ = 0;
-    mutable std::vector<float> emboldenStretch_;
+    mutable int mEmbolden = 0;
+    mutable std::vector<float> mEmboldenStretch;
 };
 
 } // namespace compat

@@ -13,9 +13,9 @@ void PolygonRasterizer::AddPolygon(const std::vector<CGPoint>& points)
         if (a.y == b.y)
             continue;
         if (a.y < b.y)
-            edges_.push_back({a.x, a.y, b.x, b.y, 1});
+            mEdges.push_back({a.x, a.y, b.x, b.y, 1});
         else
-            edges_.push_back({b.x, b.y, a.x, a.y, -1});
+            mEdges.push_back({b.x, b.y, a.x, a.y, -1});
     }
 }
 
@@ -43,7 +43,7 @@ void PolygonRasterizer::Sample(CGFloat y, CGFloat weight, bool exact, std::vecto
         int winding;
     };
     std::vector<Crossing> crossings;
-    for (const Edge& e : edges_) {
+    for (const Edge& e : mEdges) {
         if (y < e.y0 || y >= e.y1)
             continue;
         crossings.push_back({e.x0 + (y - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), e.winding});
@@ -76,12 +76,12 @@ void PolygonRasterizer::Sample(CGFloat y, CGFloat weight, bool exact, std::vecto
 
 void PolygonRasterizer::Fill(CGCompatContext& context, const uint8_t rgb[3], CGFloat alpha, bool antialias) const
 {
-    if (edges_.empty() || alpha <= 0)
+    if (mEdges.empty() || alpha <= 0)
         return;
     CGCompatContext::PixelBox clip = context.ClipBox();
-    CGFloat top = edges_[0].y1;
-    CGFloat bottom = edges_[0].y0;
-    for (const Edge& e : edges_) {
+    CGFloat top = mEdges[0].y1;
+    CGFloat bottom = mEdges[0].y0;
+    for (const Edge& e : mEdges) {
         top = std::max(top, e.y1);
         bottom = std::min(bottom, e.y0);
     }
@@ -89,7 +89,7 @@ void PolygonRasterizer::Fill(CGCompatContext& context, const uint8_t rgb[3], CGF
     // far beyond the int range.
     int y0 = static_cast<int>(Bound(std::floor(bottom), clip.y0, clip.y1));
     int y1 = static_cast<int>(Bound(std::ceil(top), clip.y0, clip.y1));
-    std::vector<CGFloat> cover(static_cast<size_t>(context.width));
+    std::vector<CGFloat> cover(static_cast<size_t>(context.mWidth));
     for (int y = y0; y < y1; ++y) {
         std::fill(cover.begin(), cover.end(), 0);
         if (antialias) {

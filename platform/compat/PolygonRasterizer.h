@@ -26,7 +26,7 @@ private:
     // Adds the coverage of the sample line at y to cover[0..width), scaled by weight.
     void Sample(CGFloat y, CGFloat weight, bool exact, std::vector<CGFloat>& cover) const;
 
-    std::vector<Edge> edges_;
+    std::vector<Edge> mEdges;
 };
 
 } // namespace compat

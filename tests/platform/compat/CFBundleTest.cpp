@@ -26,24 +26,24 @@ protected:
     void SetUp() override {
         char folder[] = "/tmp/cfbundleXXXXXX";
         ASSERT_NE(mkdtemp(folder), nullptr);
-        root = folder;
-        bundle = root + "/Test.component";
-        ASSERT_EQ(mkdir(bundle.c_str(), 0700), 0);
-        ASSERT_EQ(mkdir((bundle + "/Resources").c_str(), 0700), 0);
+        mRoot = folder;
+        mBundle = mRoot + "/Test.component";
+        ASSERT_EQ(mkdir(mBundle.c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((mBundle + "/Resources").c_str(), 0700), 0);
     }
     void TearDown() override {
-        for (const std::string& file : written) std::remove(file.c_str());
-        rmdir((bundle + "/Resources").c_str());
-        rmdir(bundle.c_str());
-        rmdir(root.c_str());
+        for (const std::string& file : mWritten) std::remove(file.c_str());
+        rmdir((mBundle + "/Resources").c_str());
+        rmdir(mBundle.c_str());
+        rmdir(mRoot.c_str());
     }
     void Write(const std::string& name, const std::string& text) {
-        const std::string path = bundle + "/Resources/" + name;
+        const std::string path = mBundle + "/Resources/" + name;
         FILE* file = std::fopen(path.c_str(), "w");
         ASSERT_NE(file, nullptr);
         std::fputs(text.c_str(), file);
         std::fclose(file);
-        written.push_back(path);
+        mWritten.push_back(path);
     }
     CFBundleRef Open(const std::string& folder) {
         CFStringRef path =
@@ -55,8 +55,8 @@ protected:
         return opened;
     }
 
-    std::string root, bundle;
-    std::vector<std::string> written;
+    std::string mRoot, mBundle;
+    std::vector<std::string> mWritten;
 };
 
 TEST_F(BundleFolder, InfoDictionaryResourcesAndComponentIdentity) {
@@ -75,9 +75,9 @@ TEST_F(BundleFolder, InfoDictionaryResourcesAndComponentIdentity) {
               "  <key>Enabled</key><true/>\n"
               "</dict>\n</plist>\n");
     Write("dummy.txt", "");
-    CFBundleRef opened = Open(bundle + "/");
+    CFBundleRef opened = Open(mBundle + "/");
     ASSERT_NE(opened, nullptr);
-    EXPECT_EQ(Open(bundle), opened); // the same folder gives the same bundle
+    EXPECT_EQ(Open(mBundle), opened); // the same folder gives the same bundle
     const std::string identifier = "org.example.test-" + std::to_string(getpid());
     EXPECT_EQ(Text(CFBundleGetIdentifier(opened)), identifier);
     CFStringRef id = CFStringCreateWithCString(nullptr, identifier.c_str(), kCFStringEncodingUTF8);
@@ -92,14 +92,14 @@ TEST_F(BundleFolder, InfoDictionaryResourcesAndComponentIdentity) {
 
     CFURLRef url = CFBundleCopyBundleURL(opened);
     CFStringRef path = CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle);
-    EXPECT_EQ(Text(path), bundle);
+    EXPECT_EQ(Text(path), mBundle);
     CFRelease(path);
     CFRelease(url);
     CFURLRef marker = CFBundleCopyResourceURL(opened, CFSTR("dummy"), CFSTR("txt"), nullptr);
     ASSERT_NE(marker, nullptr);
     UInt8 buffer[512];
     ASSERT_TRUE(CFURLGetFileSystemRepresentation(marker, true, buffer, sizeof buffer));
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer)), bundle + "/Resources/dummy.txt");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer)), mBundle + "/Resources/dummy.txt");
     EXPECT_FALSE(CFURLGetFileSystemRepresentation(marker, true, buffer, 4));
     CFRelease(marker);
     EXPECT_EQ(CFBundleCopyResourceURL(opened, CFSTR("missing"), CFSTR("png"), nullptr), nullptr);
@@ -115,12 +115,12 @@ TEST_F(BundleFolder, InfoDictionaryResourcesAndComponentIdentity) {
 }
 
 TEST_F(BundleFolder, MissingPropertiesAndFolders) {
-    CFBundleRef bare = Open(bundle); // no property list: an empty info dictionary
+    CFBundleRef bare = Open(mBundle); // no property list: an empty info dictionary
     ASSERT_NE(bare, nullptr);
     EXPECT_EQ(CFBundleGetIdentifier(bare), nullptr);
     EXPECT_EQ(CFDictionaryGetCount(CFBundleGetInfoDictionary(bare)), 0);
     EXPECT_EQ(RegisterComponentFromBundle(bare, &NoEntry), nullptr);
-    EXPECT_EQ(Open(root + "/no such folder"), nullptr);
+    EXPECT_EQ(Open(mRoot + "/no such folder"), nullptr);
     EXPECT_EQ(CFBundleCreate(nullptr, nullptr), nullptr);
     // The test program's own folder is its main bundle, without an identifier.
     ASSERT_NE(CFBundleGetMainBundle(), nullptr);

@@ -9,26 +9,26 @@ namespace {
 
 class Bitmap {
 public:
-    Bitmap(int w, int h, CGBitmapInfo info) : pixels_(size_t(w) * h * 4, 0)
+    Bitmap(int w, int h, CGBitmapInfo info) : mPixels(size_t(w) * h * 4, 0)
     {
-        space_ = CGColorSpaceCreateDeviceRGB();
-        context_ = CGBitmapContextCreate(pixels_.data(), w, h, 8, size_t(w) * 4, space_, info);
+        mSpace = CGColorSpaceCreateDeviceRGB();
+        mContext = CGBitmapContextCreate(mPixels.data(), w, h, 8, size_t(w) * 4, mSpace, info);
     }
     ~Bitmap()
     {
-        CGContextRelease(context_);
-        CGColorSpaceRelease(space_);
+        CGContextRelease(mContext);
+        CGColorSpaceRelease(mSpace);
     }
     Bitmap(const Bitmap&) = delete;
     Bitmap& operator=(const Bitmap&) = delete;
 
-    CGContextRef context() const { return context_; }
-    uint8_t* bytes() { return pixels_.data(); }
+    CGContextRef context() const { return mContext; }
+    uint8_t* bytes() { return mPixels.data(); }
 
 private:
-    std::vector<uint8_t> pixels_;
-    CGColorSpaceRef space_ = nullptr;
-    CGContextRef context_ = nullptr;
+    std::vector<uint8_t> mPixels;
+    CGColorSpaceRef mSpace = nullptr;
+    CGContextRef mContext = nullptr;
 };
 
 struct LayoutCase {

@@ -35,17 +35,17 @@ protected:
         gSeen.clear();
         gOpenStatus = noErr;
         ComponentDescription description = {0x61756678, 0x70716539, 0x4372566E, 0, 0};
-        component =
+        mComponent =
             RegisterComponentEntry(&RecordingEntry, &description, "Maker: Test", 0x00010203);
-        ASSERT_NE(component, nullptr);
+        ASSERT_NE(mComponent, nullptr);
     }
-    void TearDown() override { UnregisterComponent(component); }
-    Component component = nullptr;
+    void TearDown() override { UnregisterComponent(mComponent); }
+    Component mComponent = nullptr;
 };
 
 TEST_F(ComponentManager, OpenCallCloseThroughTheEntry) {
     AudioUnit unit = nullptr;
-    ASSERT_EQ(OpenAComponent(component, &unit), noErr);
+    ASSERT_EQ(OpenAComponent(mComponent, &unit), noErr);
     ASSERT_NE(unit, nullptr);
     EXPECT_EQ(GetComponentInstanceStorage(unit), &gStorage);
     EXPECT_EQ(GetComponentVersion(unit), 0x00010203);
@@ -54,7 +54,7 @@ TEST_F(ComponentManager, OpenCallCloseThroughTheEntry) {
                                nullptr),
               noErr);
     EXPECT_EQ(description.componentSubType, 0x70716539u);
-    ASSERT_EQ(GetComponentInfo(component, &description, nullptr, nullptr, nullptr), noErr);
+    ASSERT_EQ(GetComponentInfo(mComponent, &description, nullptr, nullptr, nullptr), noErr);
     EXPECT_EQ(description.componentManufacturer, 0x4372566Eu);
 
     // Arguments arrive in the call's order, a float as its bit pattern.
@@ -86,14 +86,14 @@ TEST_F(ComponentManager, OpenCallCloseThroughTheEntry) {
 TEST_F(ComponentManager, FailedOpenLeavesNoInstance) {
     gOpenStatus = -108;
     AudioUnit unit = reinterpret_cast<AudioUnit>(1);
-    EXPECT_EQ(OpenAComponent(component, &unit), -108);
+    EXPECT_EQ(OpenAComponent(mComponent, &unit), -108);
     EXPECT_EQ(unit, nullptr);
     EXPECT_EQ(OpenAComponent(nullptr, &unit), invalidComponentID);
-    EXPECT_EQ(OpenAComponent(component, nullptr), paramErr);
+    EXPECT_EQ(OpenAComponent(mComponent, nullptr), paramErr);
     const long args[kComponentMaxParams + 1] = {};
     AudioUnit open = nullptr;
     gOpenStatus = noErr;
-    ASSERT_EQ(OpenAComponent(component, &open), noErr);
+    ASSERT_EQ(OpenAComponent(mComponent, &open), noErr);
     EXPECT_EQ(CallComponent(open, 1, kComponentMaxParams + 1, args), paramErr);
     EXPECT_EQ(CloseComponent(open), noErr);
     EXPECT_EQ(RegisterComponentEntry(nullptr, nullptr, "x", 0), nullptr);
