@@ -2,73 +2,37 @@
 // runs it: its reports, renders equal to the off-host renderer's, preset
 // files saved and restored, and a clear message and exit status for every
 // bad argument, file, parameter and preset.
+#include "tests/tools/host/ToolProcess.h"
 #include "toolkit/AudioFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-struct Result {
-    int status;
-    std::string output; // standard output and error together
-};
-
-std::string Quote(const std::string& arg) {
-    std::string quoted = "'";
-    for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-Result RunProgram(const std::string& program, const std::vector<std::string>& args) {
-    std::string command = Quote(program);
-    for (const std::string& arg : args) command += " " + Quote(arg);
-    command += " 2>&1";
-    Result result{-1, ""};
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.output.append(buffer, n);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
+using Result = tooltest::ToolResult;
+using tooltest::ReadFile;
+using tooltest::RunTool;
 
 Result AUHost(std::vector<std::string> args) {
     args.insert(args.begin(), STEMVOLTA_BUNDLE_DIR);
-    return RunProgram(AUHOST_PATH, args);
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    return RunTool(AUHOST_PATH, args);
 }
 
 // A folder of input files for the test, removed with everything in it.
 class AUHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/auhost-test-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(nullptr, made);
-        dir = made;
+        ASSERT_NE("", folder.Get());
+        dir = folder.Get();
         // A second and a half of two tones and a click train, stereo.
         WriteSound(Path("in.wav"), 2, 44100.0, 66150);
         WriteSound(Path("three.wav"), 3, 44100.0, 4410);
     }
-    void TearDown() override { std::system(("rm -rf " + Quote(dir)).c_str()); }
 
     std::string Path(const char* name) const { return dir + "/" + name; }
 
@@ -91,6 +55,7 @@ protected:
         return list;
     }
 
+    tooltest::TempFolder folder{"auhost-test"};
     std::string dir;
 };
 
@@ -118,7 +83,7 @@ TEST_F(AUHostTest, UsageErrorsExitWithStatusTwo) {
         EXPECT_EQ(2, r.status) << c.message;
         EXPECT_NE(std::string::npos, r.output.find(c.message)) << r.output;
     }
-    const Result r = RunProgram(AUHOST_PATH, {Path("missing.component"), "info"});
+    const Result r = RunTool(AUHOST_PATH, {Path("missing.component"), "info"});
     EXPECT_EQ(1, r.status);
     EXPECT_NE(std::string::npos, r.output.find("no such bundle folder")) << r.output;
 }
@@ -140,9 +105,9 @@ TEST_F(AUHostTest, SoloedStemEqualsTheOffHostRender) {
     const Result r = AUHost({"render", Path("in.wav"), Path("vocals.wav"), "--set", "Bass=-120",
                              "--set", "Drums=-120", "--set", "Other=-120", "--block", "300"});
     ASSERT_EQ(0, r.status) << r.output;
-    const Result ref = RunProgram(STEMVOLTA_RENDER_PATH,
-                                  {"--models", STEMVOLTA_SOURCE_DIR "/plugin/resources",
-                                   "--levels", "0,-120,-120,-120", Path("in.wav"), Path("ref.wav")});
+    const Result ref = RunTool(STEMVOLTA_RENDER_PATH,
+                               {"--models", STEMVOLTA_SOURCE_DIR "/plugin/resources", "--levels",
+                                "0,-120,-120,-120", Path("in.wav"), Path("ref.wav")});
     ASSERT_EQ(0, ref.status) << ref.output;
     const AudioFile::ChannelList got = Load(Path("vocals.wav"));
     const AudioFile::ChannelList want = Load(Path("ref.wav"));
@@ -187,8 +152,8 @@ TEST_F(AUHostTest, BadRenderRequestsSayWhyAndFail) {
 }
 
 TEST_F(AUHostTest, PresetsSaveRestoreAndRefusals) {
-    const std::vector<std::string> settings = {"--set", "Vocal=-6", "--set", "DrumsSensitivity=40",
-                                               "--set", "SoftHard=50"};
+    const std::vector<std::string> settings = {
+        "--set", "Vocal=-6", "--set", "DrumsSensitivity=40", "--set", "SoftHard=50"};
     std::vector<std::string> save = {"save-preset", Path("p1.aupreset")};
     save.insert(save.end(), settings.begin(), settings.end());
     ASSERT_EQ(0, AUHost(save).status);

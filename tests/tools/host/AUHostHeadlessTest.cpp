@@ -3,6 +3,7 @@
 // render equals the one made with a display; only the editor needs one, and
 // without it the command fails with a message instead of a crash.
 #include "tests/platform/mac/cocoa/UnusedDisplay.h"
+#include "tests/tools/host/ToolProcess.h"
 #include "toolkit/AudioFile.h"
 #include "tools/host/XvfbServer.h"
 
@@ -10,14 +11,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -28,18 +25,8 @@ struct Outcome {
     std::string err; // standard error
 };
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-std::string Quote(const std::string& arg) {
-    std::string quoted = "'";
-    for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
+using tooltest::Quote;
+using tooltest::ReadFile;
 
 // A folder for the test's files, removed with everything in it, and auhost
 // run there with DISPLAY as given ("" leaves it unset) and, when given, one
@@ -47,13 +34,10 @@ std::string Quote(const std::string& arg) {
 class AUHostHeadlessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/auhost-headless-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(nullptr, made);
-        dir = made;
+        ASSERT_NE("", folder.Get());
+        dir = folder.Get();
         WriteSound(Path("in.wav"));
     }
-    void TearDown() override { std::system(("rm -rf " + Quote(dir)).c_str()); }
 
     std::string Path(const char* name) const { return dir + "/" + name; }
 
@@ -71,13 +55,7 @@ protected:
         for (const std::string& arg : args) command += " " + Quote(arg);
         command += " 2>" + Quote(Path("stderr.txt"));
         Outcome run{-1, "", ""};
-        std::FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return run;
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-        const int status = pclose(pipe);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.status = tooltest::Shell(command, &run.out);
         run.err = ReadFile(Path("stderr.txt"));
         return run;
     }
@@ -110,6 +88,7 @@ protected:
         ASSERT_TRUE(file.good()) << path;
     }
 
+    tooltest::TempFolder folder{"auhost-headless"};
     std::string dir;
 };
 

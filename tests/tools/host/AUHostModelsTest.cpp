@@ -1,31 +1,19 @@
 // auhost against copies of the built bundle whose models are missing or cut
 // short: the component refuses to open, and the messages say which model and
 // why, instead of an instance that opens and plays silence.
+#include "tests/tools/host/ToolProcess.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
-std::string Quote(const std::string& arg) {
-    std::string quoted = "'";
-    for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
+using tooltest::Quote;
 
 // Runs a shell command; its exit status and its standard output and error.
 int Shell(const std::string& command, std::string* output) {
-    std::FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return -1;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output->append(buffer, n);
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return tooltest::Shell(command + " 2>&1", output);
 }
 
 std::string ModelName(int stem) {
@@ -36,22 +24,20 @@ std::string ModelName(int stem) {
 class BundleCopyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/auhost-models-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(nullptr, made);
-        dir = made;
+        ASSERT_NE("", folder.Get());
+        dir = folder.Get();
         bundle = dir + "/Stemvolta.component";
         std::string output;
         ASSERT_EQ(0, Shell("cp -r " + Quote(STEMVOLTA_BUNDLE_DIR) + " " + Quote(bundle), &output))
             << output;
     }
-    void TearDown() override { std::system(("rm -rf " + Quote(dir)).c_str()); }
 
     std::string Model(int stem) const { return bundle + "/Resources/" + ModelName(stem); }
     int Info(std::string* output) const {
         return Shell(Quote(AUHOST_PATH) + " " + Quote(bundle) + " info", output);
     }
 
+    tooltest::TempFolder folder{"auhost-models"};
     std::string dir, bundle;
 };
 

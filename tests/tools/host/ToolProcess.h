@@ -2,7 +2,8 @@
 // Runs a command-line tool under test as a child process with the
 // conditions the tests need: a file-size limit standing in for a full disk,
 // a signal sent once the run reaches a point, and a time limit after which
-// it is killed.
+// it is killed. Also shell commands, and the files and folders the tests
+// make.
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,6 +33,14 @@ struct ToolResult {
 // child, unblocked.
 ToolResult RunTool(const std::string& program, const std::vector<std::string>& args,
                    const ToolOptions& options = ToolOptions());
+
+// arg as one word for /bin/sh: in single quotes, its own quotes escaped.
+std::string Quote(const std::string& arg);
+
+// Runs command with /bin/sh (popen) and appends its standard output to
+// *output (add " 2>&1" for its standard error too); its exit status, -1 when
+// a signal ended it or it could not be started. No time limit.
+int Shell(const std::string& command, std::string* output);
 
 // The names in folder, without "." and "..", sorted.
 std::vector<std::string> ListFolder(const std::string& folder);

@@ -26,6 +26,9 @@ namespace cocoatest {
 bool Start();
 // Ends the program's Xvfb, when one runs.
 void StopXvfb();
+// Removes the shared test bundle's folder, when this process made one (a
+// fresh process ends with _Exit, which skips the static's destructor).
+void RemoveTestBundle();
 // Writes the failed results on the standard error (where a death test's
 // parent shows what its child wrote); true when there was one.
 bool WriteFailures(const ::testing::TestPartResultArray& results);
@@ -106,6 +109,8 @@ public:
     ~TestBundle();
     TestBundle(const TestBundle&) = delete;
     TestBundle& operator=(const TestBundle&) = delete;
+    // Removes the folder with everything in it; Ok() is false from then on.
+    void Remove();
     bool Ok() const { return mOk; }
     const std::string& Path() const { return mPath; }
     const std::string& Resources() const { return mResources; }
@@ -198,6 +203,7 @@ template <typename Body> void InFreshProcess(Body body)
                 body();
             }
             StopXvfb();
+            RemoveTestBundle();
             std::_Exit(WriteFailures(results) ? 1 : 0);
         },
         ::testing::ExitedWithCode(0), ::testing::IsEmpty());

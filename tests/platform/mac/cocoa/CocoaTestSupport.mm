@@ -306,15 +306,25 @@ TestBundle::TestBundle()
 
 TestBundle::~TestBundle()
 {
+    Remove();
+}
+
+void TestBundle::Remove()
+{
     if (!mTemp.empty())
         nftw(mTemp.c_str(), RemoveOne, 8, FTW_DEPTH | FTW_PHYS);
+    mTemp.clear();
+    mOk = false;
 }
 
 namespace {
 
+TestBundle* gSharedBundle = nullptr; // set once SharedBundle() has made it
+
 const TestBundle& SharedBundle()
 {
     static TestBundle bundle;
+    gSharedBundle = &bundle;
     return bundle;
 }
 
@@ -339,6 +349,12 @@ Component EditorComponent()
 }
 
 } // namespace
+
+void RemoveTestBundle()
+{
+    if (gSharedBundle)
+        gSharedBundle->Remove();
+}
 
 EditorLayout BuildEditor(IGraphics* graphics, IEffectBase* plug)
 {
