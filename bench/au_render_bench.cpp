@@ -37,10 +37,9 @@ std::vector<float> Signal(double rate, int channel) {
     std::vector<float> samples(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         const double x = i / rate;
-        samples[static_cast<size_t>(i)] =
-            static_cast<float>(0.3 * std::sin(2 * M_PI * 220.0 * x + channel) +
-                               0.2 * std::sin(2 * M_PI * 3100.0 * x) +
-                               0.1 * std::sin(2 * M_PI * 9000.0 * x * (1.0 + 0.01 * channel)));
+        samples[static_cast<size_t>(i)] = static_cast<float>(
+            0.3 * std::sin(2 * M_PI * 220.0 * x + channel) + 0.2 * std::sin(2 * M_PI * 3100.0 * x) +
+            0.1 * std::sin(2 * M_PI * 9000.0 * x * (1.0 + 0.01 * channel)));
     }
     return samples;
 }
@@ -105,8 +104,8 @@ struct Hosted {
         ok = ok &&
              AudioUnitSetProperty(unit, kAudioUnitProperty_MaximumFramesPerSlice,
                                   kAudioUnitScope_Global, 0, &frames, sizeof frames) == noErr &&
-             AudioUnitSetProperty(unit, kAudioUnitProperty_SetRenderCallback,
-                                  kAudioUnitScope_Input, 0, &callback, sizeof callback) == noErr &&
+             AudioUnitSetProperty(unit, kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input,
+                                  0, &callback, sizeof callback) == noErr &&
              AudioUnitInitialize(unit) == noErr;
         for (int c = 0; c < 2; ++c) out[c].resize(kBlock);
         for (int b = 0; ok && b < 20; ++b) ok = Block();

@@ -181,9 +181,9 @@ void BM_ChainStereo(benchmark::State& state) {
         benchmark::DoNotOptimize(chain.host.out[0].data());
     }
     // CPU time per block against the block's duration.
-    state.counters["audio_s"] = benchmark::Counter(
-        static_cast<double>(kBlock) / static_cast<double>(state.range(0)),
-        benchmark::Counter::kIsRate);
+    state.counters["audio_s"] =
+        benchmark::Counter(static_cast<double>(kBlock) / static_cast<double>(state.range(0)),
+                           benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ChainStereo)->Arg(44100)->Arg(48000)->Unit(benchmark::kMicrosecond);
 

@@ -43,8 +43,8 @@ std::vector<int> BuildEditor(IGraphics& graphics) {
     IBitmap background = Retain(graphics, Solid(kW, kH, 0xff202830u), 1);
     IBitmap big = Retain(graphics, KnobStrip(80, kFrames), kFrames);
     IBitmap small = Retain(graphics, KnobStrip(50, kFrames), kFrames);
-    graphics.AttachBackground(new IBitmapControl(nullptr, IRECT(0, 0, kW, kH), -1, &background,
-                                                 IChannelBlend(1)));
+    graphics.AttachBackground(
+        new IBitmapControl(nullptr, IRECT(0, 0, kW, kH), -1, &background, IChannelBlend(1)));
     const IText caption(12, IColor(255, 230, 230, 230), "Tahoma", IText::kStyleBold);
     std::vector<int> knobs;
     for (int k = 0; k < kKnobs; ++k) {
@@ -52,7 +52,8 @@ std::vector<int> BuildEditor(IGraphics& graphics) {
         const int x = 20 + (k % 5) * 100, y = large ? 40 : 180;
         knobs.push_back(graphics.AttachControl(
             new IBitmapControl(nullptr, x, y, -1, large ? &big : &small, 0)));
-        graphics.AttachControl(new Caption(IRECT(x, y + 90, x + 70, y + 110), "-120.0 dB", &caption));
+        graphics.AttachControl(
+            new Caption(IRECT(x, y + 90, x + 70, y + 110), "-120.0 dB", &caption));
         graphics.AttachControl(new Caption(IRECT(x, y - 20, x + 70, y), "VOCAL", &caption));
     }
     return knobs;
@@ -90,8 +91,8 @@ public:
                                                 backing:NSBackingStoreBuffered
                                                   defer:NO];
         [mWindow setReleasedWhenClosed:NO];
-        mView = static_cast<IGraphicsCocoa_vStemvolta_au*>(
-            mGraphics.OpenWindow([mWindow contentView]));
+        mView =
+            static_cast<IGraphicsCocoa_vStemvolta_au*>(mGraphics.OpenWindow([mWindow contentView]));
         [mWindow orderFront:nil];
         // No timer in the measure: each pass calls it by hand.
         [mView killTimer];
@@ -111,8 +112,8 @@ public:
         mGraphics.SetControlFromPlug(mKnobs[0], value);
         IRECT dirty;
         if (mGraphics.IsDirty(&dirty))
-            [mView setNeedsDisplayInRect:NSMakeRect(dirty.L, kH - dirty.B - 1, dirty.R - dirty.L + 1,
-                                                    dirty.B - dirty.T + 1)];
+            [mView setNeedsDisplayInRect:NSMakeRect(dirty.L, kH - dirty.B - 1,
+                                                    dirty.R - dirty.L + 1, dirty.B - dirty.T + 1)];
         Show();
     }
 

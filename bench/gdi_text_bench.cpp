@@ -31,8 +31,8 @@ void BM_GdiDrawText(benchmark::State& state) {
     GdiSetBkMode(context, GDI_BK_OPAQUE);
     for (auto _ : state) {
         GdiRect rect{0, 0, kWidth, kHeight};
-        benchmark::DoNotOptimize(
-            GdiDrawText(context, kText, -1, &rect, GDI_DT_SINGLELINE | GDI_DT_NOPREFIX | GDI_DT_NOCLIP));
+        benchmark::DoNotOptimize(GdiDrawText(context, kText, -1, &rect,
+                                             GDI_DT_SINGLELINE | GDI_DT_NOPREFIX | GDI_DT_NOCLIP));
         benchmark::ClobberMemory();
     }
     GdiDeleteObject(font);
@@ -69,8 +69,7 @@ void BM_FreeTypeRender(benchmark::State& state) {
             const int top = 11 - slot->bitmap_top;
             for (unsigned r = 0; r < bitmap.rows; ++r) {
                 const int y = top + static_cast<int>(r);
-                if (y < 0 || y >= kHeight)
-                    continue;
+                if (y < 0 || y >= kHeight) continue;
                 for (unsigned c = 0; c < bitmap.width; ++c) {
                     const int x = left + static_cast<int>(c);
                     if (x >= 0 && x < kWidth)
@@ -96,8 +95,8 @@ int main(int argc, char** argv) {
     const double ours = reporter.Ns("BM_GdiDrawText");
     const double theirs = reporter.Ns("BM_FreeTypeRender");
     if (ours > 0 && theirs > 0) {
-        std::printf("\"%s\" in Tahoma Bold 14: %.2f us per call, FreeType alone %.2f us\n", kText, ours * 1e-3,
-                    theirs * 1e-3);
+        std::printf("\"%s\" in Tahoma Bold 14: %.2f us per call, FreeType alone %.2f us\n", kText,
+                    ours * 1e-3, theirs * 1e-3);
         std::printf("time ratio ours / FreeType-only render: %.2f\n", ours / theirs);
     }
     benchmark::Shutdown();

@@ -63,7 +63,8 @@ double ImageLevelDb(const std::vector<double>& out, int factor) {
 
 // Converts one block of every channel, appending channel 0's output to
 // *keep when given. The interface both converters are measured through.
-using BlockConverter = std::function<void(const std::vector<std::vector<double>>&, std::vector<double>*)>;
+using BlockConverter =
+    std::function<void(const std::vector<std::vector<double>>&, std::vector<double>*)>;
 
 // Runs a 1 kHz tone through a fresh converter long enough for the analysis.
 double MeasureImages(const std::function<BlockConverter()>& make, int factor) {
@@ -87,13 +88,14 @@ BlockConverter MakeOurs(int factor) {
         channels->push_back(std::make_unique<Oversampler3>(factor, true));
         channels->back()->Reset(kRate);
     }
-    return [channels, factor](const std::vector<std::vector<double>>& in, std::vector<double>* keep) {
-        for (int c = 0; c < kChannels; ++c) {
-            const double* out = (*channels)[c]->ResampleStream(in[c].data(), kBlock);
-            benchmark::DoNotOptimize(out);
-            if (keep && c == 0 && out) keep->insert(keep->end(), out, out + kBlock * factor);
-        }
-    };
+    return
+        [channels, factor](const std::vector<std::vector<double>>& in, std::vector<double>* keep) {
+            for (int c = 0; c < kChannels; ++c) {
+                const double* out = (*channels)[c]->ResampleStream(in[c].data(), kBlock);
+                benchmark::DoNotOptimize(out);
+                if (keep && c == 0 && out) keep->insert(keep->end(), out, out + kBlock * factor);
+            }
+        };
 }
 
 struct SrcChannel {
@@ -114,7 +116,8 @@ BlockConverter MakeLibsamplerate(int factor) {
         ch->out.resize(static_cast<size_t>(kBlock * factor + 16));
         channels->push_back(std::move(ch));
     }
-    return [channels, factor](const std::vector<std::vector<double>>& in, std::vector<double>* keep) {
+    return [channels, factor](const std::vector<std::vector<double>>& in,
+                              std::vector<double>* keep) {
         for (int c = 0; c < kChannels; ++c) {
             SrcChannel& ch = *(*channels)[c];
             if (!ch.state) return;
@@ -146,10 +149,12 @@ void Run(benchmark::State& state, const std::function<BlockConverter()>& make, i
 }
 
 template <int Factor> void BM_Oversampler3(benchmark::State& state) {
-    Run(state, [] { return MakeOurs(Factor); }, Factor);
+    Run(
+        state, [] { return MakeOurs(Factor); }, Factor);
 }
 template <int Factor> void BM_LibsamplerateLinear(benchmark::State& state) {
-    Run(state, [] { return MakeLibsamplerate(Factor); }, Factor);
+    Run(
+        state, [] { return MakeLibsamplerate(Factor); }, Factor);
 }
 BENCHMARK_TEMPLATE(BM_Oversampler3, 2);
 BENCHMARK_TEMPLATE(BM_LibsamplerateLinear, 2);
@@ -169,7 +174,8 @@ int main(int argc, char** argv) {
         if (ours > 0 && theirs > 0)
             std::printf("x%d time ratio ours / libsamplerate SRC_LINEAR: %.3f; image level ours "
                         "%.1f dB, libsamplerate %.1f dB\n",
-                        factor, ours / theirs, MeasureImages([factor] { return MakeOurs(factor); }, factor),
+                        factor, ours / theirs,
+                        MeasureImages([factor] { return MakeOurs(factor); }, factor),
                         MeasureImages([factor] { return MakeLibsamplerate(factor); }, factor));
     }
     benchmark::Shutdown();

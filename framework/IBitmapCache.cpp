@@ -5,7 +5,9 @@
 
 #include <new>
 
-IBitmapCacheEntry::~IBitmapCacheEntry() { delete mBitmap; }
+IBitmapCacheEntry::~IBitmapCacheEntry() {
+    delete mBitmap;
+}
 
 IBitmapCache& IBitmapCache::Get() {
     FW_TRACE();

@@ -3,10 +3,9 @@
 #include "framework/IGraphics.h"
 #include "framework/Trace.h"
 
-IBitmapControl::IBitmapControl(IEffectBase* plug, int x, int y, int paramIdx,
-                               const IBitmap* bitmap, int blendMethod)
-    : IControl(plug,
-               IRECT(x, y, x + CopyOf(bitmap).W, y + CopyOf(bitmap).H / CopyOf(bitmap).N),
+IBitmapControl::IBitmapControl(IEffectBase* plug, int x, int y, int paramIdx, const IBitmap* bitmap,
+                               int blendMethod)
+    : IControl(plug, IRECT(x, y, x + CopyOf(bitmap).W, y + CopyOf(bitmap).H / CopyOf(bitmap).N),
                paramIdx, IChannelBlend(blendMethod)),
       mBitmap(CopyOf(bitmap)) {
     FW_TRACE();

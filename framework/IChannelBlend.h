@@ -6,7 +6,7 @@
 
 struct IChannelBlend {
     enum EBlendMethod {
-        kBlendNone = 0, // copy weighted by the source alpha
+        kBlendNone = 0,    // copy weighted by the source alpha
         kBlendClobber = 1, // copy, source alpha not used
         kBlendAdd = 2,
         kBlendColorDodge = 3,
@@ -25,13 +25,20 @@ struct IChannelBlend {
     // operators weighted by the source alpha, source-alpha copy otherwise.
     static int ModeWord(int method) {
         switch (method) {
-        case kBlendClobber: return RAS_MODE_COPY;
-        case kBlendAdd: return RAS_MODE_USE_SOURCE_ALPHA | RAS_MODE_ADD;
-        case kBlendColorDodge: return RAS_MODE_USE_SOURCE_ALPHA | RAS_MODE_DODGE;
-        case kBlendMultiply: return RAS_MODE_USE_SOURCE_ALPHA | RAS_MODE_MULTIPLY;
-        case kBlendOverlay: return RAS_MODE_USE_SOURCE_ALPHA | RAS_MODE_OVERLAY;
-        case kBlendHSVAdjust: return RAS_MODE_USE_SOURCE_ALPHA | RAS_MODE_HSVADJUST;
-        default: return RAS_MODE_USE_SOURCE_ALPHA | RAS_MODE_COPY;
+        case kBlendClobber:
+            return RAS_MODE_COPY;
+        case kBlendAdd:
+            return RAS_MODE_USE_SOURCE_ALPHA | RAS_MODE_ADD;
+        case kBlendColorDodge:
+            return RAS_MODE_USE_SOURCE_ALPHA | RAS_MODE_DODGE;
+        case kBlendMultiply:
+            return RAS_MODE_USE_SOURCE_ALPHA | RAS_MODE_MULTIPLY;
+        case kBlendOverlay:
+            return RAS_MODE_USE_SOURCE_ALPHA | RAS_MODE_OVERLAY;
+        case kBlendHSVAdjust:
+            return RAS_MODE_USE_SOURCE_ALPHA | RAS_MODE_HSVADJUST;
+        default:
+            return RAS_MODE_USE_SOURCE_ALPHA | RAS_MODE_COPY;
         }
     }
     // Mode word and weight of an optional blend (null: source-alpha copy at 1.0).

@@ -17,6 +17,7 @@ void IClipBitmap::SetTarget(RAS_IBitmap* target, const IRECT& rect) {
     // Neither bitmap class stores rows bottom-up; a flipped target would
     // need the view to be flipped too, which the raster interface cannot
     // express for a sub-rectangle.
-    mBits = target->isFlipped() ? nullptr : target->getBits() + intptr_t(area.T) * mRowSpan + area.L;
+    mBits =
+        target->isFlipped() ? nullptr : target->getBits() + intptr_t(area.T) * mRowSpan + area.L;
     if (!mBits) mArea.Clear();
 }

@@ -12,7 +12,9 @@ IControl::IControl(IEffectBase* plug, const IRECT& rect, int paramIdx, const ICh
     FW_TRACE();
 }
 
-IControl::~IControl() { FW_TRACE(); }
+IControl::~IControl() {
+    FW_TRACE();
+}
 
 void IControl::OnMouseDown(int x, int y, IMouseMod* mod) {
     FW_TRACE();

@@ -36,7 +36,7 @@ public:
     struct AuxParam {
         double mValue;
         int mParamIdx;
-        int mPending;        // 1 while mPendingValue waits for the GUI thread
+        int mPending; // 1 while mPendingValue waits for the GUI thread
         double mPendingValue;
     };
 

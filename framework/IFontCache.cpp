@@ -6,7 +6,9 @@
 #include <cstring>
 #include <new>
 
-IFontCacheEntry::~IFontCacheEntry() { delete mFont; }
+IFontCacheEntry::~IFontCacheEntry() {
+    delete mFont;
+}
 
 IFontCache& IFontCache::Get() {
     FW_TRACE();

@@ -12,7 +12,6 @@
 #include "raster/RAS_MemBitmap.h"
 #include "raster/RAS_SysBitmap.h"
 
-
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -22,9 +21,13 @@
 namespace {
 
 // The plug-in mutex of plug, or null without a plug-in.
-KIT_Mutex* PlugMutex(IEffectBase* plug) { return plug ? plug->GetMutex() : nullptr; }
+KIT_Mutex* PlugMutex(IEffectBase* plug) {
+    return plug ? plug->GetMutex() : nullptr;
+}
 
-void EmptyCachesAtExit() { IGraphics::EmptyCaches(); }
+void EmptyCachesAtExit() {
+    IGraphics::EmptyCaches();
+}
 
 } // namespace
 
@@ -124,9 +127,9 @@ void IGraphics::ResourcesFolderPath(KIT_String& out) {
 void IGraphics::AttachBackground(int id, const char* name) {
     FW_TRACE();
     IBitmap bitmap = LoadIBitmap(id, name, 1);
-    AttachBackground(new (std::nothrow) IBitmapControl(
-        mPlug, IRECT(0, 0, bitmap.W, bitmap.H), -1, &bitmap,
-        IChannelBlend(IChannelBlend::kBlendClobber)));
+    AttachBackground(new (std::nothrow)
+                         IBitmapControl(mPlug, IRECT(0, 0, bitmap.W, bitmap.H), -1, &bitmap,
+                                        IChannelBlend(IChannelBlend::kBlendClobber)));
 }
 
 void IGraphics::AttachPanelBackground(const IColor& color) {

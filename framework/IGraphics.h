@@ -269,8 +269,8 @@ public:
                            const IChannelBlend* blend = nullptr);
     // The base picture with mask and top rotated by angle (degrees) into it,
     // at (x, y).
-    bool DrawRotatedMask(const IBitmap* base, const IBitmap* mask, const IBitmap* top, int x,
-                         int y, double angle, const IChannelBlend* blend = nullptr);
+    bool DrawRotatedMask(const IBitmap* base, const IBitmap* mask, const IBitmap* top, int x, int y,
+                         double angle, const IChannelBlend* blend = nullptr);
     // Angles in radians, 0 straight up, clockwise.
     bool DrawArc(const IColor* color, float cx, float cy, float r, float angle1, float angle2,
                  const IChannelBlend* blend = nullptr, bool antiAlias = false);

@@ -125,7 +125,8 @@ void IGraphics::EndUnclipped() {
             continue;
         }
         std::memcpy(row + area.L, saved, sizeof(RAS_pixel) * size_t(keep.L - area.L));
-        std::memcpy(row + keep.R, saved + (keep.R - area.L), sizeof(RAS_pixel) * size_t(area.R - keep.R));
+        std::memcpy(row + keep.R, saved + (keep.R - area.L),
+                    sizeof(RAS_pixel) * size_t(area.R - keep.R));
     }
 }
 
@@ -279,7 +280,9 @@ IRECT IGraphics::Grown(const IRECT& rect, int before, int after) {
 namespace {
 
 // NaN counts as 0.
-float Fraction(float f) { return f > 0.0f ? (f > 1.0f ? 1.0f : f) : 0.0f; }
+float Fraction(float f) {
+    return f > 0.0f ? (f > 1.0f ? 1.0f : f) : 0.0f;
+}
 
 } // namespace
 

@@ -114,8 +114,8 @@ IPopupMenu* IGraphicsFolder::CreateIPopupMenu(IPopupMenu* menu, IRECT* rect) {
     return menu;
 }
 
-void IGraphicsFolder::CreateTextEntry(IControl* control, IText* text, IRECT* rect,
-                                      const char* str, IParam* param) {
+void IGraphicsFolder::CreateTextEntry(IControl* control, IText* text, IRECT* rect, const char* str,
+                                      IParam* param) {
     FW_TRACE();
     ++mTextEntries;
     mLastEntry.Set(str ? str : "");

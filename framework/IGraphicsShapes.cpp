@@ -32,15 +32,16 @@ int RotatedMode(const IChannelBlend* blend) {
 IRECT CircleBounds(float cx, float cy, float r) {
     if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(r)) return IRECT();
     const float reach = std::fabs(r) + 2.0f;
-    return IRECT(IGraphics::ToCoord(std::floor(cx - reach)), IGraphics::ToCoord(std::floor(cy - reach)),
+    return IRECT(IGraphics::ToCoord(std::floor(cx - reach)),
+                 IGraphics::ToCoord(std::floor(cy - reach)),
                  IGraphics::ToCoord(std::ceil(cx + reach)) + 1,
                  IGraphics::ToCoord(std::ceil(cy + reach)) + 1);
 }
 
 } // namespace
 
-bool IGraphics::DrawRotatedBitmap(const IBitmap* bitmap, int cx, int cy, double angle,
-                                  int yOffset, const IChannelBlend* blend) {
+bool IGraphics::DrawRotatedBitmap(const IBitmap* bitmap, int cx, int cy, double angle, int yOffset,
+                                  const IChannelBlend* blend) {
     FW_TRACE();
     if (!bitmap || !bitmap->mData) return true;
     const int w = bitmap->W, h = bitmap->H;
@@ -54,8 +55,8 @@ bool IGraphics::DrawRotatedBitmap(const IBitmap* bitmap, int cx, int cy, double 
     return true;
 }
 
-bool IGraphics::DrawRotatedMask(const IBitmap* base, const IBitmap* mask, const IBitmap* top,
-                                int x, int y, double angle, const IChannelBlend* blend) {
+bool IGraphics::DrawRotatedMask(const IBitmap* base, const IBitmap* mask, const IBitmap* top, int x,
+                                int y, double angle, const IChannelBlend* blend) {
     FW_TRACE();
     RAS_IBitmap* view = ClipView();
     if (!base || !mask || !top || !mTmpBitmap || !view) return true;
@@ -65,9 +66,9 @@ bool IGraphics::DrawRotatedMask(const IBitmap* base, const IBitmap* mask, const 
     RAS_ClearRect(mTmpBitmap, 0, 0, w, h, 0xffffff, 0);
     const float radians = static_cast<float>(angle * kPi / 180.0);
     const float centre = (w & 1) ? -0.5f : 0.0f;
-    RAS_RotatedBlit(mTmpBitmap, mask->mData, 0, 0, w, h, 0.0f, 0.0f, float(w), float(h), radians,
-                    false, 1.0f, RAS_MODE_USE_SOURCE_ALPHA | RAS_MODE_FILTER_BILINEAR | RAS_MODE_ADD,
-                    centre, centre);
+    RAS_RotatedBlit(
+        mTmpBitmap, mask->mData, 0, 0, w, h, 0.0f, 0.0f, float(w), float(h), radians, false, 1.0f,
+        RAS_MODE_USE_SOURCE_ALPHA | RAS_MODE_FILTER_BILINEAR | RAS_MODE_ADD, centre, centre);
     RAS_RotatedBlit(mTmpBitmap, top->mData, 0, 0, w, h, 0.0f, 0.0f, float(w), float(h), radians,
                     false, 1.0f, RAS_MODE_USE_SOURCE_ALPHA | RAS_MODE_FILTER_BILINEAR, centre,
                     centre);
@@ -135,8 +136,8 @@ bool IGraphics::FillRoundRect(const IColor* color, const IRECT* rect, const ICha
     return true;
 }
 
-bool IGraphics::FillCircle(const IColor* color, int cx, int cy, float r,
-                           const IChannelBlend* blend, bool antiAlias) {
+bool IGraphics::FillCircle(const IColor* color, int cx, int cy, float r, const IChannelBlend* blend,
+                           bool antiAlias) {
     FW_TRACE();
     RAS_IBitmap* target = color ? BeginUnclipped(CircleBounds(float(cx), float(cy), r)) : nullptr;
     if (!target) return true;

@@ -21,7 +21,8 @@ GdiObject* CreatePlatformFont(const IText* text, int height) {
     int quality = 3;
     if (text->mQuality == IText::kQualityDefault)
         quality = 0;
-    else if (text->mQuality == IText::kQualityAntiAliased || text->mQuality == IText::kQualityClearType)
+    else if (text->mQuality == IText::kQualityAntiAliased ||
+             text->mQuality == IText::kQualityClearType)
         quality = 4;
     return GdiCreateFont(height, 0, angle, angle, weight, italic, 0, 0, 0, 0, 0, quality, 0,
                          text->mFont);

@@ -12,17 +12,21 @@ struct IText {
 
     enum EStyle { kStyleNormal = 0, kStyleBold = 1, kStyleItalic = 2 };
     enum EAlign { kAlignNear = 0, kAlignCenter = 1, kAlignFar = 2 };
-    enum EQuality { kQualityDefault = 0, kQualityNonAntiAliased = 1, kQualityAntiAliased = 2,
-                    kQualityClearType = 3 };
+    enum EQuality {
+        kQualityDefault = 0,
+        kQualityNonAntiAliased = 1,
+        kQualityAntiAliased = 2,
+        kQualityClearType = 3
+    };
 
     char mFont[kFontNameSize];
-    int mSize = 10;            // character height in pixels
+    int mSize = 10; // character height in pixels
     IColor mColor = DEFAULT_TEXT_COLOR;
     IColor mTextEntryBGColor = DEFAULT_TEXT_ENTRY_BGCOLOR;
     IColor mTextEntryFGColor = DEFAULT_TEXT_ENTRY_FGCOLOR;
     int mStyle = kStyleNormal;
     int mAlign = kAlignCenter;
-    int mOrientation = 0;      // degrees
+    int mOrientation = 0; // degrees
     int mQuality = kQualityDefault;
     RAS_IFont* mCached = nullptr; // owned by the font cache; null until first drawn
 

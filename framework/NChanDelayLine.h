@@ -27,6 +27,6 @@ public:
 private:
     int mNChannels;
     int mDelay = 0;
-    int mPos = 0;                 // next ring slot to read and write
+    int mPos = 0;                // next ring slot to read and write
     KIT_TypedBuf<double> mRings; // channel c at c * mDelay
 };

@@ -23,11 +23,11 @@ OSStatus Input(void*, AudioUnitRenderActionFlags*, const AudioTimeStamp*, UInt32
     return noErr;
 }
 
-const UInt32 kInfoIds[] = {0,  1,  2,  3,  4,  5,  8,  11, 12, 13, 14, 16, 18, 19, 20, 21, 22,
+const UInt32 kInfoIds[] = {0,  1,  2,  3,  4,  5,  8,  11, 12, 13, 14, 16, 18, 19, 20,   21,  22,
                            23, 24, 27, 28, 30, 31, 32, 33, 34, 35, 36, 37, 38, 46, 1000, 9999};
 // Gets whose records hold no pointer of the caller's going in.
-const UInt32 kGetIds[] = {1, 2, 3, 4, 5, 8, 11, 12, 13, 14, 19, 20, 21, 22, 23, 27,
-                          28, 30, 32, 34, 35, 36, 1000, 9999};
+const UInt32 kGetIds[] = {1,  2,  3,  4,  5,  8,  11, 12, 13, 14, 19,   20,
+                          21, 22, 23, 27, 28, 30, 32, 34, 35, 36, 1000, 9999};
 // Sets whose records hold no pointer.
 const UInt32 kSetIds[] = {1, 2, 8, 14, 21, 28, 36, 37, 9999};
 
@@ -119,8 +119,9 @@ void Render(AudioUnit unit, FuzzedDataProvider& in) {
     stamp.mSampleTime = in.ConsumeIntegralInRange<int>(0, 8) * 64.0;
     stamp.mFlags = in.ConsumeBool() ? kAudioTimeStampSampleTimeValid : 0;
     AudioUnitRenderActionFlags flags = 0;
-    const OSStatus status = AudioUnitRender(unit, &flags, &stamp, in.ConsumeIntegralInRange<UInt32>(0, 2),
-                                            frames, reinterpret_cast<AudioBufferList*>(&list));
+    const OSStatus status =
+        AudioUnitRender(unit, &flags, &stamp, in.ConsumeIntegralInRange<UInt32>(0, 2), frames,
+                        reinterpret_cast<AudioBufferList*>(&list));
     // The host's own buffers hold 4096 frames: more must have been refused.
     if (status == noErr && frames > 4096) {
         for (UInt32 c = 0; c < list.mNumberBuffers; ++c)
@@ -134,7 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AudioUnit unit = nullptr;
     if (OpenAComponent(TestComponent::Get(), &unit) != noErr) return 0;
     // A parameter group, for the clump names.
-    TestComponent::Plug(unit)->GetParam(3)->InitDouble("Grouped", 0.0, -1.0, 1.0, 0.01, "", "Group");
+    TestComponent::Plug(unit)->GetParam(3)->InitDouble("Grouped", 0.0, -1.0, 1.0, 0.01, "",
+                                                       "Group");
     const AURenderCallbackStruct callback = {&Input, nullptr};
     AudioUnitSetProperty(unit, kAudioUnitProperty_SetRenderCallback, kAudioUnitScope_Input, 0,
                          &callback, sizeof callback);

@@ -35,8 +35,8 @@ public:
     // Makes the plug-in's graphics context for plug, width x height pixels,
     // fps redraws a second (0: the platform's rate); the plug-in owns it.
     // Null: no editor, and no resources folder to read the models from.
-    using GraphicsMaker = std::function<IGraphics*(IEffectBase* plug, int width, int height,
-                                                   int fps)>;
+    using GraphicsMaker =
+        std::function<IGraphics*(IEffectBase* plug, int width, int height, int fps)>;
     // A maker that hands over graphics, made before the plug-in (it takes
     // the plug-in being built when it has none); null: no context.
     static GraphicsMaker Adopt(IGraphics* graphics);

@@ -17,7 +17,7 @@ constexpr int kPlugNameId = 102;
 constexpr int kLogoId = 103;
 constexpr int kTextFieldId = 104;
 constexpr const char* kTextField = "resources/img/textfield.png";
-constexpr int kFirstLevelKnobId = 105;     // 105 .. 108, stems in order
+constexpr int kFirstLevelKnobId = 105;       // 105 .. 108, stems in order
 constexpr int kFirstSensitivityKnobId = 119; // 119 .. 122
 constexpr int kSoftHardKnobId = 123;
 constexpr int kHelpId = 111;
@@ -33,14 +33,13 @@ struct KnobStyle {
     const char* diffuse;
     int captionKind;
 };
-constexpr KnobStyle kLargeKnob = {"resources/img/blue-knob.png", 109,
-                                  "resources/img/knob-shadow.png", 110,
-                                  "resources/img/blue-knob-diffuse.png",
-                                  GUIHelper9::kCaptionLarge};
-constexpr KnobStyle kSmallKnob = {"resources/img/blue-knob-small.png", 124,
-                                  "resources/img/knob-shadow-small.png", 125,
-                                  "resources/img/blue-knob-diffuse-small.png",
-                                  GUIHelper9::kCaptionSmall};
+constexpr KnobStyle kLargeKnob = {"resources/img/blue-knob.png",         109,
+                                  "resources/img/knob-shadow.png",       110,
+                                  "resources/img/blue-knob-diffuse.png", GUIHelper9::kCaptionLarge};
+constexpr KnobStyle kSmallKnob = {
+    "resources/img/blue-knob-small.png",         124,
+    "resources/img/knob-shadow-small.png",       125,
+    "resources/img/blue-knob-diffuse-small.png", GUIHelper9::kCaptionSmall};
 
 } // namespace
 

@@ -34,8 +34,8 @@ IGraphicsMac* CreateGraphics(IEffectBase* plug, int width, int height, int fps);
 extern "C" {
 // [host thread] The Audio Unit component entry (IEffectAUEntry with
 // CreatePlugInstance).
-__attribute__((visibility("default"))) ComponentResult
-Stemvolta_Entry(ComponentParameters* params, void* storage);
+__attribute__((visibility("default"))) ComponentResult Stemvolta_Entry(ComponentParameters* params,
+                                                                       void* storage);
 // [main thread] The Carbon view component entry (IEffectAUCarbonViewEntry).
 __attribute__((visibility("default"))) ComponentResult
 Stemvolta_ViewEntry(ComponentParameters* params, void* storage);

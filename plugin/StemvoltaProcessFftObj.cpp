@@ -21,8 +21,7 @@ namespace {
 constexpr double kMaskSumFloor = 1e-10;
 
 const char* const kPredictionImages[StemvoltaProcessFftObj::kNumStems + 1] = {
-    "pred-mix.ppm", "pred-source0.ppm", "pred-source1.ppm", "pred-source2.ppm",
-    "pred-source3.ppm"};
+    "pred-mix.ppm", "pred-source0.ppm", "pred-source1.ppm", "pred-source2.ppm", "pred-source3.ppm"};
 
 // ComputeMasksSoft calls of debugging processors, process-wide: the pictures
 // are written once, by the processor whose call reaches the count. Atomic,

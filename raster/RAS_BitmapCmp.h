@@ -16,4 +16,5 @@ struct RAS_Area {
 // or zeros stored and 0 returned. Without rect: with the full mask the first
 // non-zero byte comparison of a row (memcmp's sign) or 0; with another mask
 // 1 at the first differing pixel, else 0. Rows by display position.
-int RAS_BitmapCmp(RAS_IBitmap* a, RAS_IBitmap* b, RAS_Area* rect = nullptr, uint32_t mask = 0xffffffff);
+int RAS_BitmapCmp(RAS_IBitmap* a, RAS_IBitmap* b, RAS_Area* rect = nullptr,
+                  uint32_t mask = 0xffffffff);

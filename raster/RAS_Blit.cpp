@@ -24,7 +24,8 @@ struct Area {
 template <class RowOp>
 void ForEachRow(RAS_IBitmap* dest, RAS_IBitmap* src, const Area& a, RowOp op) {
     const bool overlap = dest->getBits() == src->getBits() && a.dstx < a.srcx + a.width &&
-                         a.srcx < a.dstx + a.width && a.dsty < a.srcy + a.height && a.srcy < a.dsty + a.height;
+                         a.srcx < a.dstx + a.width && a.dsty < a.srcy + a.height &&
+                         a.srcy < a.dsty + a.height;
     // Row addresses from the first row and the row steps: no virtual call
     // per row.
     RAS_pixel* const dFirst = dest->rowAt(a.dsty) + a.dstx;
@@ -54,7 +55,8 @@ void ForEachRow(RAS_IBitmap* dest, RAS_IBitmap* src, const Area& a, RowOp op) {
 
 // Clips the caller's rectangle and position against both bitmaps; false when
 // nothing is left. 64-bit arithmetic: the caller's values may be anything.
-bool Clip(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, const RAS_Rect* rect, Area* out) {
+bool Clip(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, const RAS_Rect* rect,
+          Area* out) {
     const int64_t sw = src->getWidth(), sh = src->getHeight();
     const int64_t dw = dest->getWidth(), dh = dest->getHeight();
     int64_t x = dstx, y = dsty;
@@ -77,8 +79,8 @@ bool Clip(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, const RAS_Rec
 
 } // namespace
 
-void RAS_Blit(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, const RAS_Rect* srcrect, float alpha,
-              int mode) {
+void RAS_Blit(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, const RAS_Rect* srcrect,
+              float alpha, int mode) {
     if (!dest || !src || alpha == 0.0f) return;
     Area a;
     if (!Clip(dest, src, dstx, dsty, srcrect, &a)) return;
@@ -97,7 +99,8 @@ void RAS_Blit(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, const RAS
         return;
     }
     if ((mode & RAS_MODE_KERNEL_MASK) == RAS_MODE_COPY && alpha == 0.5f) {
-        ForEachRow(dest, src, a, [](RAS_pixel* d, const RAS_pixel* s, int n) { RAS_RowHalve(d, s, n, 128); });
+        ForEachRow(dest, src, a,
+                   [](RAS_pixel* d, const RAS_pixel* s, int n) { RAS_RowHalve(d, s, n, 128); });
         return;
     }
     // Alpha exactly 1.0 in copy mode selects the set kernel, a row copy.
@@ -105,11 +108,12 @@ void RAS_Blit(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, const RAS
     if (ia == 0) return;
     const RAS_RowKernel kernel = RAS_SelectRowKernel(mode, ia);
     if (!kernel) return;
-    ForEachRow(dest, src, a, [kernel, ia](RAS_pixel* d, const RAS_pixel* s, int n) { kernel(d, s, n, ia); });
+    ForEachRow(dest, src, a,
+               [kernel, ia](RAS_pixel* d, const RAS_pixel* s, int n) { kernel(d, s, n, ia); });
 }
 
-void RAS_BlitArea(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, int srcx, int srcy, int srcw, int srch,
-                  float alpha, int mode) {
+void RAS_BlitArea(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, int srcx, int srcy,
+                  int srcw, int srch, float alpha, int mode) {
     // In 64 bits the far edge cannot wrap; it is clipped to the source anyway.
     const auto edge = [](int from, int size) {
         return int(std::clamp<int64_t>(int64_t(from) + size, INT32_MIN, INT32_MAX));

@@ -28,9 +28,9 @@ void RAS_Copy(RAS_IBitmap* dest, RAS_IBitmap* src);
 //   otherwise the operator of mode & 0x100ff at weight RAS_AlphaToWeight;
 //     filter bits are ignored.
 // The acceleration hook RAS_EXT_BLIT runs after clipping.
-void RAS_Blit(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, const RAS_Rect* srcrect, float alpha,
-              int mode);
+void RAS_Blit(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, const RAS_Rect* srcrect,
+              float alpha, int mode);
 
 // [main thread] RAS_Blit with the rectangle {srcx, srcy, srcx + srcw, srcy + srch}.
-void RAS_BlitArea(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, int srcx, int srcy, int srcw, int srch,
-                  float alpha, int mode);
+void RAS_BlitArea(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, int srcx, int srcy,
+                  int srcw, int srch, float alpha, int mode);

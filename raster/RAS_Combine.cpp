@@ -61,7 +61,7 @@ void RAS_HSVAdjustPixel(RAS_pixel* d, int sr, int sg, int sb, int sa, int ia) {
 }
 
 const RAS_Combiner RAS_CombinerTable[RAS_MODE_OPERATOR_COUNT] = {
-    RAS_CombineCopyClamped, RAS_CombineAdd,     RAS_CombineDodge,
+    RAS_CombineCopyClamped,     RAS_CombineAdd,     RAS_CombineDodge,
     RAS_CombineMultiplyClamped, RAS_CombineOverlay, RAS_HSVAdjustPixel,
 };
 
@@ -87,7 +87,8 @@ void RAS_CombinePixelByMode(RAS_pixel* d, int r, int g, int b, int a, int ia, in
 }
 
 void RAS_CombinePixelByModeClamped(RAS_pixel* d, int r, int g, int b, int a, int ia, int mode) {
-    if ((mode & RAS_MODE_MASK) == RAS_MODE_COPY && (mode & RAS_MODE_USE_SOURCE_ALPHA) && ia == RAS_WEIGHT_FULL) {
+    if ((mode & RAS_MODE_MASK) == RAS_MODE_COPY && (mode & RAS_MODE_USE_SOURCE_ALPHA) &&
+        ia == RAS_WEIGHT_FULL) {
         RAS_CombineCoverageClamped(d, r, g, b, a);
         return;
     }
@@ -95,7 +96,7 @@ void RAS_CombinePixelByModeClamped(RAS_pixel* d, int r, int g, int b, int a, int
 }
 
 RAS_pixel RAS_CombinePixelValue(RAS_pixel dest, RAS_pixel colour, int mode, float alpha) {
-    RAS_CombinePixelByMode(&dest, RAS_Red(colour), RAS_Green(colour), RAS_Blue(colour), RAS_Alpha(colour),
-                           RAS_AlphaToWeight(alpha), mode);
+    RAS_CombinePixelByMode(&dest, RAS_Red(colour), RAS_Green(colour), RAS_Blue(colour),
+                           RAS_Alpha(colour), RAS_AlphaToWeight(alpha), mode);
     return dest;
 }

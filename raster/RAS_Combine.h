@@ -17,12 +17,18 @@
 // Per-channel forms, on one channel value c with its source value s.
 namespace ras_channel {
 
-inline int Clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+inline int Clamp255(int v) {
+    return v < 0 ? 0 : (v > 255 ? 255 : v);
+}
 
 // c' = s + ((c - s) x (256 - ia)) div 256; the caller keeps the low 8 bits.
-inline int Copy(int c, int s, int ia) { return s + ((c - s) * (256 - ia)) / 256; }
+inline int Copy(int c, int s, int ia) {
+    return s + ((c - s) * (256 - ia)) / 256;
+}
 
-inline int Add(int c, int s, int ia) { return Clamp255(c + (s * ia) / 256); }
+inline int Add(int c, int s, int ia) {
+    return Clamp255(c + (s * ia) / 256);
+}
 
 inline int Dodge(int c, int s, int ia) {
     const int k = (s * ia) / 256;
@@ -34,7 +40,9 @@ inline int Dodge(int c, int s, int ia) {
 }
 
 // The unclamped quotient; within 0..255 for ia in 0..256.
-inline int Multiply(int c, int s, int ia) { return (c * (s * ia + (256 - ia) * 256)) >> 16; }
+inline int Multiply(int c, int s, int ia) {
+    return (c * (s * ia + (256 - ia) * 256)) >> 16;
+}
 
 inline int Overlay(int c, int s, int ia) {
     const int t = s * ia;
@@ -46,31 +54,37 @@ inline int Overlay(int c, int s, int ia) {
 }
 
 // Colour channels of the coverage operator for 0 < a < 255.
-inline int Coverage(int c, int s, int a) { return s + ((c - s) * (255 - a)) / 256; }
+inline int Coverage(int c, int s, int a) {
+    return s + ((c - s) * (255 - a)) / 256;
+}
 
 // Weight of the source-alpha forms: ia' = (ia x (sa + 1)) div 256.
-inline int SourceAlphaWeight(int ia, int sa) { return (ia * (sa + 1)) / 256; }
+inline int SourceAlphaWeight(int ia, int sa) {
+    return (ia * (sa + 1)) / 256;
+}
 
 } // namespace ras_channel
 
 // Applies f(c, s) to the four channels of *d (s: b, g, r, a in byte order) and
 // stores the low 8 bits of each result.
-template <class F>
-inline void RAS_CombineChannels(RAS_pixel* d, int r, int g, int b, int a, F f) {
+template <class F> inline void RAS_CombineChannels(RAS_pixel* d, int r, int g, int b, int a, F f) {
     const RAS_pixel p = *d;
     *d = RAS_MakePixel(f(RAS_Red(p), r), f(RAS_Green(p), g), f(RAS_Blue(p), b), f(RAS_Alpha(p), a));
 }
 
 // c' = s on all four channels.
-inline void RAS_CombineSet(RAS_pixel* d, int r, int g, int b, int a, int ia) { *d = RAS_MakePixel(r, g, b, a); }
+inline void RAS_CombineSet(RAS_pixel* d, int r, int g, int b, int a, int ia) {
+    *d = RAS_MakePixel(r, g, b, a);
+}
 
 inline void RAS_CombineCopy(RAS_pixel* d, int r, int g, int b, int a, int ia) {
     RAS_CombineChannels(d, r, g, b, a, [ia](int c, int s) { return ras_channel::Copy(c, s, ia); });
 }
 // The copy with each sum clamped (identical to the plain form for ia 0..256).
 inline void RAS_CombineCopyClamped(RAS_pixel* d, int r, int g, int b, int a, int ia) {
-    RAS_CombineChannels(d, r, g, b, a,
-                        [ia](int c, int s) { return ras_channel::Clamp255(ras_channel::Copy(c, s, ia)); });
+    RAS_CombineChannels(d, r, g, b, a, [ia](int c, int s) {
+        return ras_channel::Clamp255(ras_channel::Copy(c, s, ia));
+    });
 }
 
 inline void RAS_CombineAdd(RAS_pixel* d, int r, int g, int b, int a, int ia) {
@@ -82,16 +96,19 @@ inline void RAS_CombineDodge(RAS_pixel* d, int r, int g, int b, int a, int ia) {
 }
 
 inline void RAS_CombineMultiply(RAS_pixel* d, int r, int g, int b, int a, int ia) {
-    RAS_CombineChannels(d, r, g, b, a, [ia](int c, int s) { return ras_channel::Multiply(c, s, ia); });
+    RAS_CombineChannels(d, r, g, b, a,
+                        [ia](int c, int s) { return ras_channel::Multiply(c, s, ia); });
 }
 // Multiply with the quotient clamped (negative 0, 256 or more 255).
 inline void RAS_CombineMultiplyClamped(RAS_pixel* d, int r, int g, int b, int a, int ia) {
-    RAS_CombineChannels(d, r, g, b, a,
-                        [ia](int c, int s) { return ras_channel::Clamp255(ras_channel::Multiply(c, s, ia)); });
+    RAS_CombineChannels(d, r, g, b, a, [ia](int c, int s) {
+        return ras_channel::Clamp255(ras_channel::Multiply(c, s, ia));
+    });
 }
 
 inline void RAS_CombineOverlay(RAS_pixel* d, int r, int g, int b, int a, int ia) {
-    RAS_CombineChannels(d, r, g, b, a, [ia](int c, int s) { return ras_channel::Overlay(c, s, ia); });
+    RAS_CombineChannels(d, r, g, b, a,
+                        [ia](int c, int s) { return ras_channel::Overlay(c, s, ia); });
 }
 
 // 256 entries: e[0] = 0, e[i] = floor(65536 / i) - 1 (e[1] = 65535,
@@ -114,7 +131,8 @@ inline void RAS_CombineCoverage(RAS_pixel* d, int r, int g, int b, int a) {
         return;
     }
     const int alpha = RAS_Alpha(p) + a;
-    *d = RAS_MakePixel(ras_channel::Coverage(RAS_Red(p), r, a), ras_channel::Coverage(RAS_Green(p), g, a),
+    *d = RAS_MakePixel(ras_channel::Coverage(RAS_Red(p), r, a),
+                       ras_channel::Coverage(RAS_Green(p), g, a),
                        ras_channel::Coverage(RAS_Blue(p), b, a), alpha > 255 ? 255 : alpha);
 }
 // RAS_CombineCoverage in the shape of the other operators (ia ignored), for
@@ -132,7 +150,8 @@ inline void RAS_CombineCoverageClamped(RAS_pixel* d, int r, int g, int b, int a)
     const int alpha = RAS_Alpha(p) + a;
     *d = RAS_MakePixel(ras_channel::Clamp255(ras_channel::Coverage(RAS_Red(p), r, a)),
                        ras_channel::Clamp255(ras_channel::Coverage(RAS_Green(p), g, a)),
-                       ras_channel::Clamp255(ras_channel::Coverage(RAS_Blue(p), b, a)), alpha > 255 ? 255 : alpha);
+                       ras_channel::Clamp255(ras_channel::Coverage(RAS_Blue(p), b, a)),
+                       alpha > 255 ? 255 : alpha);
 }
 
 // Source-alpha forms: the weight becomes ia' = (ia x (a + 1)) div 256, a being

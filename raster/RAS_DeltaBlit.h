@@ -15,16 +15,17 @@
 #include "raster/RAS_IBitmap.h"
 
 // [main thread]
-void RAS_DeltaBlit(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, int dstw, int dsth, float srcx,
-                   float srcy, float srcw, float srch, double dsdx, double dtdx, double dsdy, double dtdy,
-                   double dsdxdy, double dtdxdy, bool clip_to_source, float alpha, int mode);
+void RAS_DeltaBlit(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, int dstw, int dsth,
+                   float srcx, float srcy, float srcw, float srch, double dsdx, double dtdx,
+                   double dsdy, double dtdy, double dsdxdy, double dtdxdy, bool clip_to_source,
+                   float alpha, int mode);
 
 // [main thread] As RAS_DeltaBlit with an alpha that starts at `alpha` and changes by dadx
 // per pixel, dady per row and dadx by dadxdy per row, clamped to 0..1 at each
 // pixel. The operator is mode & 0xff's plain form (the source-alpha flag is
 // not consulted). Nearly constant alphas (each change times the rectangle's
 // size below 0.0001) are RAS_DeltaBlit with the start alpha.
-void RAS_DeltaBlitAlpha(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, int dstw, int dsth, float srcx,
-                        float srcy, float srcw, float srch, double dsdx, double dtdx, double dsdy, double dtdy,
-                        double dsdxdy, double dtdxdy, bool clip_to_source, double alpha, double dadx, double dady,
-                        double dadxdy, int mode);
+void RAS_DeltaBlitAlpha(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, int dstw, int dsth,
+                        float srcx, float srcy, float srcw, float srch, double dsdx, double dtdx,
+                        double dsdy, double dtdy, double dsdxdy, double dtdxdy, bool clip_to_source,
+                        double alpha, double dadx, double dady, double dadxdy, int mode);

@@ -18,8 +18,8 @@ struct RAS_SourceLimits {
 
 // [any thread] The source area: with clip, the rectangle (srcx, srcy, srcw, srch) cut to
 // the source; without, the whole source.
-RAS_SourceLimits RAS_SourceLimitsFor(RAS_IBitmap* src, bool clip, double srcx, double srcy, double srcw,
-                                     double srch);
+RAS_SourceLimits RAS_SourceLimitsFor(RAS_IBitmap* src, bool clip, double srcx, double srcy,
+                                     double srcw, double srch);
 
 // Source position of destination pixel (dstx, dsty) and its changes: per
 // pixel along a row (dsdx, dtdx), per row (dsdy, dtdy), and the change of the
@@ -33,12 +33,13 @@ struct RAS_DeltaSteps {
 // as the other blits choose theirs, bilinear when the filter field is 0x100.
 // Nothing for null bitmaps, alpha 0 or an operator above 5.
 void RAS_DeltaWalk(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, int dstw, int dsth,
-                   const RAS_SourceLimits& limits, const RAS_DeltaSteps& steps, float alpha, int mode);
+                   const RAS_SourceLimits& limits, const RAS_DeltaSteps& steps, float alpha,
+                   int mode);
 
 // [main thread] The same with an alpha that starts at a0 and changes by dadx per pixel,
 // dady per row, and dadx by dadxdy per row; each pixel's weight is that alpha
 // x 256 clamped to 0..256. The operator is RAS_CombinerTable[mode & 0xff]
 // (the source-alpha flag is not consulted).
 void RAS_DeltaWalkAlpha(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, int dstw, int dsth,
-                        const RAS_SourceLimits& limits, const RAS_DeltaSteps& steps, double a0, double dadx,
-                        double dady, double dadxdy, int mode);
+                        const RAS_SourceLimits& limits, const RAS_DeltaSteps& steps, double a0,
+                        double dadx, double dady, double dadxdy, int mode);

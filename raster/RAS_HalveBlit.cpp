@@ -17,6 +17,7 @@ void RAS_HalveBlitAA(RAS_IBitmap* dest, RAS_IBitmap* src) {
         const RAS_pixel* a = s + 2 * y * sspan;
         const RAS_pixel* b = a + sspan;
         for (int x = 0; x < w; ++x)
-            out[x] = quarter(a[2 * x]) + quarter(a[2 * x + 1]) + quarter(b[2 * x]) + quarter(b[2 * x + 1]);
+            out[x] = quarter(a[2 * x]) + quarter(a[2 * x + 1]) + quarter(b[2 * x]) +
+                     quarter(b[2 * x + 1]);
     }
 }

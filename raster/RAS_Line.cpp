@@ -12,8 +12,7 @@ namespace {
 // Truncation toward zero. In 64 bits: a rectangle's translated end points and
 // size may pass the int range. Every point it writes lies between the end
 // points or on a border, so it fits an int again once translated back.
-bool ClipInt64(int64_t* x1, int64_t* y1, int64_t* x2, int64_t* y2, int64_t width,
-               int64_t height) {
+bool ClipInt64(int64_t* x1, int64_t* y1, int64_t* x2, int64_t* y2, int64_t width, int64_t height) {
     return RAS_ClipCohenSutherland(
         x1, y1, x2, y2, width, height,
         [](int64_t base, double num, int64_t b1, int64_t b2, double den) {

@@ -57,7 +57,8 @@ bool RAS_MemBitmap::resize(int w, int h) {
     } else {
         int64_t grown = need + need / 4;
         if (grown > kMaxBytes) grown = kMaxBytes;
-        unsigned char* moved = static_cast<unsigned char*>(KIT_Realloc(mBlock, size_t(grown + kAlignSpare)));
+        unsigned char* moved =
+            static_cast<unsigned char*>(KIT_Realloc(mBlock, size_t(grown + kAlignSpare)));
         if (moved) {
             mBlock = moved;
             mAllocated = grown;

@@ -9,10 +9,18 @@
 
 typedef uint32_t RAS_pixel;
 
-inline int RAS_Blue(RAS_pixel p) { return int(p & 0xff); }
-inline int RAS_Green(RAS_pixel p) { return int((p >> 8) & 0xff); }
-inline int RAS_Red(RAS_pixel p) { return int((p >> 16) & 0xff); }
-inline int RAS_Alpha(RAS_pixel p) { return int(p >> 24); }
+inline int RAS_Blue(RAS_pixel p) {
+    return int(p & 0xff);
+}
+inline int RAS_Green(RAS_pixel p) {
+    return int((p >> 8) & 0xff);
+}
+inline int RAS_Red(RAS_pixel p) {
+    return int((p >> 16) & 0xff);
+}
+inline int RAS_Alpha(RAS_pixel p) {
+    return int(p >> 24);
+}
 
 // Channels are taken modulo 256 (only the low 8 bits of each are kept).
 inline RAS_pixel RAS_MakePixel(int r, int g, int b, int a) {

@@ -14,6 +14,7 @@
 #include "raster/RAS_IBitmap.h"
 
 // [main thread] angle in radians.
-void RAS_RotatedBlit(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, int dstw, int dsth, float srcx,
-                     float srcy, float srcw, float srch, float angle, bool clip_to_source, float alpha, int mode,
-                     float centre_dx = 0.0f, float centre_dy = 0.0f);
+void RAS_RotatedBlit(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, int dstw, int dsth,
+                     float srcx, float srcy, float srcw, float srch, float angle,
+                     bool clip_to_source, float alpha, int mode, float centre_dx = 0.0f,
+                     float centre_dy = 0.0f);

@@ -7,8 +7,7 @@
 
 namespace {
 
-template <RAS_Combiner Op>
-void RefRow(RAS_pixel* dst, const RAS_pixel* src, int n, int ia) {
+template <RAS_Combiner Op> void RefRow(RAS_pixel* dst, const RAS_pixel* src, int n, int ia) {
     for (int i = 0; i < n; ++i) {
         const RAS_pixel p = src[i];
         Op(dst + i, RAS_Red(p), RAS_Green(p), RAS_Blue(p), RAS_Alpha(p), ia);
@@ -22,16 +21,16 @@ void SetRow(RAS_pixel* dst, const RAS_pixel* src, int n, int) {
 
 // Indexed by operator, plain forms then source-alpha forms.
 const RAS_RowKernel kRefKernels[2][RAS_MODE_OPERATOR_COUNT] = {
-    {RefRow<RAS_CombineCopy>, RefRow<RAS_CombineAdd>, RefRow<RAS_CombineDodge>, RefRow<RAS_CombineMultiply>,
-     RefRow<RAS_CombineOverlay>, RefRow<RAS_HSVAdjustPixel>},
+    {RefRow<RAS_CombineCopy>, RefRow<RAS_CombineAdd>, RefRow<RAS_CombineDodge>,
+     RefRow<RAS_CombineMultiply>, RefRow<RAS_CombineOverlay>, RefRow<RAS_HSVAdjustPixel>},
     {RefRow<RAS_CombineCopySA>, RefRow<RAS_CombineAddSA>, RefRow<RAS_CombineDodgeSA>,
      RefRow<RAS_CombineMultiplySA>, RefRow<RAS_CombineOverlaySA>, RefRow<RAS_HSVAdjustPixelSA>},
 };
 
 #if RAS_HAVE_SSE2
 const RAS_RowKernel kFastKernels[2][RAS_MODE_OPERATOR_COUNT] = {
-    {RAS_RowCopySse2, RAS_RowAddSse2, RefRow<RAS_CombineDodge>, RAS_RowMultiplySse2, RefRow<RAS_CombineOverlay>,
-     RefRow<RAS_HSVAdjustPixel>},
+    {RAS_RowCopySse2, RAS_RowAddSse2, RefRow<RAS_CombineDodge>, RAS_RowMultiplySse2,
+     RefRow<RAS_CombineOverlay>, RefRow<RAS_HSVAdjustPixel>},
     {RAS_RowCopySASse2, RAS_RowAddSASse2, RefRow<RAS_CombineDodgeSA>, RAS_RowMultiplySASse2,
      RefRow<RAS_CombineOverlaySA>, RefRow<RAS_HSVAdjustPixelSA>},
 };
@@ -71,7 +70,8 @@ RAS_RowKernel RAS_SelectRowKernelRef(int mode, int ia) {
 }
 
 void RAS_RowHalveRef(RAS_pixel* dst, const RAS_pixel* src, int n, int) {
-    for (int i = 0; i < n; ++i) dst[i] = ((dst[i] >> 1) & 0x7f7f7f7f) + ((src[i] >> 1) & 0x7f7f7f7f);
+    for (int i = 0; i < n; ++i)
+        dst[i] = ((dst[i] >> 1) & 0x7f7f7f7f) + ((src[i] >> 1) & 0x7f7f7f7f);
 }
 
 void RAS_RowHalve(RAS_pixel* dst, const RAS_pixel* src, int n, int ia) {

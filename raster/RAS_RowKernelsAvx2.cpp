@@ -14,8 +14,9 @@ RAS_AVX2 inline __m256i Select(__m256i mask, __m256i ifSet, __m256i ifClear) {
 // (d x w) >> 8 per byte, w per pixel spread over its 16-bit channel lanes.
 RAS_AVX2 inline __m256i Scaled(__m256i d, __m256i wlo, __m256i whi) {
     const __m256i zero = _mm256_setzero_si256();
-    return _mm256_packus_epi16(_mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), wlo), 8),
-                               _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), whi), 8));
+    return _mm256_packus_epi16(
+        _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), wlo), 8),
+        _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), whi), 8));
 }
 
 } // namespace
@@ -50,8 +51,9 @@ RAS_AVX2 void RAS_RowCoverageAvx2(RAS_pixel* dst, const RAS_pixel* src, int n, i
         const __m256i w32 = _mm256_sub_epi32(k255, _mm256_srli_epi32(s, 24));
         const __m256i w = _mm256_or_si256(w32, _mm256_slli_epi32(w32, 16));
         const __m256i wlo = _mm256_unpacklo_epi32(w, w), whi = _mm256_unpackhi_epi32(w, w);
-        const __m256i mixed = _mm256_subs_epu8(_mm256_adds_epu8(s, Scaled(_mm256_subs_epu8(c, s), wlo, whi)),
-                                               Scaled(_mm256_subs_epu8(s, c), wlo, whi));
+        const __m256i mixed =
+            _mm256_subs_epu8(_mm256_adds_epu8(s, Scaled(_mm256_subs_epu8(c, s), wlo, whi)),
+                             Scaled(_mm256_subs_epu8(s, c), wlo, whi));
         const __m256i colour = _mm256_and_si256(mixed, colourMask);
         const __m256i alpha = _mm256_and_si256(_mm256_adds_epu8(c, sa), opaque);
         _mm256_storeu_si256(out, Select(transparent, c, _mm256_or_si256(colour, alpha)));

@@ -12,8 +12,12 @@
 
 namespace {
 
-inline __m128i Load(const RAS_pixel* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-inline void Store(RAS_pixel* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline __m128i Load(const RAS_pixel* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void Store(RAS_pixel* p, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
 
 // Per pixel weights (16-bit, one per pixel in 32-bit lanes) spread over the
 // pixel's four 16-bit channel lanes: low half pixels 0, 1; high half 2, 3.
@@ -30,8 +34,9 @@ inline __m128i MixToward(__m128i c, __m128i s, __m128i wlo, __m128i whi) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i up = _mm_subs_epu8(c, s);
     const __m128i down = _mm_subs_epu8(s, c);
-    const __m128i qUp = _mm_packus_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(up, zero), wlo), 8),
-                                         _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(up, zero), whi), 8));
+    const __m128i qUp =
+        _mm_packus_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(up, zero), wlo), 8),
+                         _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(up, zero), whi), 8));
     const __m128i qDown =
         _mm_packus_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(down, zero), wlo), 8),
                          _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(down, zero), whi), 8));
@@ -52,8 +57,10 @@ inline __m128i ScaleBytes(__m128i s, __m128i wlo, __m128i whi) {
 inline __m128i MultiplyBytes(__m128i c, __m128i s, __m128i wlo, __m128i whi) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i k256 = _mm_set1_epi16(256);
-    const __m128i flo = _mm_sub_epi16(zero, _mm_mullo_epi16(wlo, _mm_sub_epi16(k256, _mm_unpacklo_epi8(s, zero))));
-    const __m128i fhi = _mm_sub_epi16(zero, _mm_mullo_epi16(whi, _mm_sub_epi16(k256, _mm_unpackhi_epi8(s, zero))));
+    const __m128i flo =
+        _mm_sub_epi16(zero, _mm_mullo_epi16(wlo, _mm_sub_epi16(k256, _mm_unpacklo_epi8(s, zero))));
+    const __m128i fhi =
+        _mm_sub_epi16(zero, _mm_mullo_epi16(whi, _mm_sub_epi16(k256, _mm_unpackhi_epi8(s, zero))));
     return _mm_packus_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(c, zero), flo),
                             _mm_mulhi_epu16(_mm_unpackhi_epi8(c, zero), fhi));
 }
@@ -62,7 +69,9 @@ inline __m128i Select(__m128i mask, __m128i ifSet, __m128i ifClear) {
     return _mm_or_si128(_mm_and_si128(mask, ifSet), _mm_andnot_si128(mask, ifClear));
 }
 
-inline __m128i AlphaBytes(__m128i s) { return _mm_and_si128(s, _mm_set1_epi32(int(0xff000000u))); }
+inline __m128i AlphaBytes(__m128i s) {
+    return _mm_and_si128(s, _mm_set1_epi32(int(0xff000000u)));
+}
 
 // Source-alpha weights ia' = (ia x (sa + 1)) >> 8 per pixel (32-bit lanes).
 inline __m128i SourceAlphaWeights(__m128i s, int ia) {
@@ -92,7 +101,8 @@ void RAS_RowCopySse2(RAS_pixel* dst, const RAS_pixel* src, int n, int ia) {
 void RAS_RowAddSse2(RAS_pixel* dst, const RAS_pixel* src, int n, int ia) {
     const __m128i w = _mm_set1_epi16(short(ia));
     int i = 0;
-    for (; i + 4 <= n; i += 4) Store(dst + i, _mm_adds_epu8(Load(dst + i), ScaleBytes(Load(src + i), w, w)));
+    for (; i + 4 <= n; i += 4)
+        Store(dst + i, _mm_adds_epu8(Load(dst + i), ScaleBytes(Load(src + i), w, w)));
     Tail<RAS_CombineAdd>(dst, src, i, n, ia);
 }
 
@@ -153,7 +163,8 @@ void RAS_RowCopySASse2(RAS_pixel* dst, const RAS_pixel* src, int n, int ia) {
         const __m128i colour = _mm_and_si128(MixToward(c, s, wlo, whi), colourMask);
         // w reaches 256 only at ia = 256 (callers select the coverage kernel
         // there); min(255, c + w) is the same with w capped at 255.
-        const __m128i alpha = AlphaBytes(_mm_adds_epu8(c, _mm_slli_epi32(_mm_min_epi16(w, k255), 24)));
+        const __m128i alpha =
+            AlphaBytes(_mm_adds_epu8(c, _mm_slli_epi32(_mm_min_epi16(w, k255), 24)));
         Store(dst + i, Select(transparent, c, _mm_or_si128(colour, alpha)));
     }
     Tail<RAS_CombineCopySA>(dst, src, i, n, ia);
@@ -179,7 +190,8 @@ void RAS_RowMultiplySASse2(RAS_pixel* dst, const RAS_pixel* src, int n, int ia) 
         const __m128i s = Load(src + i);
         const __m128i w = SourceAlphaWeights(s, ia);
         // Transparent source pixels and ia' = 0 (factor 65536) keep dst.
-        const __m128i keep = _mm_or_si128(_mm_cmpeq_epi32(AlphaBytes(s), zero), _mm_cmpeq_epi32(w, zero));
+        const __m128i keep =
+            _mm_or_si128(_mm_cmpeq_epi32(AlphaBytes(s), zero), _mm_cmpeq_epi32(w, zero));
         const __m128i c = Load(dst + i);
         __m128i wlo, whi;
         SpreadWeights(w, &wlo, &whi);

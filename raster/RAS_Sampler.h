@@ -58,7 +58,8 @@ inline bool RAS_SampleBilinear(const RAS_SampleWindow& w, int64_t s, int64_t t, 
         const uint32_t f = right ? fx : fy;
         RAS_pixel v = 0;
         for (int shift = 0; shift < 32; shift += 8)
-            v |= RAS_pixel((((a >> shift) & 0xff) * (65536 - f) + ((b >> shift) & 0xff) * f) >> 16) << shift;
+            v |= RAS_pixel((((a >> shift) & 0xff) * (65536 - f) + ((b >> shift) & 0xff) * f) >> 16)
+                 << shift;
         *out = v;
         return true;
     }
@@ -69,5 +70,7 @@ inline bool RAS_SampleBilinear(const RAS_SampleWindow& w, int64_t s, int64_t t, 
 // [any thread] n bilinear samples along a row: out[i] = the sample at
 // (s + i x step, t). Every sample must lie in the window (the caller has
 // fitted the walk). The vector form is bit-identical to the reference.
-void RAS_SampleBilinearRow(const RAS_SampleWindow& w, int64_t s, int64_t step, int64_t t, int n, RAS_pixel* out);
-void RAS_SampleBilinearRowRef(const RAS_SampleWindow& w, int64_t s, int64_t step, int64_t t, int n, RAS_pixel* out);
+void RAS_SampleBilinearRow(const RAS_SampleWindow& w, int64_t s, int64_t step, int64_t t, int n,
+                           RAS_pixel* out);
+void RAS_SampleBilinearRowRef(const RAS_SampleWindow& w, int64_t s, int64_t step, int64_t t, int n,
+                              RAS_pixel* out);

@@ -18,7 +18,9 @@ constexpr int kPiece = 256;
 // them keeps every 16.16 product within 64 bits.
 constexpr double kMaxCoordinate = 1e9;
 
-bool Usable(float v) { return std::isfinite(v) && std::fabs(v) <= kMaxCoordinate; }
+bool Usable(float v) {
+    return std::isfinite(v) && std::fabs(v) <= kMaxCoordinate;
+}
 
 // One axis in 16.16: sample s_i = s + i x step for destination pixels
 // dst + i, i < count. Skips the leading pixels whose samples lie outside the
@@ -57,22 +59,24 @@ RAS_pixel BoxAverage(const RAS_SampleWindow& w, int64_t cx, int64_t cy, int r) {
     uint32_t taps = 0;
     for (int64_t y = std::max<int64_t>(0, cy - r); y <= std::min<int64_t>(w.S - 1, cy + r); ++y) {
         const RAS_pixel* row = w.row(y);
-        for (int64_t x = std::max<int64_t>(0, cx - r); x <= std::min<int64_t>(w.R - 1, cx + r); ++x) {
+        for (int64_t x = std::max<int64_t>(0, cx - r); x <= std::min<int64_t>(w.R - 1, cx + r);
+             ++x) {
             const RAS_pixel p = row[x];
-            sum[0] += p & 0xff, sum[1] += (p >> 8) & 0xff, sum[2] += (p >> 16) & 0xff, sum[3] += p >> 24;
+            sum[0] += p & 0xff, sum[1] += (p >> 8) & 0xff, sum[2] += (p >> 16) & 0xff,
+                sum[3] += p >> 24;
             ++taps;
         }
     }
-    return RAS_pixel(sum[0] / taps) | RAS_pixel(sum[1] / taps) << 8 | RAS_pixel(sum[2] / taps) << 16 |
-           RAS_pixel(sum[3] / taps) << 24;
+    return RAS_pixel(sum[0] / taps) | RAS_pixel(sum[1] / taps) << 8 |
+           RAS_pixel(sum[2] / taps) << 16 | RAS_pixel(sum[3] / taps) << 24;
 }
 
 enum class Sampling { Nearest, Bilinear, Box };
 
 } // namespace
 
-void RAS_ScaledBlit(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, int dstw, int dsth, float srcx,
-                    float srcy, float srcw, float srch, float alpha, int mode) {
+void RAS_ScaledBlit(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, int dstw, int dsth,
+                    float srcx, float srcy, float srcw, float srch, float alpha, int mode) {
     if (!dest || !src || dstw == 0 || dsth == 0 || alpha == 0.0f) return;
     // A negative source size from the caller has no meaning: only the
     // destination size mirrors.
@@ -83,7 +87,8 @@ void RAS_ScaledBlit(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, int
     if (std::fabs(double(srcw) - dstw) < 0.001 && std::fabs(double(srch) - dsth) < 0.001) {
         const auto whole = [](double v) { return std::fabs(v - std::floor(v + 0.5)) <= 0.03; };
         if (!bilinear || (whole(srcx) && whole(srcy))) {
-            RAS_BlitArea(dest, src, dstx, dsty, int(srcx + 0.5), int(srcy + 0.5), dstw, dsth, alpha, mode);
+            RAS_BlitArea(dest, src, dstx, dsty, int(srcx + 0.5), int(srcy + 0.5), dstw, dsth, alpha,
+                         mode);
             return;
         }
     }
@@ -115,16 +120,21 @@ void RAS_ScaledBlit(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, int
     // so a mirrored picture keeps its first column and row.
     if (xs < 0) --sx;
     if (ys < 0) --sy;
-    const int64_t R = std::min<int64_t>(src->getWidth(), int64_t(std::max(0.0, sw) + sx0 + 0.999999));
-    const int64_t S = std::min<int64_t>(src->getHeight(), int64_t(std::max(0.0, sh) + sy0 + 0.999999));
+    const int64_t R =
+        std::min<int64_t>(src->getWidth(), int64_t(std::max(0.0, sw) + sx0 + 0.999999));
+    const int64_t S =
+        std::min<int64_t>(src->getHeight(), int64_t(std::max(0.0, sh) + sy0 + 0.999999));
     if (R < 1 || S < 1) return;
     // Afterwards every sample (and every box centre) lies in the window.
-    if (!FitAxis(xs, &sx, &x0, &n, src->getWidth(), R) || !FitAxis(ys, &sy, &y0, &m, src->getHeight(), S)) return;
+    if (!FitAxis(xs, &sx, &x0, &n, src->getWidth(), R) ||
+        !FitAxis(ys, &sy, &y0, &m, src->getHeight(), S))
+        return;
 
     const int ia = RAS_AlphaToWeight(alpha);
     if (ia == 0) return;
     RAS_RowKernel kernel = RAS_SelectRowKernel(mode, ia);
-    if ((mode & (RAS_MODE_KERNEL_MASK | RAS_MODE_FILTER_MASK)) == RAS_MODE_COPY && ia == 128) kernel = RAS_RowHalve;
+    if ((mode & (RAS_MODE_KERNEL_MASK | RAS_MODE_FILTER_MASK)) == RAS_MODE_COPY && ia == 128)
+        kernel = RAS_RowHalve;
     if (!kernel) return;
     Sampling sampling = bilinear ? Sampling::Bilinear : Sampling::Nearest;
     int box = 0;
@@ -169,7 +179,8 @@ void RAS_ScaledBlit(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, int
         });
     } else {
         draw([&window, xs, box](int64_t s, int64_t t, int count, RAS_pixel* out) {
-            for (int i = 0; i < count; ++i, s += xs) out[i] = BoxAverage(window, s >> 16, t >> 16, box);
+            for (int i = 0; i < count; ++i, s += xs)
+                out[i] = BoxAverage(window, s >> 16, t >> 16, box);
         });
     }
 }

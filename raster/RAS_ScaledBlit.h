@@ -16,5 +16,5 @@
 #include "raster/RAS_IBitmap.h"
 
 // [main thread]
-void RAS_ScaledBlit(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, int dstw, int dsth, float srcx,
-                    float srcy, float srcw, float srch, float alpha, int mode);
+void RAS_ScaledBlit(RAS_IBitmap* dest, RAS_IBitmap* src, int dstx, int dsty, int dstw, int dsth,
+                    float srcx, float srcy, float srcw, float srch, float alpha, int mode);

@@ -13,7 +13,8 @@ class BufProcessObjSmooth {
 public:
     // Takes both processors (null ones make Process do nothing); the first is
     // current, the second takes each new parameter.
-    BufProcessObjSmooth(std::unique_ptr<BufProcessObj> current, std::unique_ptr<BufProcessObj> next);
+    BufProcessObjSmooth(std::unique_ptr<BufProcessObj> current,
+                        std::unique_ptr<BufProcessObj> next);
     virtual ~BufProcessObjSmooth() = default;
     BufProcessObjSmooth(const BufProcessObjSmooth&) = delete;
     BufProcessObjSmooth& operator=(const BufProcessObjSmooth&) = delete;

@@ -43,7 +43,8 @@ void FreqAdjustObj3::ComputePhases(const KIT_TypedBuf<double>& freqs,
     if (n == 0 || phases.GetSize() != n || freqs.GetSize() != n) return;
     for (int i = 0; i < n; ++i) {
         // Kept wrapped so that the sum keeps its precision over long runs.
-        mSumPhases[i] = WrapPhase(mSumPhases[i] + (freqs[i] / mBinHz - i) * mExpected + mExpected * i);
+        mSumPhases[i] =
+            WrapPhase(mSumPhases[i] + (freqs[i] / mBinHz - i) * mExpected + mExpected * i);
         phases[i] = mSumPhases[i];
     }
 }

@@ -41,8 +41,8 @@ HRTF::HRTF(double sampleRate)
 HRTF::~HRTF() = default;
 
 bool HRTF::ValidIndex(int elevation, int azimuth, int ear) {
-    return elevation >= 0 && elevation < kNumElevations && azimuth >= 0 &&
-           azimuth < kNumAzimuths && ear >= 0 && ear < kNumEars;
+    return elevation >= 0 && elevation < kNumElevations && azimuth >= 0 && azimuth < kNumAzimuths &&
+           ear >= 0 && ear < kNumEars;
 }
 
 int HRTF::Slot(int elevation, int azimuth, int ear) {
@@ -104,8 +104,8 @@ bool HRTF::FindImpulseResponse(KIT_TypedBuf<double>* out, int ear, double elevat
                                nullptr);
 }
 
-bool HRTF::FindImpulseResponse(KIT_TypedBuf<double>* out, int ear, double elevation,
-                               double azimuth, int length, double delay) const {
+bool HRTF::FindImpulseResponse(KIT_TypedBuf<double>* out, int ear, double elevation, double azimuth,
+                               int length, double delay) const {
     KIT_TypedBuf<double> response;
     if (!out || !FindImpulseResponse(&response, ear, elevation, azimuth)) return false;
     Align(out, response, length, mSampleRate, delay);
@@ -164,5 +164,6 @@ void HRTF::Align(KIT_TypedBuf<double>* out, const KIT_TypedBuf<double>& response
     const double start = std::trunc(sampleRate * startSeconds);
     if (!(start >= 0.0) || start >= out->GetSize()) return;
     const int at = static_cast<int>(start);
-    for (int i = 0; at + i < out->GetSize() && from + i < n; ++i) (*out)[at + i] = response[from + i];
+    for (int i = 0; at + i < out->GetSize() && from + i < n; ++i)
+        (*out)[at + i] = response[from + i];
 }

@@ -26,7 +26,8 @@ void MinMaxAvgHistogramDB::SetValues(const KIT_TypedBuf<double>& values) {
 }
 
 void MinMaxAvgHistogramDB::ToAmplitudes(KIT_TypedBuf<double>* out) const {
-    for (int i = 0; i < out->GetSize(); ++i) (*out)[i] = DspUtils::NormDbToAmp((*out)[i], mMinDb, mMaxDb);
+    for (int i = 0; i < out->GetSize(); ++i)
+        (*out)[i] = DspUtils::NormDbToAmp((*out)[i], mMinDb, mMaxDb);
 }
 
 void MinMaxAvgHistogramDB::GetMinValues(KIT_TypedBuf<double>* out) const {

@@ -43,7 +43,8 @@ const double* Oversampler3::Resample(const double* in, int n) {
     mResampler.Reset(0.0);
     const int produced = Convert(in, n, outCount);
     if (produced < outCount)
-        std::memset(mOutput.Get() + produced, 0, sizeof(double) * static_cast<size_t>(outCount - produced));
+        std::memset(mOutput.Get() + produced, 0,
+                    sizeof(double) * static_cast<size_t>(outCount - produced));
     return mOutput.Get();
 }
 

@@ -49,7 +49,8 @@ bool Resampler2::Resample(const KIT_TypedBuf<double>& input, KIT_TypedBuf<double
         produced = mResampler.ResampleOut(converted.Get(), fed, n, 1);
     }
     if (produced < n)
-        std::memset(converted.Get() + produced, 0, sizeof(double) * static_cast<size_t>(n - produced));
+        std::memset(converted.Get() + produced, 0,
+                    sizeof(double) * static_cast<size_t>(n - produced));
     output = std::move(converted);
     return true;
 }

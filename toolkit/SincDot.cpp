@@ -23,10 +23,9 @@ const bool kAvx2 = fftdetail::Avx2Usable();
 // The taps past the last whole group of sixteen go into their running sums,
 // then the sums are combined in the documented order. Inlined into each
 // path, so that the AVX2 one never calls into code of the other encoding.
-inline __attribute__((always_inline)) double Finish(double s[kLanes], const double* slice, const double* in, int from, int taps,
-              int stride) {
-    for (int j = from; j < taps; ++j)
-        s[j % kLanes] += slice[j] * in[static_cast<long>(j) * stride];
+inline __attribute__((always_inline)) double
+Finish(double s[kLanes], const double* slice, const double* in, int from, int taps, int stride) {
+    for (int j = from; j < taps; ++j) s[j % kLanes] += slice[j] * in[static_cast<long>(j) * stride];
     double t[4];
     for (int m = 0; m < 4; ++m) t[m] = (s[m] + s[m + 8]) + (s[m + 4] + s[m + 12]);
     return (t[0] + t[2]) + (t[1] + t[3]);

@@ -31,5 +31,6 @@ void SmoothAvgHistogramDB::SetValues(const KIT_TypedBuf<double>& values) {
 void SmoothAvgHistogramDB::GetValues(KIT_TypedBuf<double>* out) const {
     if (!out) return;
     mHistogram.GetValues(out);
-    for (int i = 0; i < out->GetSize(); ++i) (*out)[i] = DspUtils::NormDbToAmp((*out)[i], mMinDb, mMaxDb);
+    for (int i = 0; i < out->GetSize(); ++i)
+        (*out)[i] = DspUtils::NormDbToAmp((*out)[i], mMinDb, mMaxDb);
 }

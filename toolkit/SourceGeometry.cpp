@@ -81,7 +81,8 @@ bool PlaceSource(double* levelA, double* levelB, double* phaseA, double* phaseB,
     // Path difference y = d2 - d1 from (d1 + y)^2 = d2^2; the larger root is
     // that difference (non-negative when b is the farther pickup).
     double roots[2] = {0.0, 0.0};
-    const int count = DspUtils::SecondOrderEqSolve(roots, 0.5, d1, -(h * h - d1Squared + c * c / 4));
+    const int count =
+        DspUtils::SecondOrderEqSolve(roots, 0.5, d1, -(h * h - d1Squared + c * c / 4));
     if (count == 0) return false;
     const double y = count == 2 ? roots[1] : roots[0];
     const double d2 = d1 + y;

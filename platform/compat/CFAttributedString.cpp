@@ -5,18 +5,15 @@
 
 struct CFCompatAttributedString : compat::CFObject {
     CFCompatAttributedString(CFStringRef string, CFDictionaryRef attributes)
-        : CFObject(compat::kTypeAttributedString, false), mString(string), mAttributes(attributes)
-    {
+        : CFObject(compat::kTypeAttributedString, false), mString(string), mAttributes(attributes) {
         CFRetain(string);
         CFRetain(attributes);
     }
-    ~CFCompatAttributedString() override
-    {
+    ~CFCompatAttributedString() override {
         CFRelease(mString);
         CFRelease(mAttributes);
     }
-    bool Equal(const CFObject& other) const override
-    {
+    bool Equal(const CFObject& other) const override {
         const CFCompatAttributedString& o = static_cast<const CFCompatAttributedString&>(other);
         return CFEqual(mString, o.mString) && CFEqual(mAttributes, o.mAttributes);
     }
@@ -29,8 +26,7 @@ struct CFCompatAttributedString : compat::CFObject {
 
 namespace {
 
-const CFCompatAttributedString* AsAttributed(CFAttributedStringRef s)
-{
+const CFCompatAttributedString* AsAttributed(CFAttributedStringRef s) {
     return compat::Checked<CFCompatAttributedString>(s, compat::kTypeAttributedString);
 }
 
@@ -38,37 +34,31 @@ const CFCompatAttributedString* AsAttributed(CFAttributedStringRef s)
 
 extern "C" {
 
-CFTypeID CFAttributedStringGetTypeID(void)
-{
+CFTypeID CFAttributedStringGetTypeID(void) {
     return compat::kTypeAttributedString;
 }
 
-CFAttributedStringRef CFAttributedStringCreate(CFAllocatorRef, CFStringRef str, CFDictionaryRef attributes)
-{
-    if (CFGetTypeID(str) != CFStringGetTypeID())
-        return nullptr;
+CFAttributedStringRef CFAttributedStringCreate(CFAllocatorRef, CFStringRef str,
+                                               CFDictionaryRef attributes) {
+    if (CFGetTypeID(str) != CFStringGetTypeID()) return nullptr;
     return new CFCompatAttributedString(str, attributes);
 }
 
-CFStringRef CFAttributedStringGetString(CFAttributedStringRef aStr)
-{
+CFStringRef CFAttributedStringGetString(CFAttributedStringRef aStr) {
     const CFCompatAttributedString* s = AsAttributed(aStr);
     return s == nullptr ? nullptr : s->mString;
 }
 
-CFIndex CFAttributedStringGetLength(CFAttributedStringRef aStr)
-{
+CFIndex CFAttributedStringGetLength(CFAttributedStringRef aStr) {
     return CFStringGetLength(CFAttributedStringGetString(aStr));
 }
 
-CFDictionaryRef CFAttributedStringGetAttributes(CFAttributedStringRef aStr, CFIndex loc, CFRange* effectiveRange)
-{
+CFDictionaryRef CFAttributedStringGetAttributes(CFAttributedStringRef aStr, CFIndex loc,
+                                                CFRange* effectiveRange) {
     const CFCompatAttributedString* s = AsAttributed(aStr);
     CFIndex length = CFStringGetLength(s == nullptr ? nullptr : s->mString);
-    if (s == nullptr || loc < 0 || loc >= length)
-        return nullptr;
-    if (effectiveRange != nullptr)
-        *effectiveRange = CFRangeMake(0, length);
+    if (s == nullptr || loc < 0 || loc >= length) return nullptr;
+    if (effectiveRange != nullptr) *effectiveRange = CFRangeMake(0, length);
     return s->mAttributes;
 }
 

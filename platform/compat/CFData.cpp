@@ -8,15 +8,14 @@
 #include <vector>
 
 struct CFCompatData : compat::CFObject {
-    explicit CFCompatData(std::vector<UInt8> bytes) : CFObject(compat::kTypeData, false), mBytes(std::move(bytes)) {}
+    explicit CFCompatData(std::vector<UInt8> bytes)
+        : CFObject(compat::kTypeData, false), mBytes(std::move(bytes)) {}
 
-    bool Equal(const CFObject& other) const override
-    {
+    bool Equal(const CFObject& other) const override {
         return mBytes == static_cast<const CFCompatData&>(other).mBytes;
     }
     CFHashCode Hash() const override { return compat::HashBytes(mBytes.data(), mBytes.size()); }
-    std::string Describe() const override
-    {
+    std::string Describe() const override {
         char text[48];
         std::snprintf(text, sizeof text, "<CFData %zu bytes>", mBytes.size());
         return text;
@@ -27,8 +26,7 @@ struct CFCompatData : compat::CFObject {
 
 namespace {
 
-const CFCompatData* AsData(CFDataRef d)
-{
+const CFCompatData* AsData(CFDataRef d) {
     return compat::Checked<CFCompatData>(d, compat::kTypeData);
 }
 
@@ -36,15 +34,12 @@ const CFCompatData* AsData(CFDataRef d)
 
 extern "C" {
 
-CFTypeID CFDataGetTypeID(void)
-{
+CFTypeID CFDataGetTypeID(void) {
     return compat::kTypeData;
 }
 
-CFDataRef CFDataCreate(CFAllocatorRef, const UInt8* bytes, CFIndex length)
-{
-    if (length < 0 || (bytes == nullptr && length > 0))
-        return nullptr;
+CFDataRef CFDataCreate(CFAllocatorRef, const UInt8* bytes, CFIndex length) {
+    if (length < 0 || (bytes == nullptr && length > 0)) return nullptr;
     std::vector<UInt8> copy;
     try {
         copy.assign(bytes, bytes + length);
@@ -54,20 +49,17 @@ CFDataRef CFDataCreate(CFAllocatorRef, const UInt8* bytes, CFIndex length)
     return new (std::nothrow) CFCompatData(std::move(copy));
 }
 
-CFIndex CFDataGetLength(CFDataRef data)
-{
+CFIndex CFDataGetLength(CFDataRef data) {
     const CFCompatData* d = AsData(data);
     return d == nullptr ? 0 : static_cast<CFIndex>(d->mBytes.size());
 }
 
-const UInt8* CFDataGetBytePtr(CFDataRef data)
-{
+const UInt8* CFDataGetBytePtr(CFDataRef data) {
     const CFCompatData* d = AsData(data);
     return d == nullptr || d->mBytes.empty() ? nullptr : d->mBytes.data();
 }
 
-void CFDataGetBytes(CFDataRef data, CFRange range, UInt8* buffer)
-{
+void CFDataGetBytes(CFDataRef data, CFRange range, UInt8* buffer) {
     const CFCompatData* d = AsData(data);
     if (d == nullptr || buffer == nullptr || range.location < 0 || range.length < 0 ||
         static_cast<size_t>(range.location + range.length) > d->mBytes.size())

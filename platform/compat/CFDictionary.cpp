@@ -7,8 +7,7 @@
 
 namespace {
 
-const void* CopyStringKey(CFAllocatorRef allocator, const void* value)
-{
+const void* CopyStringKey(CFAllocatorRef allocator, const void* value) {
     if (CFGetTypeID(value) == CFStringGetTypeID())
         return CFStringCreateCopy(allocator, static_cast<CFStringRef>(value));
     return CFRetain(value);
@@ -18,7 +17,8 @@ const void* CopyStringKey(CFAllocatorRef allocator, const void* value)
 
 extern "C" {
 const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks = {
-    0, compat::RetainObject, compat::ReleaseObject, CFCopyDescription, compat::EqualObjects, CFHash};
+    0,     compat::RetainObject, compat::ReleaseObject, CFCopyDescription, compat::EqualObjects,
+    CFHash};
 const CFDictionaryKeyCallBacks kCFCopyStringDictionaryKeyCallBacks = {
     0, CopyStringKey, compat::ReleaseObject, CFCopyDescription, compat::EqualObjects, CFHash};
 const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks = {
@@ -36,58 +36,53 @@ struct CFCompatDictionary : compat::CFObject {
 
     CFCompatDictionary(CFAllocatorRef allocator, const CFDictionaryKeyCallBacks* keys,
                        const CFDictionaryValueCallBacks* values, bool isMutable, CFIndex capacity)
-        : CFObject(compat::kTypeDictionary, false), mAllocator(allocator), mIsMutable(isMutable), mCapacity(capacity)
-    {
-        if (keys != nullptr)
-            mKeyCallBacks = *keys;
-        if (values != nullptr)
-            mValueCallBacks = *values;
+        : CFObject(compat::kTypeDictionary, false), mAllocator(allocator), mIsMutable(isMutable),
+          mCapacity(capacity) {
+        if (keys != nullptr) mKeyCallBacks = *keys;
+        if (values != nullptr) mValueCallBacks = *values;
     }
     ~CFCompatDictionary() override { Clear(); }
 
-    CFHashCode HashOf(const void* key) const
-    {
+    CFHashCode HashOf(const void* key) const {
         return mKeyCallBacks.hash ? mKeyCallBacks.hash(key) : reinterpret_cast<uintptr_t>(key);
     }
-    Entry* Find(const void* key)
-    {
+    Entry* Find(const void* key) {
         CFHashCode h = HashOf(key);
         for (Entry& e : mEntries)
-            if (e.hash == h && (mKeyCallBacks.equal ? mKeyCallBacks.equal(e.key, key) != 0 : e.key == key))
+            if (e.hash == h &&
+                (mKeyCallBacks.equal ? mKeyCallBacks.equal(e.key, key) != 0 : e.key == key))
                 return &e;
         return nullptr;
     }
-    const Entry* Find(const void* key) const { return const_cast<CFCompatDictionary*>(this)->Find(key); }
+    const Entry* Find(const void* key) const {
+        return const_cast<CFCompatDictionary*>(this)->Find(key);
+    }
 
-    const void* KeepKey(const void* k) const { return mKeyCallBacks.retain ? mKeyCallBacks.retain(mAllocator, k) : k; }
-    const void* KeepValue(const void* v) const
-    {
+    const void* KeepKey(const void* k) const {
+        return mKeyCallBacks.retain ? mKeyCallBacks.retain(mAllocator, k) : k;
+    }
+    const void* KeepValue(const void* v) const {
         return mValueCallBacks.retain ? mValueCallBacks.retain(mAllocator, v) : v;
     }
-    void DropKey(const void* k) const
-    {
-        if (mKeyCallBacks.release)
-            mKeyCallBacks.release(mAllocator, k);
+    void DropKey(const void* k) const {
+        if (mKeyCallBacks.release) mKeyCallBacks.release(mAllocator, k);
     }
-    void DropValue(const void* v) const
-    {
-        if (mValueCallBacks.release)
-            mValueCallBacks.release(mAllocator, v);
+    void DropValue(const void* v) const {
+        if (mValueCallBacks.release) mValueCallBacks.release(mAllocator, v);
     }
 
-    void Add(const void* key, const void* value)
-    {
+    void Add(const void* key, const void* value) {
         mEntries.push_back({HashOf(key), KeepKey(key), KeepValue(value)});
     }
-    void Replace(Entry& e, const void* value)
-    {
+    void Replace(Entry& e, const void* value) {
         const void* old = e.value;
         e.value = KeepValue(value);
         DropValue(old);
     }
-    bool Full() const { return mCapacity > 0 && static_cast<CFIndex>(mEntries.size()) >= mCapacity; }
-    void Clear()
-    {
+    bool Full() const {
+        return mCapacity > 0 && static_cast<CFIndex>(mEntries.size()) >= mCapacity;
+    }
+    void Clear() {
         std::vector<Entry> old;
         old.swap(mEntries);
         for (const Entry& e : old) {
@@ -96,34 +91,31 @@ struct CFCompatDictionary : compat::CFObject {
         }
     }
 
-    bool Equal(const CFObject& other) const override
-    {
+    bool Equal(const CFObject& other) const override {
         const CFCompatDictionary& o = static_cast<const CFCompatDictionary&>(other);
-        if (mEntries.size() != o.mEntries.size())
-            return false;
+        if (mEntries.size() != o.mEntries.size()) return false;
         for (const Entry& e : mEntries) {
             const Entry* f = o.Find(e.key);
-            if (f == nullptr)
-                return false;
-            bool same = mValueCallBacks.equal ? mValueCallBacks.equal(e.value, f->value) != 0 : e.value == f->value;
-            if (!same)
-                return false;
+            if (f == nullptr) return false;
+            bool same = mValueCallBacks.equal ? mValueCallBacks.equal(e.value, f->value) != 0
+                                              : e.value == f->value;
+            if (!same) return false;
         }
         return true;
     }
     CFHashCode Hash() const override { return mEntries.size(); }
-    std::string Describe() const override
-    {
+    std::string Describe() const override {
         std::string text = "{\n";
         for (const Entry& e : mEntries) {
-            CFStringRef k = mKeyCallBacks.copyDescription ? mKeyCallBacks.copyDescription(e.key) : nullptr;
-            CFStringRef v = mValueCallBacks.copyDescription ? mValueCallBacks.copyDescription(e.value) : nullptr;
+            CFStringRef k =
+                mKeyCallBacks.copyDescription ? mKeyCallBacks.copyDescription(e.key) : nullptr;
+            CFStringRef v = mValueCallBacks.copyDescription
+                                ? mValueCallBacks.copyDescription(e.value)
+                                : nullptr;
             text += "    " + (k ? compat::Utf8Of(k) : std::string("<key>")) + " = " +
                     (v ? compat::Utf8Of(v) : std::string("<value>")) + ";\n";
-            if (k)
-                CFRelease(k);
-            if (v)
-                CFRelease(v);
+            if (k) CFRelease(k);
+            if (v) CFRelease(v);
         }
         return text + "}";
     }
@@ -138,14 +130,13 @@ struct CFCompatDictionary : compat::CFObject {
 
 namespace {
 
-const CFCompatDictionary* AsDictionary(CFDictionaryRef d)
-{
+const CFCompatDictionary* AsDictionary(CFDictionaryRef d) {
     return compat::Checked<CFCompatDictionary>(d, compat::kTypeDictionary);
 }
 
-CFCompatDictionary* AsMutable(CFMutableDictionaryRef d)
-{
-    CFCompatDictionary* dict = compat::CheckedMutable<CFCompatDictionary>(d, compat::kTypeDictionary);
+CFCompatDictionary* AsMutable(CFMutableDictionaryRef d) {
+    CFCompatDictionary* dict =
+        compat::CheckedMutable<CFCompatDictionary>(d, compat::kTypeDictionary);
     return dict != nullptr && dict->mIsMutable ? dict : nullptr;
 }
 
@@ -153,18 +144,16 @@ CFCompatDictionary* AsMutable(CFMutableDictionaryRef d)
 
 extern "C" {
 
-CFTypeID CFDictionaryGetTypeID(void)
-{
+CFTypeID CFDictionaryGetTypeID(void) {
     return compat::kTypeDictionary;
 }
 
-CFDictionaryRef CFDictionaryCreate(CFAllocatorRef allocator, const void** keys, const void** values, CFIndex count,
-                                   const CFDictionaryKeyCallBacks* keyCallBacks,
-                                   const CFDictionaryValueCallBacks* valueCallBacks)
-{
-    if (count < 0 || ((keys == nullptr || values == nullptr) && count > 0))
-        return nullptr;
-    CFCompatDictionary* d = new CFCompatDictionary(allocator, keyCallBacks, valueCallBacks, false, 0);
+CFDictionaryRef CFDictionaryCreate(CFAllocatorRef allocator, const void** keys, const void** values,
+                                   CFIndex count, const CFDictionaryKeyCallBacks* keyCallBacks,
+                                   const CFDictionaryValueCallBacks* valueCallBacks) {
+    if (count < 0 || ((keys == nullptr || values == nullptr) && count > 0)) return nullptr;
+    CFCompatDictionary* d =
+        new CFCompatDictionary(allocator, keyCallBacks, valueCallBacks, false, 0);
     for (CFIndex i = 0; i < count; ++i) {
         CFCompatDictionary::Entry* e = d->Find(keys[i]);
         if (e != nullptr)
@@ -177,60 +166,48 @@ CFDictionaryRef CFDictionaryCreate(CFAllocatorRef allocator, const void** keys, 
 
 CFMutableDictionaryRef CFDictionaryCreateMutable(CFAllocatorRef allocator, CFIndex capacity,
                                                  const CFDictionaryKeyCallBacks* keyCallBacks,
-                                                 const CFDictionaryValueCallBacks* valueCallBacks)
-{
-    if (capacity < 0)
-        return nullptr;
+                                                 const CFDictionaryValueCallBacks* valueCallBacks) {
+    if (capacity < 0) return nullptr;
     return new CFCompatDictionary(allocator, keyCallBacks, valueCallBacks, true, capacity);
 }
 
-CFIndex CFDictionaryGetCount(CFDictionaryRef dictionary)
-{
+CFIndex CFDictionaryGetCount(CFDictionaryRef dictionary) {
     const CFCompatDictionary* d = AsDictionary(dictionary);
     return d == nullptr ? 0 : static_cast<CFIndex>(d->mEntries.size());
 }
 
-const void* CFDictionaryGetValue(CFDictionaryRef dictionary, const void* key)
-{
+const void* CFDictionaryGetValue(CFDictionaryRef dictionary, const void* key) {
     const void* value = nullptr;
     CFDictionaryGetValueIfPresent(dictionary, key, &value);
     return value;
 }
 
-Boolean CFDictionaryGetValueIfPresent(CFDictionaryRef dictionary, const void* key, const void** value)
-{
+Boolean CFDictionaryGetValueIfPresent(CFDictionaryRef dictionary, const void* key,
+                                      const void** value) {
     const CFCompatDictionary* d = AsDictionary(dictionary);
     const CFCompatDictionary::Entry* e = d == nullptr ? nullptr : d->Find(key);
-    if (e == nullptr)
-        return false;
-    if (value != nullptr)
-        *value = e->value;
+    if (e == nullptr) return false;
+    if (value != nullptr) *value = e->value;
     return true;
 }
 
-Boolean CFDictionaryContainsKey(CFDictionaryRef dictionary, const void* key)
-{
+Boolean CFDictionaryContainsKey(CFDictionaryRef dictionary, const void* key) {
     return CFDictionaryGetValueIfPresent(dictionary, key, nullptr);
 }
 
-void CFDictionaryGetKeysAndValues(CFDictionaryRef dictionary, const void** keys, const void** values)
-{
+void CFDictionaryGetKeysAndValues(CFDictionaryRef dictionary, const void** keys,
+                                  const void** values) {
     const CFCompatDictionary* d = AsDictionary(dictionary);
-    if (d == nullptr)
-        return;
+    if (d == nullptr) return;
     for (size_t i = 0; i < d->mEntries.size(); ++i) {
-        if (keys != nullptr)
-            keys[i] = d->mEntries[i].key;
-        if (values != nullptr)
-            values[i] = d->mEntries[i].value;
+        if (keys != nullptr) keys[i] = d->mEntries[i].key;
+        if (values != nullptr) values[i] = d->mEntries[i].value;
     }
 }
 
-void CFDictionarySetValue(CFMutableDictionaryRef dictionary, const void* key, const void* value)
-{
+void CFDictionarySetValue(CFMutableDictionaryRef dictionary, const void* key, const void* value) {
     CFCompatDictionary* d = AsMutable(dictionary);
-    if (d == nullptr)
-        return;
+    if (d == nullptr) return;
     CFCompatDictionary::Entry* e = d->Find(key);
     if (e != nullptr)
         d->Replace(*e, value);
@@ -238,38 +215,31 @@ void CFDictionarySetValue(CFMutableDictionaryRef dictionary, const void* key, co
         d->Add(key, value);
 }
 
-void CFDictionaryAddValue(CFMutableDictionaryRef dictionary, const void* key, const void* value)
-{
+void CFDictionaryAddValue(CFMutableDictionaryRef dictionary, const void* key, const void* value) {
     CFCompatDictionary* d = AsMutable(dictionary);
-    if (d != nullptr && d->Find(key) == nullptr && !d->Full())
-        d->Add(key, value);
+    if (d != nullptr && d->Find(key) == nullptr && !d->Full()) d->Add(key, value);
 }
 
-void CFDictionaryReplaceValue(CFMutableDictionaryRef dictionary, const void* key, const void* value)
-{
+void CFDictionaryReplaceValue(CFMutableDictionaryRef dictionary, const void* key,
+                              const void* value) {
     CFCompatDictionary* d = AsMutable(dictionary);
     CFCompatDictionary::Entry* e = d == nullptr ? nullptr : d->Find(key);
-    if (e != nullptr)
-        d->Replace(*e, value);
+    if (e != nullptr) d->Replace(*e, value);
 }
 
-void CFDictionaryRemoveValue(CFMutableDictionaryRef dictionary, const void* key)
-{
+void CFDictionaryRemoveValue(CFMutableDictionaryRef dictionary, const void* key) {
     CFCompatDictionary* d = AsMutable(dictionary);
     CFCompatDictionary::Entry* e = d == nullptr ? nullptr : d->Find(key);
-    if (e == nullptr)
-        return;
+    if (e == nullptr) return;
     CFCompatDictionary::Entry old = *e;
     d->mEntries.erase(d->mEntries.begin() + (e - d->mEntries.data()));
     d->DropKey(old.key);
     d->DropValue(old.value);
 }
 
-void CFDictionaryRemoveAllValues(CFMutableDictionaryRef dictionary)
-{
+void CFDictionaryRemoveAllValues(CFMutableDictionaryRef dictionary) {
     CFCompatDictionary* d = AsMutable(dictionary);
-    if (d != nullptr)
-        d->Clear();
+    if (d != nullptr) d->Clear();
 }
 
 } // extern "C"

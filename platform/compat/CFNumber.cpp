@@ -10,26 +10,21 @@
 // A number holds an integer or a double and the type it was created with.
 struct CFCompatNumber : compat::CFObject {
     CFCompatNumber(CFNumberType type, bool isFloat, int64_t integer, double real)
-        : CFObject(compat::kTypeNumber, false), mType(type), mIsFloat(isFloat), mInteger(integer), mReal(real)
-    {
-    }
+        : CFObject(compat::kTypeNumber, false), mType(type), mIsFloat(isFloat), mInteger(integer),
+          mReal(real) {}
 
-    bool Equal(const CFObject& other) const override
-    {
+    bool Equal(const CFObject& other) const override {
         const CFCompatNumber& n = static_cast<const CFCompatNumber&>(other);
-        if (!mIsFloat && !n.mIsFloat)
-            return mInteger == n.mInteger;
+        if (!mIsFloat && !n.mIsFloat) return mInteger == n.mInteger;
         return AsDouble() == n.AsDouble();
     }
-    CFHashCode Hash() const override
-    {
+    CFHashCode Hash() const override {
         double d = AsDouble();
         if (!mIsFloat || d == std::floor(d))
             return static_cast<CFHashCode>(mIsFloat ? static_cast<int64_t>(d) : mInteger);
         return compat::HashBytes(&d, sizeof d);
     }
-    std::string Describe() const override
-    {
+    std::string Describe() const override {
         char text[40];
         if (mIsFloat)
             std::snprintf(text, sizeof text, "%.17g", mReal);
@@ -53,8 +48,7 @@ struct TypeInfo {
     bool isFloat;
 };
 
-TypeInfo InfoOf(CFNumberType type)
-{
+TypeInfo InfoOf(CFNumberType type) {
     switch (type) {
     case kCFNumberSInt8Type:
     case kCFNumberCharType:
@@ -84,29 +78,53 @@ TypeInfo InfoOf(CFNumberType type)
     }
 }
 
-int64_t ReadInteger(const void* p, size_t size)
-{
+int64_t ReadInteger(const void* p, size_t size) {
     switch (size) {
-    case 1: return *static_cast<const int8_t*>(p);
-    case 2: { int16_t v; std::memcpy(&v, p, 2); return v; }
-    case 4: { int32_t v; std::memcpy(&v, p, 4); return v; }
-    default: { int64_t v; std::memcpy(&v, p, 8); return v; }
+    case 1:
+        return *static_cast<const int8_t*>(p);
+    case 2: {
+        int16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
+    case 4: {
+        int32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
+    default: {
+        int64_t v;
+        std::memcpy(&v, p, 8);
+        return v;
+    }
     }
 }
 
 // Stores v as a signed integer of size bytes; true when it fits.
-bool WriteInteger(int64_t v, size_t size, void* p)
-{
+bool WriteInteger(int64_t v, size_t size, void* p) {
     switch (size) {
-    case 1: { int8_t x = static_cast<int8_t>(v); std::memcpy(p, &x, 1); return x == v; }
-    case 2: { int16_t x = static_cast<int16_t>(v); std::memcpy(p, &x, 2); return x == v; }
-    case 4: { int32_t x = static_cast<int32_t>(v); std::memcpy(p, &x, 4); return x == v; }
-    default: std::memcpy(p, &v, 8); return true;
+    case 1: {
+        int8_t x = static_cast<int8_t>(v);
+        std::memcpy(p, &x, 1);
+        return x == v;
+    }
+    case 2: {
+        int16_t x = static_cast<int16_t>(v);
+        std::memcpy(p, &x, 2);
+        return x == v;
+    }
+    case 4: {
+        int32_t x = static_cast<int32_t>(v);
+        std::memcpy(p, &x, 4);
+        return x == v;
+    }
+    default:
+        std::memcpy(p, &v, 8);
+        return true;
     }
 }
 
-const CFCompatNumber* AsNumber(CFNumberRef n)
-{
+const CFCompatNumber* AsNumber(CFNumberRef n) {
     return compat::Checked<CFCompatNumber>(n, compat::kTypeNumber);
 }
 
@@ -114,18 +132,14 @@ const CFCompatNumber* AsNumber(CFNumberRef n)
 
 extern "C" {
 
-CFTypeID CFNumberGetTypeID(void)
-{
+CFTypeID CFNumberGetTypeID(void) {
     return compat::kTypeNumber;
 }
 
-CFNumberRef CFNumberCreate(CFAllocatorRef, CFNumberType type, const void* value)
-{
+CFNumberRef CFNumberCreate(CFAllocatorRef, CFNumberType type, const void* value) {
     TypeInfo info = InfoOf(type);
-    if (info.size == 0 || value == nullptr)
-        return nullptr;
-    if (!info.isFloat)
-        return new CFCompatNumber(type, false, ReadInteger(value, info.size), 0.0);
+    if (info.size == 0 || value == nullptr) return nullptr;
+    if (!info.isFloat) return new CFCompatNumber(type, false, ReadInteger(value, info.size), 0.0);
     double real;
     if (info.size == 4) {
         float f;
@@ -137,24 +151,20 @@ CFNumberRef CFNumberCreate(CFAllocatorRef, CFNumberType type, const void* value)
     return new CFCompatNumber(type, true, 0, real);
 }
 
-CFNumberType CFNumberGetType(CFNumberRef number)
-{
+CFNumberType CFNumberGetType(CFNumberRef number) {
     const CFCompatNumber* n = AsNumber(number);
     return n == nullptr ? 0 : n->mType;
 }
 
-Boolean CFNumberIsFloatType(CFNumberRef number)
-{
+Boolean CFNumberIsFloatType(CFNumberRef number) {
     const CFCompatNumber* n = AsNumber(number);
     return n != nullptr && n->mIsFloat;
 }
 
-Boolean CFNumberGetValue(CFNumberRef number, CFNumberType type, void* value)
-{
+Boolean CFNumberGetValue(CFNumberRef number, CFNumberType type, void* value) {
     const CFCompatNumber* n = AsNumber(number);
     TypeInfo info = InfoOf(type);
-    if (n == nullptr || info.size == 0 || value == nullptr)
-        return false;
+    if (n == nullptr || info.size == 0 || value == nullptr) return false;
     if (info.isFloat) {
         double d = n->AsDouble();
         bool exact = n->mIsFloat || static_cast<int64_t>(d) == n->mInteger;
@@ -166,8 +176,7 @@ Boolean CFNumberGetValue(CFNumberRef number, CFNumberType type, void* value)
         std::memcpy(value, &d, 8);
         return exact;
     }
-    if (!n->mIsFloat)
-        return WriteInteger(n->mInteger, info.size, value);
+    if (!n->mIsFloat) return WriteInteger(n->mInteger, info.size, value);
     double d = n->mReal;
     // Out-of-range and NaN values saturate instead of converting undefinedly.
     int64_t v;

@@ -67,30 +67,22 @@ long NullReleaseCount();
 // optional objects, and for the calls that accept null on the platform
 // (CGColorRelease and its kind), so that NullReleaseCount counts only
 // callers' CFRelease(null).
-inline void ReleaseIfAny(CFTypeRef ref)
-{
-    if (ref != nullptr)
-        CFRelease(ref);
+inline void ReleaseIfAny(CFTypeRef ref) {
+    if (ref != nullptr) CFRelease(ref);
 }
 
 // The object behind ref when it is of type id, else null.
-inline const CFObject* ObjectOf(CFTypeRef ref)
-{
+inline const CFObject* ObjectOf(CFTypeRef ref) {
     return static_cast<const CFObject*>(ref);
 }
 
-template <class T>
-const T* Checked(CFTypeRef ref, CFTypeID type)
-{
+template <class T> const T* Checked(CFTypeRef ref, CFTypeID type) {
     const CFObject* object = ObjectOf(ref);
-    if (object == nullptr || object->Type() != type)
-        return nullptr;
+    if (object == nullptr || object->Type() != type) return nullptr;
     return static_cast<const T*>(object);
 }
 
-template <class T>
-T* CheckedMutable(CFTypeRef ref, CFTypeID type)
-{
+template <class T> T* CheckedMutable(CFTypeRef ref, CFTypeID type) {
     return const_cast<T*>(Checked<T>(ref, type));
 }
 

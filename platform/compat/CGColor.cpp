@@ -6,22 +6,20 @@
 
 // Red, green, blue and alpha, each 0..1.
 struct CGCompatColor : compat::CFObject {
-    explicit CGCompatColor(const CGFloat* c) : CFObject(compat::kTypeColor, false)
-    {
+    explicit CGCompatColor(const CGFloat* c) : CFObject(compat::kTypeColor, false) {
         for (int i = 0; i < 4; ++i)
             mComponents[i] = std::min<CGFloat>(1, std::max<CGFloat>(0, c[i]));
     }
-    bool Equal(const CFObject& other) const override
-    {
-        return std::equal(mComponents, mComponents + 4, static_cast<const CGCompatColor&>(other).mComponents);
+    bool Equal(const CFObject& other) const override {
+        return std::equal(mComponents, mComponents + 4,
+                          static_cast<const CGCompatColor&>(other).mComponents);
     }
     CGFloat mComponents[4];
 };
 
 namespace {
 
-const CGCompatColor* AsColor(CGColorRef c)
-{
+const CGCompatColor* AsColor(CGColorRef c) {
     return compat::Checked<CGCompatColor>(c, compat::kTypeColor);
 }
 
@@ -29,43 +27,35 @@ const CGCompatColor* AsColor(CGColorRef c)
 
 extern "C" {
 
-CFTypeID CGColorGetTypeID(void)
-{
+CFTypeID CGColorGetTypeID(void) {
     return compat::kTypeColor;
 }
 
-CGColorRef CGColorCreate(CGColorSpaceRef space, const CGFloat* components)
-{
-    if (CGColorSpaceGetNumberOfComponents(space) != 3 || components == nullptr)
-        return nullptr;
+CGColorRef CGColorCreate(CGColorSpaceRef space, const CGFloat* components) {
+    if (CGColorSpaceGetNumberOfComponents(space) != 3 || components == nullptr) return nullptr;
     return new CGCompatColor(components);
 }
 
-size_t CGColorGetNumberOfComponents(CGColorRef color)
-{
+size_t CGColorGetNumberOfComponents(CGColorRef color) {
     return AsColor(color) == nullptr ? 0 : 4;
 }
 
-const CGFloat* CGColorGetComponents(CGColorRef color)
-{
+const CGFloat* CGColorGetComponents(CGColorRef color) {
     const CGCompatColor* c = AsColor(color);
     return c == nullptr ? nullptr : c->mComponents;
 }
 
-CGFloat CGColorGetAlpha(CGColorRef color)
-{
+CGFloat CGColorGetAlpha(CGColorRef color) {
     const CGCompatColor* c = AsColor(color);
     return c == nullptr ? 0 : c->mComponents[3];
 }
 
-CGColorRef CGColorRetain(CGColorRef color)
-{
+CGColorRef CGColorRetain(CGColorRef color) {
     CFRetain(color);
     return color;
 }
 
-void CGColorRelease(CGColorRef color)
-{
+void CGColorRelease(CGColorRef color) {
     compat::ReleaseIfAny(color);
 }
 

@@ -33,13 +33,14 @@ struct CGCompatContext : compat::CFObject {
         int x0, y0, x1, y1;
     };
 
-    CGCompatContext(uint8_t* data, int width, int height, size_t rowBytes, CGColorSpaceRef space, CGBitmapInfo info,
-                    const int offsets[4], bool premultiplied);
+    CGCompatContext(uint8_t *data, int width, int height, size_t rowBytes, CGColorSpaceRef space,
+                    CGBitmapInfo info, const int offsets[4], bool premultiplied);
     ~CGCompatContext() override;
 
     PixelBox ClipBox() const;
     // Stores red, green, blue, alpha clamped to 0..1.
-    static void SetComponents(CGFloat target[4], CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha);
+    static void SetComponents(CGFloat target[4], CGFloat red, CGFloat green, CGFloat blue,
+                              CGFloat alpha);
     // The 0..255 red, green and blue of 0..1 components.
     static void Bytes(const CGFloat components[4], uint8_t rgb[3]);
     // The straight red, green, blue and alpha of the pixel at device (x, y).
@@ -49,14 +50,14 @@ struct CGCompatContext : compat::CFObject {
     // keeps (x, y) inside ClipBox().
     void Blend(int x, int y, const uint8_t rgb[3], unsigned weight);
 
-    uint8_t* const mData;
+    uint8_t *const mData;
     const int mWidth;
     const int mHeight;
     const size_t mRowBytes;
     const CGColorSpaceRef mSpace;
     const CGBitmapInfo mInfo;
-    int mOffset[4];             // byte of red, green, blue, alpha in a pixel; alpha -1 when skipped
-    const bool mPremultiplied;  // alpha kept (premultiplied) rather than skipped
+    int mOffset[4];            // byte of red, green, blue, alpha in a pixel; alpha -1 when skipped
+    const bool mPremultiplied; // alpha kept (premultiplied) rather than skipped
 
     State mState;
     std::vector<State> mSaved;
@@ -67,12 +68,11 @@ struct CGCompatContext : compat::CFObject {
 
 namespace compat {
 
-CGCompatContext* ContextOf(CGContextRef context);
+CGCompatContext *ContextOf(CGContextRef context);
 
 // v held to [lo, hi] (NaN gives lo), so that device coordinates far beyond
 // the int range can be rounded to pixel indexes.
-inline CGFloat Bound(CGFloat v, CGFloat lo, CGFloat hi)
-{
+inline CGFloat Bound(CGFloat v, CGFloat lo, CGFloat hi) {
     return v >= lo ? (v <= hi ? v : hi) : lo;
 }
 

@@ -11,13 +11,11 @@ constexpr int kCurveSteps = 16;
 // Control-point distance of a quarter circle of radius 1 as a cubic.
 constexpr CGFloat kQuarter = 0.5522847498307936;
 
-CGPoint Device(const CGCompatContext& c, CGFloat x, CGFloat y)
-{
+CGPoint Device(const CGCompatContext& c, CGFloat x, CGFloat y) {
     return CGPointApplyAffineTransform(CGPointMake(x, y), c.mState.ctm);
 }
 
-bool HasCurrentPoint(const CGCompatContext& c)
-{
+bool HasCurrentPoint(const CGCompatContext& c) {
     return !c.mPath.empty() && !c.mPath.back().closed && !c.mPath.back().points.empty();
 }
 
@@ -25,27 +23,21 @@ bool HasCurrentPoint(const CGCompatContext& c)
 
 extern "C" {
 
-void CGContextBeginPath(CGContextRef context)
-{
-    if (CGCompatContext* c = compat::ContextOf(context))
-        c->mPath.clear();
+void CGContextBeginPath(CGContextRef context) {
+    if (CGCompatContext* c = compat::ContextOf(context)) c->mPath.clear();
 }
 
-void CGContextMoveToPoint(CGContextRef context, CGFloat x, CGFloat y)
-{
+void CGContextMoveToPoint(CGContextRef context, CGFloat x, CGFloat y) {
     CGCompatContext* c = compat::ContextOf(context);
-    if (c == nullptr)
-        return;
+    if (c == nullptr) return;
     if (!c->mPath.empty() && !c->mPath.back().closed && c->mPath.back().points.size() == 1)
         c->mPath.pop_back(); // a lone move-to draws nothing
     c->mPath.push_back({{Device(*c, x, y)}, false});
 }
 
-void CGContextAddLineToPoint(CGContextRef context, CGFloat x, CGFloat y)
-{
+void CGContextAddLineToPoint(CGContextRef context, CGFloat x, CGFloat y) {
     CGCompatContext* c = compat::ContextOf(context);
-    if (c == nullptr)
-        return;
+    if (c == nullptr) return;
     if (!HasCurrentPoint(*c)) {
         CGContextMoveToPoint(context, x, y);
         return;
@@ -53,14 +45,11 @@ void CGContextAddLineToPoint(CGContextRef context, CGFloat x, CGFloat y)
     c->mPath.back().points.push_back(Device(*c, x, y));
 }
 
-void CGContextAddCurveToPoint(CGContextRef context, CGFloat cp1x, CGFloat cp1y, CGFloat cp2x, CGFloat cp2y, CGFloat x,
-                              CGFloat y)
-{
+void CGContextAddCurveToPoint(CGContextRef context, CGFloat cp1x, CGFloat cp1y, CGFloat cp2x,
+                              CGFloat cp2y, CGFloat x, CGFloat y) {
     CGCompatContext* c = compat::ContextOf(context);
-    if (c == nullptr)
-        return;
-    if (!HasCurrentPoint(*c))
-        CGContextMoveToPoint(context, cp1x, cp1y);
+    if (c == nullptr) return;
+    if (!HasCurrentPoint(*c)) CGContextMoveToPoint(context, cp1x, cp1y);
     CGPoint p0 = c->mPath.back().points.back();
     CGPoint p1 = Device(*c, cp1x, cp1y);
     CGPoint p2 = Device(*c, cp2x, cp2y);
@@ -69,20 +58,17 @@ void CGContextAddCurveToPoint(CGContextRef context, CGFloat cp1x, CGFloat cp1y, 
         CGFloat t = static_cast<CGFloat>(i) / kCurveSteps;
         CGFloat u = 1 - t;
         CGFloat a = u * u * u, b = 3 * u * u * t, d = 3 * u * t * t, e = t * t * t;
-        c->mPath.back().points.push_back(
-            CGPointMake(a * p0.x + b * p1.x + d * p2.x + e * p3.x, a * p0.y + b * p1.y + d * p2.y + e * p3.y));
+        c->mPath.back().points.push_back(CGPointMake(a * p0.x + b * p1.x + d * p2.x + e * p3.x,
+                                                     a * p0.y + b * p1.y + d * p2.y + e * p3.y));
     }
 }
 
-void CGContextClosePath(CGContextRef context)
-{
+void CGContextClosePath(CGContextRef context) {
     CGCompatContext* c = compat::ContextOf(context);
-    if (c != nullptr && HasCurrentPoint(*c))
-        c->mPath.back().closed = true;
+    if (c != nullptr && HasCurrentPoint(*c)) c->mPath.back().closed = true;
 }
 
-void CGContextAddRect(CGContextRef context, CGRect r)
-{
+void CGContextAddRect(CGContextRef context, CGRect r) {
     CGContextMoveToPoint(context, r.origin.x, r.origin.y);
     CGContextAddLineToPoint(context, r.origin.x + r.size.width, r.origin.y);
     CGContextAddLineToPoint(context, r.origin.x + r.size.width, r.origin.y + r.size.height);
@@ -90,8 +76,7 @@ void CGContextAddRect(CGContextRef context, CGRect r)
     CGContextClosePath(context);
 }
 
-void CGContextAddEllipseInRect(CGContextRef context, CGRect r)
-{
+void CGContextAddEllipseInRect(CGContextRef context, CGRect r) {
     CGFloat rx = r.size.width / 2, ry = r.size.height / 2;
     CGFloat cx = r.origin.x + rx, cy = r.origin.y + ry;
     CGFloat kx = rx * kQuarter, ky = ry * kQuarter;
@@ -103,26 +88,21 @@ void CGContextAddEllipseInRect(CGContextRef context, CGRect r)
     CGContextClosePath(context);
 }
 
-void CGContextFillPath(CGContextRef context)
-{
+void CGContextFillPath(CGContextRef context) {
     CGCompatContext* c = compat::ContextOf(context);
-    if (c == nullptr)
-        return;
+    if (c == nullptr) return;
     compat::PolygonRasterizer rasterizer;
     for (const CGCompatContext::Subpath& s : c->mPath)
-        if (s.points.size() >= 3)
-            rasterizer.AddPolygon(s.points);
+        if (s.points.size() >= 3) rasterizer.AddPolygon(s.points);
     uint8_t rgb[3];
     CGCompatContext::Bytes(c->mState.fill, rgb);
     rasterizer.Fill(*c, rgb, c->mState.fill[3], c->mState.antialias);
     c->mPath.clear();
 }
 
-void CGContextStrokePath(CGContextRef context)
-{
+void CGContextStrokePath(CGContextRef context) {
     CGCompatContext* c = compat::ContextOf(context);
-    if (c == nullptr)
-        return;
+    if (c == nullptr) return;
     const CGAffineTransform& m = c->mState.ctm;
     CGFloat width = c->mState.lineWidth * std::sqrt(std::fabs(m.a * m.d - m.b * m.c));
     compat::PolygonRasterizer rasterizer;
@@ -130,8 +110,7 @@ void CGContextStrokePath(CGContextRef context)
         size_t n = s.points.size();
         for (size_t i = 0; i + 1 < n; ++i)
             rasterizer.AddStrokedSegment(s.points[i], s.points[i + 1], width);
-        if (s.closed && n >= 2)
-            rasterizer.AddStrokedSegment(s.points[n - 1], s.points[0], width);
+        if (s.closed && n >= 2) rasterizer.AddStrokedSegment(s.points[n - 1], s.points[0], width);
     }
     uint8_t rgb[3];
     CGCompatContext::Bytes(c->mState.stroke, rgb);
@@ -139,23 +118,20 @@ void CGContextStrokePath(CGContextRef context)
     c->mPath.clear();
 }
 
-void CGContextSetLineWidth(CGContextRef context, CGFloat width)
-{
+void CGContextSetLineWidth(CGContextRef context, CGFloat width) {
     if (CGCompatContext* c = compat::ContextOf(context))
         c->mState.lineWidth = std::max<CGFloat>(0, width);
 }
 
-void CGContextSetRGBStrokeColor(CGContextRef context, CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha)
-{
+void CGContextSetRGBStrokeColor(CGContextRef context, CGFloat red, CGFloat green, CGFloat blue,
+                                CGFloat alpha) {
     if (CGCompatContext* c = compat::ContextOf(context))
         CGCompatContext::SetComponents(c->mState.stroke, red, green, blue, alpha);
 }
 
-void CGContextSetStrokeColorWithColor(CGContextRef context, CGColorRef color)
-{
+void CGContextSetStrokeColorWithColor(CGContextRef context, CGColorRef color) {
     const CGFloat* v = CGColorGetComponents(color);
-    if (v != nullptr)
-        CGContextSetRGBStrokeColor(context, v[0], v[1], v[2], v[3]);
+    if (v != nullptr) CGContextSetRGBStrokeColor(context, v[0], v[1], v[2], v[3]);
 }
 
 } // extern "C"

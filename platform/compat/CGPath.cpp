@@ -12,8 +12,7 @@ struct CGCompatPath : compat::CFObject {
 
 namespace {
 
-CGRect Bounds(const CGPoint* p, int n)
-{
+CGRect Bounds(const CGPoint* p, int n) {
     CGFloat x0 = p[0].x, y0 = p[0].y, x1 = p[0].x, y1 = p[0].y;
     for (int i = 1; i < n; ++i) {
         x0 = std::min(x0, p[i].x);
@@ -28,35 +27,29 @@ CGRect Bounds(const CGPoint* p, int n)
 
 extern "C" {
 
-CFTypeID CGPathGetTypeID(void)
-{
+CFTypeID CGPathGetTypeID(void) {
     return compat::kTypePath;
 }
 
-CGMutablePathRef CGPathCreateMutable(void)
-{
+CGMutablePathRef CGPathCreateMutable(void) {
     return new CGCompatPath;
 }
 
-void CGPathAddRect(CGMutablePathRef path, const CGAffineTransform* m, CGRect rect)
-{
+void CGPathAddRect(CGMutablePathRef path, const CGAffineTransform* m, CGRect rect) {
     CGCompatPath* p = compat::CheckedMutable<CGCompatPath>(path, compat::kTypePath);
-    if (p == nullptr)
-        return;
-    CGPoint corners[4] = {rect.origin, CGPointMake(rect.origin.x + rect.size.width, rect.origin.y),
-                          CGPointMake(rect.origin.x, rect.origin.y + rect.size.height),
-                          CGPointMake(rect.origin.x + rect.size.width, rect.origin.y + rect.size.height)};
+    if (p == nullptr) return;
+    CGPoint corners[4] = {
+        rect.origin, CGPointMake(rect.origin.x + rect.size.width, rect.origin.y),
+        CGPointMake(rect.origin.x, rect.origin.y + rect.size.height),
+        CGPointMake(rect.origin.x + rect.size.width, rect.origin.y + rect.size.height)};
     if (m != nullptr)
-        for (CGPoint& c : corners)
-            c = CGPointApplyAffineTransform(c, *m);
+        for (CGPoint& c : corners) c = CGPointApplyAffineTransform(c, *m);
     p->mRects.push_back(Bounds(corners, 4));
 }
 
-CGRect CGPathGetBoundingBox(CGPathRef path)
-{
+CGRect CGPathGetBoundingBox(CGPathRef path) {
     const CGCompatPath* p = compat::Checked<CGCompatPath>(path, compat::kTypePath);
-    if (p == nullptr || p->mRects.empty())
-        return CGRectMake(0, 0, 0, 0);
+    if (p == nullptr || p->mRects.empty()) return CGRectMake(0, 0, 0, 0);
     std::vector<CGPoint> corners;
     for (const CGRect& r : p->mRects) {
         corners.push_back(r.origin);
@@ -65,8 +58,7 @@ CGRect CGPathGetBoundingBox(CGPathRef path)
     return Bounds(corners.data(), static_cast<int>(corners.size()));
 }
 
-void CGPathRelease(CGPathRef path)
-{
+void CGPathRelease(CGPathRef path) {
     compat::ReleaseIfAny(path);
 }
 

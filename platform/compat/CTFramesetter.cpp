@@ -4,8 +4,7 @@
 
 struct CTCompatFramesetter : compat::CFObject {
     explicit CTCompatFramesetter(CFAttributedStringRef string)
-        : CFObject(compat::kTypeFramesetter, false), mString(string)
-    {
+        : CFObject(compat::kTypeFramesetter, false), mString(string) {
         CFRetain(string);
     }
     ~CTCompatFramesetter() override { compat::ReleaseIfAny(mString); }
@@ -13,15 +12,16 @@ struct CTCompatFramesetter : compat::CFObject {
 };
 
 struct CTCompatFrame : compat::CFObject {
-    CTCompatFrame() : CFObject(compat::kTypeFrame, false), mLines(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks)) {}
+    CTCompatFrame()
+        : CFObject(compat::kTypeFrame, false),
+          mLines(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks)) {}
     ~CTCompatFrame() override { compat::ReleaseIfAny(mLines); }
     const CFMutableArrayRef mLines;
 };
 
 namespace {
 
-bool IsSeparator(UniChar u)
-{
+bool IsSeparator(UniChar u) {
     return u == '\n' || u == '\r' || u == 0x2028 || u == 0x2029;
 }
 
@@ -29,26 +29,23 @@ bool IsSeparator(UniChar u)
 
 extern "C" {
 
-CFTypeID CTFramesetterGetTypeID(void)
-{
+CFTypeID CTFramesetterGetTypeID(void) {
     return compat::kTypeFramesetter;
 }
 
-CFTypeID CTFrameGetTypeID(void)
-{
+CFTypeID CTFrameGetTypeID(void) {
     return compat::kTypeFrame;
 }
 
-CTFramesetterRef CTFramesetterCreateWithAttributedString(CFAttributedStringRef attrString)
-{
-    if (CFGetTypeID(attrString) != CFAttributedStringGetTypeID())
-        return nullptr;
+CTFramesetterRef CTFramesetterCreateWithAttributedString(CFAttributedStringRef attrString) {
+    if (CFGetTypeID(attrString) != CFAttributedStringGetTypeID()) return nullptr;
     return new CTCompatFramesetter(attrString);
 }
 
-CTFrameRef CTFramesetterCreateFrame(CTFramesetterRef framesetter, CFRange stringRange, CGPathRef path, CFDictionaryRef)
-{
-    const CTCompatFramesetter* f = compat::Checked<CTCompatFramesetter>(framesetter, compat::kTypeFramesetter);
+CTFrameRef CTFramesetterCreateFrame(CTFramesetterRef framesetter, CFRange stringRange,
+                                    CGPathRef path, CFDictionaryRef) {
+    const CTCompatFramesetter* f =
+        compat::Checked<CTCompatFramesetter>(framesetter, compat::kTypeFramesetter);
     CFIndex length = CFAttributedStringGetLength(f == nullptr ? nullptr : f->mString);
     if (f == nullptr || path == nullptr || stringRange.location < 0 || stringRange.length < 0 ||
         stringRange.location + stringRange.length > length)
@@ -59,8 +56,7 @@ CTFrameRef CTFramesetterCreateFrame(CTFramesetterRef framesetter, CFRange string
     CFIndex start = stringRange.location;
     while (start < end) {
         CFIndex stop = start;
-        while (stop < end && !IsSeparator(CFStringGetCharacterAtIndex(text, stop)))
-            ++stop;
+        while (stop < end && !IsSeparator(CFStringGetCharacterAtIndex(text, stop))) ++stop;
         CTCompatLine* line = compat::CreateLine(f->mString, CFRangeMake(start, stop - start));
         if (line != nullptr) {
             CFArrayAppendValue(frame->mLines, line);
@@ -74,8 +70,7 @@ CTFrameRef CTFramesetterCreateFrame(CTFramesetterRef framesetter, CFRange string
     return frame;
 }
 
-CFArrayRef CTFrameGetLines(CTFrameRef frame)
-{
+CFArrayRef CTFrameGetLines(CTFrameRef frame) {
     const CTCompatFrame* f = compat::Checked<CTCompatFrame>(frame, compat::kTypeFrame);
     return f == nullptr ? nullptr : f->mLines;
 }

@@ -17,10 +17,8 @@ struct CMCompatProfile : compat::CFObject {
 
 extern "C" {
 
-OSErr CMGetSystemProfile(CMProfileRef* prof)
-{
-    if (prof == nullptr)
-        return -50;
+OSErr CMGetSystemProfile(CMProfileRef* prof) {
+    if (prof == nullptr) return -50;
     if (!gProfileAvailable.load()) {
         *prof = nullptr;
         return -43;
@@ -29,14 +27,12 @@ OSErr CMGetSystemProfile(CMProfileRef* prof)
     return 0;
 }
 
-OSErr CMCloseProfile(CMProfileRef prof)
-{
+OSErr CMCloseProfile(CMProfileRef prof) {
     compat::ReleaseIfAny(prof);
     return 0;
 }
 
-void CMCompatSetSystemProfileAvailable(bool available)
-{
+void CMCompatSetSystemProfileAvailable(bool available) {
     gProfileAvailable.store(available);
 }
 

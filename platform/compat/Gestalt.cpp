@@ -8,8 +8,7 @@ std::atomic<SInt32> gSystemVersion{0x1099};
 
 } // namespace
 
-extern "C" OSErr Gestalt(OSType selector, SInt32* response)
-{
+extern "C" OSErr Gestalt(OSType selector, SInt32* response) {
     const SInt32 version = gSystemVersion.load();
     if (selector != gestaltSystemVersion || response == nullptr || version == 0)
         return gestaltUndefSelectorErr;
@@ -17,7 +16,6 @@ extern "C" OSErr Gestalt(OSType selector, SInt32* response)
     return 0;
 }
 
-extern "C" void GestaltCompatSetSystemVersion(SInt32 version)
-{
+extern "C" void GestaltCompatSetSystemVersion(SInt32 version) {
     gSystemVersion.store(version);
 }

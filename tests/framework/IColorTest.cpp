@@ -1,5 +1,5 @@
-#include "framework/IChannelBlend.h"
 #include "framework/IColor.h"
+#include "framework/IChannelBlend.h"
 #include "framework/IText.h"
 
 #include <gtest/gtest.h>
@@ -38,9 +38,8 @@ TEST(IChannelBlend, MethodsMapToTheRasterModeWords) {
         int method;
         int mode;
     } cases[] = {
-        {0, 0x10000},  {1, 0},        {2, 0x10001},  {3, 0x10002},
-        {4, 0x10003},  {5, 0x10004},  {6, 0x10005},  {7, 0x10000},
-        {-1, 0x10000}, {100, 0x10000},
+        {0, 0x10000}, {1, 0},       {2, 0x10001}, {3, 0x10002},  {4, 0x10003},
+        {5, 0x10004}, {6, 0x10005}, {7, 0x10000}, {-1, 0x10000}, {100, 0x10000},
     };
     for (const auto& c : cases) EXPECT_EQ(IChannelBlend::ModeWord(c.method), c.mode) << c.method;
     EXPECT_EQ(IChannelBlend::ModeOf(nullptr), 0x10000);

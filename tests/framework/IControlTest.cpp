@@ -127,15 +127,12 @@ TEST_P(IControlClamp, SetDirtyClampsLowFirst) {
 
 // With clamp low above clamp high a value below clamp low takes clamp low,
 // any other value clamp high.
-INSTANTIATE_TEST_SUITE_P(Cases, IControlClamp,
-                         ::testing::Values(ClampCase{1.7, 0.0, 1.0, 1.0},
-                                           ClampCase{-0.2, 0.0, 1.0, 0.0},
-                                           ClampCase{0.3, 0.0, 1.0, 0.3},
-                                           ClampCase{0.5, 0.2, 0.6, 0.5},
-                                           ClampCase{0.5, 0.8, 0.2, 0.8},
-                                           ClampCase{0.9, 0.8, 0.2, 0.2},
-                                           ClampCase{std::numeric_limits<double>::quiet_NaN(),
-                                                     0.25, 1.0, 0.25}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IControlClamp,
+    ::testing::Values(ClampCase{1.7, 0.0, 1.0, 1.0}, ClampCase{-0.2, 0.0, 1.0, 0.0},
+                      ClampCase{0.3, 0.0, 1.0, 0.3}, ClampCase{0.5, 0.2, 0.6, 0.5},
+                      ClampCase{0.5, 0.8, 0.2, 0.8}, ClampCase{0.9, 0.8, 0.2, 0.2},
+                      ClampCase{std::numeric_limits<double>::quiet_NaN(), 0.25, 1.0, 0.25}));
 
 TEST_F(IControlTest, SetDirtyPushesOnlyToAnExistingParameter) {
     RecordingControl bound(&plug, IRECT(0, 0, 10, 10), 2);
@@ -157,9 +154,9 @@ TEST_F(IControlTest, SetDirtyPushesOnlyToAnExistingParameter) {
 
 struct ClickCase {
     const char* what;
-    uint64_t gapMs;     // from the mouse down to the double click
-    bool resets;        // the value returns to the default
-    int mouseDowns;     // OnMouseDown calls in all
+    uint64_t gapMs; // from the mouse down to the double click
+    bool resets;    // the value returns to the default
+    int mouseDowns; // OnMouseDown calls in all
 };
 
 class IControlDoubleClick : public IControlTest, public ::testing::WithParamInterface<ClickCase> {};

@@ -83,12 +83,12 @@ const PrimitiveCase kCases[] = {
          const IRECT dest(-3, 40, 9, 44);
          g->DrawBitmap(b, &dest, 1, &kAdd);
      },
-     [](RAS_IBitmap* d, RAS_IBitmap* s) { RAS_BlitArea(d, s, -3, 40, 0, 0, 12, 4, 0.75f, 0x10001); }},
-    {"point",
-     [](IGraphics* g, IBitmap*) { g->DrawPoint(&kColor, 10.5f, 3.4f, &kAdd); },
+     [](RAS_IBitmap* d, RAS_IBitmap* s) {
+         RAS_BlitArea(d, s, -3, 40, 0, 0, 12, 4, 0.75f, 0x10001);
+     }},
+    {"point", [](IGraphics* g, IBitmap*) { g->DrawPoint(&kColor, 10.5f, 3.4f, &kAdd); },
      [](RAS_IBitmap* d, RAS_IBitmap*) { RAS_PutPixel(d, 11, 3, kPixel, 0.75f, 0x10001); }},
-    {"forced pixel",
-     [](IGraphics* g, IBitmap*) { g->ForcePixel(&kColor, 7, 9); },
+    {"forced pixel", [](IGraphics* g, IBitmap*) { g->ForcePixel(&kColor, 7, 9); },
      [](RAS_IBitmap* d, RAS_IBitmap*) { d->rowAt(9)[7] = kPixel; }},
     {"line",
      [](IGraphics* g, IBitmap*) { g->DrawLine(&kColor, 2.9f, 3.0f, 60.0f, 40.7f, nullptr, true); },
@@ -117,7 +117,7 @@ const PrimitiveCase kCases[] = {
      [](IGraphics* g, IBitmap*) {
          const IRECT r(10, 10, 50, 30);
          g->DrawVerticalLine(&kColor, &r, 0.25f);
-         g->DrawHorizontalLine(&kColor, &r, 1.5f); // clamped to 1: the top
+         g->DrawHorizontalLine(&kColor, &r, 1.5f);   // clamped to 1: the top
          g->DrawHorizontalLine(&kColor, &r, 0.275f); // 30 - 5.5 truncated: row 24
      },
      [](RAS_IBitmap* d, RAS_IBitmap*) {
@@ -148,7 +148,9 @@ const PrimitiveCase kCases[] = {
     // Corners at the end of int's range: the bounds around them must not
     // wrap (they did, and the shapes drew nothing).
     {"triangle to the end of int",
-     [](IGraphics* g, IBitmap*) { g->FillTriangle(&kColor, INT_MAX, 0, 0, INT_MAX, 5, 5, nullptr); },
+     [](IGraphics* g, IBitmap*) {
+         g->FillTriangle(&kColor, INT_MAX, 0, 0, INT_MAX, 5, 5, nullptr);
+     },
      [](RAS_IBitmap* d, RAS_IBitmap*) {
          RAS_FillTriangle(d, INT_MAX, 0, 0, INT_MAX, 5, 5, kPixel, 1.0f, 0x10000);
      }},
@@ -183,7 +185,9 @@ const PrimitiveCase kCases[] = {
          RAS_BlitArea(d, &scratch, 20, 12, 0, 0, 12, 8, 0.75f, 0x10001);
      }},
     {"arc",
-     [](IGraphics* g, IBitmap*) { g->DrawArc(&kColor, 30.5f, 22.0f, 17.3f, 0.4f, 4.0f, &kAdd, true); },
+     [](IGraphics* g, IBitmap*) {
+         g->DrawArc(&kColor, 30.5f, 22.0f, 17.3f, 0.4f, 4.0f, &kAdd, true);
+     },
      [](RAS_IBitmap* d, RAS_IBitmap*) {
          RAS_Arc(d, 30.5f, 22.0f, 17.3f, 0.4f, 4.0f, kPixel, 0.75f, 0x10001, true);
      }},
@@ -231,8 +235,8 @@ protected:
     // Draws the case through the context with the draw rect area.
     void DrawThroughContext(const IRECT& area) {
         const PrimitiveCase& c = GetParam();
-        graphics.AttachControl(
-            new LambdaControl(IRECT(0, 0, kW, kH), [&](IGraphics* g) { c.viaGraphics(g, &bitmap); }));
+        graphics.AttachControl(new LambdaControl(IRECT(0, 0, kW, kH),
+                                                 [&](IGraphics* g) { c.viaGraphics(g, &bitmap); }));
         Paint(graphics.GetDrawBitmap());
         graphics.Draw(&area);
     }
@@ -270,7 +274,7 @@ TEST_P(IGraphicsPrimitive, IsClippedToTheDrawRect) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IGraphicsPrimitive, ::testing::ValuesIn(kCases),
-    [](const auto& info) { return TestCaseName(info.param.what); });
+                         [](const auto& info) { return TestCaseName(info.param.what); });
 
 // Frames of a three-frame strip 16 pixels long, so frame starts are rounded
 // (0, 5, 11); offset -1: nothing is drawn. Frame numbers below 1 show the
@@ -283,22 +287,14 @@ struct FrameCase {
 };
 
 const FrameCase kFrameCases[] = {
-    {"across frame 0", true, 0, 0},
-    {"across frame 1", true, 1, 0},
-    {"across frame 2", true, 2, 5},
-    {"across frame N", true, 3, 11},
-    {"across frame N + 1", true, 4, -1},
-    {"across frame INT_MAX", true, INT_MAX, -1},
-    {"across frame -1", true, -1, 0},
-    {"across frame INT_MIN", true, INT_MIN, 0},
-    {"down frame 0", false, 0, 0},
-    {"down frame 1", false, 1, 0},
-    {"down frame 2", false, 2, 5},
-    {"down frame N", false, 3, 11},
-    {"down frame N + 1", false, 4, -1},
-    {"down frame INT_MAX", false, INT_MAX, -1},
-    {"down frame -1", false, -1, 0},
-    {"down frame INT_MIN", false, INT_MIN, 0},
+    {"across frame 0", true, 0, 0},      {"across frame 1", true, 1, 0},
+    {"across frame 2", true, 2, 5},      {"across frame N", true, 3, 11},
+    {"across frame N + 1", true, 4, -1}, {"across frame INT_MAX", true, INT_MAX, -1},
+    {"across frame -1", true, -1, 0},    {"across frame INT_MIN", true, INT_MIN, 0},
+    {"down frame 0", false, 0, 0},       {"down frame 1", false, 1, 0},
+    {"down frame 2", false, 2, 5},       {"down frame N", false, 3, 11},
+    {"down frame N + 1", false, 4, -1},  {"down frame INT_MAX", false, INT_MAX, -1},
+    {"down frame -1", false, -1, 0},     {"down frame INT_MIN", false, INT_MIN, 0},
 };
 
 class IGraphicsFrame : public ::testing::TestWithParam<FrameCase> {
@@ -342,7 +338,7 @@ TEST_P(IGraphicsFrame, DrawsTheFramesStripOrNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IGraphicsFrame, ::testing::ValuesIn(kFrameCases),
-    [](const auto& info) { return TestCaseName(info.param.what); });
+                         [](const auto& info) { return TestCaseName(info.param.what); });
 
 // Source corners at the ends of int's range, moved further by a destination
 // cut at the draw rect: the source then lies wholly outside the picture and
@@ -353,12 +349,9 @@ TEST(IGraphicsPictures, ExtremeSourceCornersDrawNothing) {
         int srcX, srcY;
     };
     const Case cases[] = {
-        {IRECT(-10, 0, 20, 8), INT_MAX - 5, 0},
-        {IRECT(0, -10, 12, 20), 0, INT_MAX - 5},
-        {IRECT(INT_MIN, 0, 20, 8), 0, 0},
-        {IRECT(0, INT_MIN, 12, 20), 0, 0},
-        {IRECT(5, 5, 17, 13), INT_MIN, 0},
-        {IRECT(5, 5, 17, 13), 0, INT_MIN},
+        {IRECT(-10, 0, 20, 8), INT_MAX - 5, 0},  {IRECT(0, -10, 12, 20), 0, INT_MAX - 5},
+        {IRECT(INT_MIN, 0, 20, 8), 0, 0},        {IRECT(0, INT_MIN, 12, 20), 0, 0},
+        {IRECT(5, 5, 17, 13), INT_MIN, 0},       {IRECT(5, 5, 17, 13), 0, INT_MIN},
         {IRECT(5, 5, 17, 13), INT_MAX, INT_MAX},
     };
     for (const Case& c : cases) {

@@ -108,9 +108,9 @@ TEST_F(IGraphicsTest, RateDefaultsTo25) {
 TEST_F(IGraphicsTest, HitTestFindsTheTopmostTakingControl) {
     Add(IRECT(0, 0, kW, kH), -1, "bg");
     Add(IRECT(10, 10, 50, 50), 0, "a");
-    Add(IRECT(30, 30, 70, 50), 1, "b");                       // over a
-    Add(IRECT(0, 0, 20, 20), -1, "hidden")->Hide(true);       // over a and bg
-    Add(IRECT(80, 0, 100, 20), -1, "below");                  // under the next two
+    Add(IRECT(30, 30, 70, 50), 1, "b");                 // over a
+    Add(IRECT(0, 0, 20, 20), -1, "hidden")->Hide(true); // over a and bg
+    Add(IRECT(80, 0, 100, 20), -1, "below");            // under the next two
     Add(IRECT(80, 0, 100, 20), -1, "grayed")->GrayOut(true);
     Add(IRECT(80, 0, 100, 20), -1, "deaf")->SetIgnoreMouse(true);
     const struct {
@@ -206,9 +206,9 @@ TEST_F(IGraphicsTest, KeysWheelAndListener) {
     graphics->SetMouseListener(&listener);
     graphics->OnMouseWheel(15, 15, &none, 1.0);
     graphics->SetMouseListener(nullptr);
-    EXPECT_EQ(plug.mLog, std::vector<std::string>({"field key 66 0", "field key 67 0",
-                                                   "catcher key 68 0", "listener wheel 15 15",
-                                                   "field wheel 15 15"}));
+    EXPECT_EQ(plug.mLog,
+              std::vector<std::string>({"field key 66 0", "field key 67 0", "catcher key 68 0",
+                                        "listener wheel 15 15", "field wheel 15 15"}));
 }
 
 // The key catcher and the drag-operation receiver are owned, but one control
@@ -360,8 +360,11 @@ TEST_F(IGraphicsTest, MultiFrameStripDrawsTheValuesFrameClippedToTheDrawRect) {
     const struct {
         double value;
         RAS_pixel color;
-    } cases[] = {{0.0, kFrameColors[0]}, {0.5, kFrameColors[1]}, {1.0, kFrameColors[2]},
-                 {0.24, kFrameColors[0]}, {0.25, kFrameColors[1]}};
+    } cases[] = {{0.0, kFrameColors[0]},
+                 {0.5, kFrameColors[1]},
+                 {1.0, kFrameColors[2]},
+                 {0.24, kFrameColors[0]},
+                 {0.25, kFrameColors[1]}};
     for (const auto& c : cases) {
         Paint();
         graphics->SetControlFromPlug(0, c.value);
@@ -447,8 +450,7 @@ TEST_F(IGraphicsTest, ResizeRebuildsThroughThePlugIn) {
     plug.mLog.clear();
     plug.ResizeGUI(kW, kH); // the same size: nothing
     plug.ResizeGUI(200, 120);
-    EXPECT_EQ(plug.mLog,
-              std::vector<std::string>({"PrepareGUIResize", "ResizeGraphics 200x120"}));
+    EXPECT_EQ(plug.mLog, std::vector<std::string>({"PrepareGUIResize", "ResizeGraphics 200x120"}));
     EXPECT_EQ(graphics->NControls(), 0);
     EXPECT_EQ(graphics->GetMouseCapture(), -1);
     EXPECT_EQ(graphics->GetDrawBitmap()->getWidth(), 200);
@@ -550,10 +552,10 @@ TEST(IGraphicsFolderScreen, DrawScreenWritesThePictureToAPngFile) {
     TestEffect plug("1-1-0", 1);
     IGraphicsFolder graphics(nullptr, &plug, 7, 5);
     graphics.PrepDraw();
-    graphics.AttachControl(new RecordingControl(&plug, IRECT(0, 0, 7, 5), -1, nullptr, "c",
-                                                IColor(128, 10, 20, 30)));
-    graphics.AttachControl(new RecordingControl(&plug, IRECT(2, 1, 4, 3), -1, nullptr, "d",
-                                                COLOR_ORANGE));
+    graphics.AttachControl(
+        new RecordingControl(&plug, IRECT(0, 0, 7, 5), -1, nullptr, "c", IColor(128, 10, 20, 30)));
+    graphics.AttachControl(
+        new RecordingControl(&plug, IRECT(2, 1, 4, 3), -1, nullptr, "d", COLOR_ORANGE));
     graphics.SetScreenFile(file.c_str());
     const IRECT all(0, 0, 7, 5);
     ASSERT_TRUE(graphics.Draw(&all));

@@ -73,7 +73,8 @@ TEST_F(IGraphicsText, MeasuringAlignsTheExtentInTheRect) {
 TEST_F(IGraphicsText, OneFontPerStyle) {
     const int before = IFontCache::Get().Size();
     IText a(14, COLOR_WHITE, "Tahoma", IText::kStyleBold);
-    IText b(14, COLOR_RED, "Tahoma", IText::kStyleBold, IText::kAlignFar); // colour and alignment do not count
+    IText b(14, COLOR_RED, "Tahoma", IText::kStyleBold,
+            IText::kAlignFar); // colour and alignment do not count
     IText c(15, COLOR_WHITE, "Tahoma", IText::kStyleBold);
     IText d(1, COLOR_WHITE, "Monaco");
     for (IText* text : {&a, &b, &c, &d}) ASSERT_TRUE(graphics.CacheFont(text));
@@ -96,7 +97,8 @@ TEST_F(IGraphicsText, DrawsAsTheFontDoesClippedToTheDrawRect) {
         Fill(&expected);
         text.mCached->SetTextColor(text.mColor.ToPixel());
         RAS_Rect rect = {place.L, place.T, place.R, place.B};
-        text.mCached->DrawText(&expected, "-120.0 dB", -1, &rect, RAS_TEXT_NOCLIP | RAS_TEXT_CENTER);
+        text.mCached->DrawText(&expected, "-120.0 dB", -1, &rect,
+                               RAS_TEXT_NOCLIP | RAS_TEXT_CENTER);
         int inked = 0;
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x) {

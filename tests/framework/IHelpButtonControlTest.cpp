@@ -129,9 +129,9 @@ TEST_F(IHelpButtonDesktopOpener, FalseWithoutAnOpenerInPath) {
     ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
     // From the temporary folder "bin" names the working opener, relatively.
     ASSERT_EQ(chdir(root.c_str()), 0);
-    for (const std::string& path : {std::string("/nonexistent-folder"), std::string(""),
-                                    std::string("bin"), std::string(":bin"), root + "/empty",
-                                    root + "/plain", root + "/dirs"}) {
+    for (const std::string& path :
+         {std::string("/nonexistent-folder"), std::string(""), std::string("bin"),
+          std::string(":bin"), root + "/empty", root + "/plain", root + "/dirs"}) {
         setenv("PATH", path.c_str(), 1);
         EXPECT_FALSE(IHelpButtonControl::OpenWithDesktop("/tmp/x.pdf")) << "PATH=" << path;
     }

@@ -31,12 +31,11 @@ INSTANTIATE_TEST_SUITE_P(
         PairCase{"inside", {0, 0, 10, 10}, {2, 3, 4, 5}, true, true, {0, 0, 10, 10}},
         // The right and bottom edges count on one side only: a rectangle
         // whose R (B) equals the other's L (T) intersects it, not the reverse.
-        PairCase{"touching right edge", {0, 0, 10, 10}, {10, 0, 20, 10}, true, false,
-                 {0, 0, 20, 10}},
-        PairCase{"touching bottom edge", {0, 0, 10, 10}, {0, 10, 10, 20}, true, false,
-                 {0, 0, 10, 20}},
-        PairCase{"one column apart", {0, 0, 10, 10}, {11, 0, 20, 10}, false, false,
-                 {0, 0, 20, 10}},
+        PairCase{
+            "touching right edge", {0, 0, 10, 10}, {10, 0, 20, 10}, true, false, {0, 0, 20, 10}},
+        PairCase{
+            "touching bottom edge", {0, 0, 10, 10}, {0, 10, 10, 20}, true, false, {0, 0, 10, 20}},
+        PairCase{"one column apart", {0, 0, 10, 10}, {11, 0, 20, 10}, false, false, {0, 0, 20, 10}},
         PairCase{"above", {0, 20, 10, 30}, {0, 0, 10, 19}, false, false, {0, 0, 10, 30}},
         PairCase{"empty with other", {}, {5, 5, 8, 8}, false, false, {5, 5, 8, 8}},
         PairCase{"other empty", {5, 5, 8, 8}, {}, false, false, {5, 5, 8, 8}},
@@ -50,8 +49,8 @@ TEST(IRECT, ContainsIncludesTheTopLeftEdgesOnly) {
     const struct {
         int x, y;
         bool inside;
-    } points[] = {{10, 20, true}, {29, 39, true}, {30, 20, false}, {10, 40, false},
-                  {9, 25, false}, {15, 19, false}};
+    } points[] = {{10, 20, true},  {29, 39, true}, {30, 20, false},
+                  {10, 40, false}, {9, 25, false}, {15, 19, false}};
     for (const auto& p : points) EXPECT_EQ(r.Contains(p.x, p.y), p.inside) << p.x << "," << p.y;
     EXPECT_FALSE(IRECT().Contains(0, 0));
     EXPECT_TRUE(IRECT(0, 0, 1, 1).Contains(0, 0));

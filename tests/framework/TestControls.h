@@ -21,9 +21,7 @@ public:
         IControl::OnMouseDown(x, y, mod);
     }
     void OnMouseUp(int x, int y, IMouseMod* mod) override { Log("up", x, y); }
-    void OnMouseDrag(int x, int y, int dX, int dY, IMouseMod* mod) override {
-        Log("drag", dX, dY);
-    }
+    void OnMouseDrag(int x, int y, int dX, int dY, IMouseMod* mod) override { Log("drag", dX, dY); }
     void OnMouseDblClick(int x, int y, IMouseMod* mod) override {
         Log("dbl", x, y);
         IControl::OnMouseDblClick(x, y, mod);

@@ -37,7 +37,8 @@ double Song(int channel, long t) {
     for (int h = 1; h <= 6; ++h) v += 0.12 / h * std::sin(2 * kPi * h * vibrato * s);
     const long beat = static_cast<long>(kRate / 2);
     const double decay = std::exp(-40.0 * static_cast<double>(t % beat) / kRate);
-    for (double f : {3150.0, 4410.0, 5777.0, 7351.0, 9120.0}) v += 0.05 * decay * std::sin(2 * kPi * f * s);
+    for (double f : {3150.0, 4410.0, 5777.0, 7351.0, 9120.0})
+        v += 0.05 * decay * std::sin(2 * kPi * f * s);
     return channel ? 0.8 * v : v;
 }
 

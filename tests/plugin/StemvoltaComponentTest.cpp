@@ -97,8 +97,7 @@ public:
 
     // Renders blocks of source(channel, t); after the first block the
     // renders are counted for allocations.
-    template <class Source>
-    bool Play(int blocks, Source source, int64_t* allocations) {
+    template <class Source> bool Play(int blocks, Source source, int64_t* allocations) {
         const size_t total = static_cast<size_t>(blocks) * kBlock;
         for (int c = 0; c < 2; ++c) {
             mIn[c].resize(total);
@@ -140,7 +139,8 @@ private:
         const ComponentHost* host = static_cast<ComponentHost*>(refCon);
         const size_t t = static_cast<size_t>(stamp->mSampleTime);
         for (UInt32 c = 0; c < list->mNumberBuffers && c < 2; ++c)
-            std::copy_n(host->mIn[c].data() + t, frames, static_cast<float*>(list->mBuffers[c].mData));
+            std::copy_n(host->mIn[c].data() + t, frames,
+                        static_cast<float*>(list->mBuffers[c].mData));
         return noErr;
     }
 
@@ -179,7 +179,8 @@ TEST_P(StemvoltaComponentRender, OutputIsTheInputOneLatencyLater) {
     double worst = 0.0;
     for (int ch = 0; ch < 2; ++ch)
         for (size_t t = settled; t + c.latency < host.mOut[ch].size(); ++t)
-            worst = std::max(worst, std::fabs(double(host.mOut[ch][t + c.latency]) - host.mIn[ch][t]));
+            worst =
+                std::max(worst, std::fabs(double(host.mOut[ch][t + c.latency]) - host.mIn[ch][t]));
     // The windows' overlap ripple and float rounding stay near 1e-5; a sample
     // of misalignment would differ by about 0.1.
     EXPECT_LT(worst, 1e-4) << "largest difference";
@@ -191,11 +192,12 @@ INSTANTIATE_TEST_SUITE_P(HostRates, StemvoltaComponentRender,
 TEST(StemvoltaComponent, SilenceInIsSilenceOut) {
     ComponentHost host(48000.0);
     ASSERT_TRUE(host.Prepare());
-    ASSERT_TRUE(host.Play(40, [](int, double) { return 0.0f; }, nullptr));
+    ASSERT_TRUE(host.Play(
+        40, [](int, double) { return 0.0f; }, nullptr));
     for (const std::vector<float>& out : host.mOut)
-        EXPECT_EQ(*std::max_element(out.begin(), out.end(), [](float a, float b) {
-            return std::fabs(a) < std::fabs(b);
-        }), 0.0f);
+        EXPECT_EQ(*std::max_element(out.begin(), out.end(),
+                                    [](float a, float b) { return std::fabs(a) < std::fabs(b); }),
+                  0.0f);
 }
 
 // ---- What a host reads before it renders ----
@@ -260,15 +262,15 @@ TEST_F(StemvoltaComponentProperties, LatencyFollowsTheRateAtOnce) {
     ASSERT_EQ(Get(kAudioUnitProperty_Latency, kGlobal, 0, &seconds), noErr);
     EXPECT_DOUBLE_EQ(seconds, 2560.0 / 44100.0);
     const Float64 rate = 48000.0;
-    ASSERT_EQ(AudioUnitSetProperty(unit, kAudioUnitProperty_SampleRate, kGlobal, 0, &rate,
-                                   sizeof rate),
-              noErr);
+    ASSERT_EQ(
+        AudioUnitSetProperty(unit, kAudioUnitProperty_SampleRate, kGlobal, 0, &rate, sizeof rate),
+        noErr);
     ASSERT_EQ(Get(kAudioUnitProperty_Latency, kGlobal, 0, &seconds), noErr);
     EXPECT_DOUBLE_EQ(seconds, 2787.0 / 48000.0);
     // A stream format's rate re-rates the chain the same way.
     const AudioStreamBasicDescription format = FloatFormat(2, 44100.0);
-    ASSERT_EQ(AudioUnitSetProperty(unit, kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output,
-                                   0, &format, sizeof format),
+    ASSERT_EQ(AudioUnitSetProperty(unit, kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output, 0,
+                                   &format, sizeof format),
               noErr);
     ASSERT_EQ(Get(kAudioUnitProperty_Latency, kGlobal, 0, &seconds), noErr);
     EXPECT_DOUBLE_EQ(seconds, 2560.0 / 44100.0);

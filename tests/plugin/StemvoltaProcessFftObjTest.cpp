@@ -266,8 +266,8 @@ TEST(StemvoltaProcessFftObjTest, OnePassMatchesTheReference) {
             ASSERT_EQ(got.GetSize(), want.GetSize());
             for (int i = 0; i < kFrame; ++i) {
                 const double size = std::hypot(want[i].re, want[i].im);
-                for (const auto& [g, w] : {std::pair{got[i].re, want[i].re},
-                                           std::pair{got[i].im, want[i].im}}) {
+                for (const auto& [g, w] :
+                     {std::pair{got[i].re, want[i].re}, std::pair{got[i].im, want[i].im}}) {
                     if (std::isnan(w)) {
                         ASSERT_TRUE(std::isnan(g)) << "bin " << i;
                         continue;
@@ -442,10 +442,9 @@ TEST(StemvoltaProcessFftObjTest, DebugPicturesAreWrittenAtTheCountedCall) {
     for (int i = 0; i < kHalf; ++i) magnitude[i] = 0.5;
     const char* const names[] = {"pred-mix.ppm", "pred-source0.ppm", "pred-source1.ppm",
                                  "pred-source2.ppm", "pred-source3.ppm"};
-    auto written = [&](const char* name) {
-        return std::ifstream(folder + "/" + name).good();
-    };
-    while (StemvoltaProcessFftObj::GetDebugCallCount() < StemvoltaProcessFftObj::kDebugImageCall - 1)
+    auto written = [&](const char* name) { return std::ifstream(folder + "/" + name).good(); };
+    while (StemvoltaProcessFftObj::GetDebugCallCount() <
+           StemvoltaProcessFftObj::kDebugImageCall - 1)
         frame.processor->ComputeMasksSoft(magnitude, out);
     for (const char* name : names) EXPECT_FALSE(written(name)) << name;
     frame.processor->ComputeMasksSoft(magnitude, out);

@@ -146,8 +146,8 @@ TEST_P(StemvoltaToneSweepTest, TonesPassAtFullLevelWithoutSpurs) {
     for (double hz : tones) {
         const ToneResult r = MeasureTone(rate, hz, spectrum);
         SCOPED_TRACE(std::to_string(static_cast<int>(hz)) + " Hz: gain " +
-                     std::to_string(r.gainDb) + " dB, strongest spur " +
-                     std::to_string(r.spurDb) + " dB");
+                     std::to_string(r.gainDb) + " dB, strongest spur " + std::to_string(r.spurDb) +
+                     " dB");
         EXPECT_LT(std::fabs(r.gainDb), 0.5);
         EXPECT_LT(r.spurDb, -80.0);
     }
@@ -170,8 +170,8 @@ class StemvoltaImpulseTest : public ::testing::TestWithParam<ImpulseCase> {};
 double Click(long offset, double cutoff, double rate, long halfWidth) {
     if (offset < -halfWidth || offset > halfWidth) return 0.0;
     const double w = kPi * (offset + halfWidth) / halfWidth; // 0 .. 2 pi
-    const double window = 0.35875 - 0.48829 * std::cos(w) + 0.14128 * std::cos(2 * w) -
-                          0.01168 * std::cos(3 * w);
+    const double window =
+        0.35875 - 0.48829 * std::cos(w) + 0.14128 * std::cos(2 * w) - 0.01168 * std::cos(3 * w);
     const double z = 2 * kPi * cutoff * offset / rate;
     return window * (offset == 0 ? 1.0 : std::sin(z) / z);
 }
@@ -197,7 +197,8 @@ TEST_P(StemvoltaImpulseTest, EveryClickComesOutAfterTheReportedLatency) {
     constexpr double kOffset = 1e-9;
     const auto input = [&](long t) {
         const long s = t - first;
-        const long nearest = s < 0 ? s : s - std::lround(static_cast<double>(s) / spacing) * spacing;
+        const long nearest =
+            s < 0 ? s : s - std::lround(static_cast<double>(s) / spacing) * spacing;
         return Click(nearest, cutoff, c.rate, halfWidth) + kOffset;
     };
 
@@ -220,8 +221,8 @@ TEST_P(StemvoltaImpulseTest, EveryClickComesOutAfterTheReportedLatency) {
 
 std::vector<ImpulseCase> ImpulseCases() {
     // 1, 2, 3, small primes, powers of two with their neighbours, 4096.
-    const int blocks[] = {1, 2, 3, 7, 13, 63, 64, 65, 127, 441, 511, 512, 513, 1024, 2047, 2048,
-                          2049, 4095, 4096};
+    const int blocks[] = {1,   2,   3,   7,    13,   63,   64,   65,   127, 441,
+                          511, 512, 513, 1024, 2047, 2048, 2049, 4095, 4096};
     std::vector<ImpulseCase> cases;
     for (double rate : kHostRates)
         for (int block : blocks) cases.push_back({rate, block});

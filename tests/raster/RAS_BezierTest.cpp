@@ -145,8 +145,8 @@ TEST(FillCBezier, CrossingTheBase) {
 // below the base the fill runs from there to the strip's end.
 TEST(FillCBezier, CrossingBetweenFarEnds) {
     auto b = Filled(24, 14, 0);
-    RAS_FillCBezier(b.get(), 0, -3e9f, 5, -1.5e9f, 15, 1.5e9f, 20, 3e9f, 5.0f, 1, 1.0f, RAS_MODE_ADD,
-                    1e12f);
+    RAS_FillCBezier(b.get(), 0, -3e9f, 5, -1.5e9f, 15, 1.5e9f, 20, 3e9f, 5.0f, 1, 1.0f,
+                    RAS_MODE_ADD, 1e12f);
     for (int x = 0; x < 24; ++x) EXPECT_EQ(At(*b, x, 8), x >= 10 && x <= 20 ? 1u : 0u) << x;
     EXPECT_EQ(At(*b, 15, 2), 0u);
 }

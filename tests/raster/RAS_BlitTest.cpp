@@ -51,12 +51,14 @@ const ClipCase kClipCases[] = {
 // untouched.
 void ExpectBlitted(RAS_IBitmap& dest, const ClipCase& c) {
     const int64_t left = c.whole ? 0 : c.rect.left, top = c.whole ? 0 : c.rect.top;
-    const int64_t right = c.whole ? c.srcw : c.rect.right, bottom = c.whole ? c.srch : c.rect.bottom;
+    const int64_t right = c.whole ? c.srcw : c.rect.right,
+                  bottom = c.whole ? c.srch : c.rect.bottom;
     for (int y = 0; y < dest.getHeight(); ++y)
         for (int x = 0; x < dest.getWidth(); ++x) {
             const int64_t sx = x - int64_t(c.dstx) + left, sy = y - int64_t(c.dsty) + top;
-            const bool drawn = sx >= std::max<int64_t>(0, left) && sx < std::min<int64_t>(c.srcw, right) &&
-                               sy >= std::max<int64_t>(0, top) && sy < std::min<int64_t>(c.srch, bottom);
+            const bool drawn =
+                sx >= std::max<int64_t>(0, left) && sx < std::min<int64_t>(c.srcw, right) &&
+                sy >= std::max<int64_t>(0, top) && sy < std::min<int64_t>(c.srch, bottom);
             const RAS_pixel want = drawn ? Coded(int(sx), int(sy)) : kUntouched;
             ASSERT_EQ(At(dest, x, y), want) << c.name << " at " << x << ", " << y;
         }
@@ -73,8 +75,9 @@ TEST_P(BlitClipping, DrawsExactlyTheClippedArea) {
         // BlitArea names the same rectangle by origin and size.
         if (!c.whole && int64_t(c.rect.right) - c.rect.left <= INT_MAX) {
             PaintUntouched(dst);
-            RAS_BlitArea(&dst, &src, c.dstx, c.dsty, c.rect.left, c.rect.top, c.rect.right - c.rect.left,
-                         c.rect.bottom - c.rect.top, 1.0f, RAS_MODE_COPY);
+            RAS_BlitArea(&dst, &src, c.dstx, c.dsty, c.rect.left, c.rect.top,
+                         c.rect.right - c.rect.left, c.rect.bottom - c.rect.top, 1.0f,
+                         RAS_MODE_COPY);
             ExpectBlitted(dst, c);
         }
     });
@@ -83,7 +86,8 @@ TEST_P(BlitClipping, DrawsExactlyTheClippedArea) {
 INSTANTIATE_TEST_SUITE_P(Blit, BlitClipping, ::testing::ValuesIn(kClipCases),
                          [](const ::testing::TestParamInfo<ClipCase>& info) {
                              std::string name;
-                             for (const char* p = info.param.name; *p; ++p) name += *p == ' ' ? '_' : *p;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 name += *p == ' ' ? '_' : *p;
                              return name;
                          });
 
@@ -133,7 +137,8 @@ TEST(Blit, WholePixelFastPaths) {
         src.getBits()[0] = c.src;
         dst.getBits()[0] = c.dst;
         RAS_Blit(&dst, &src, 0, 0, nullptr, c.alpha, c.mode);
-        EXPECT_EQ(dst.getBits()[0], c.want) << std::hex << "mode " << c.mode << " alpha " << c.alpha;
+        EXPECT_EQ(dst.getBits()[0], c.want)
+            << std::hex << "mode " << c.mode << " alpha " << c.alpha;
     }
 }
 
@@ -143,19 +148,25 @@ TEST(Blit, OperatorsMatchSinglePixelOperators) {
     RAS_MemBitmap src(13, 5), dst(13, 5), want(13, 5);
     for (int mode : {0, 1, 2, 3, 4, 5, 0x10000, 0x10001, 0x10002, 0x10003, 0x10004, 0x10005})
         for (float alpha : {1.0f, 0.75f, 0.25f}) {
-            Paint(src, [](int x, int y) { return RAS_pixel(x * 0x1f3a5b7u + y * 0x7c1d9e3u) * 2654435761u; });
-            Paint(dst, [](int x, int y) { return RAS_pixel(x * 0x3b1a2c5u + y * 0x1d7e9f3u) * 2246822519u; });
+            Paint(src, [](int x, int y) {
+                return RAS_pixel(x * 0x1f3a5b7u + y * 0x7c1d9e3u) * 2654435761u;
+            });
+            Paint(dst, [](int x, int y) {
+                return RAS_pixel(x * 0x3b1a2c5u + y * 0x1d7e9f3u) * 2246822519u;
+            });
             Paint(want, [&](int x, int y) {
                 RAS_pixel p = At(dst, x, y);
                 const RAS_pixel s = At(src, x, y);
                 const int ia = RAS_AlphaToWeight(alpha);
-                RAS_SelectPixelOperator(mode, ia)(&p, RAS_Red(s), RAS_Green(s), RAS_Blue(s), RAS_Alpha(s), ia);
+                RAS_SelectPixelOperator(mode, ia)(&p, RAS_Red(s), RAS_Green(s), RAS_Blue(s),
+                                                  RAS_Alpha(s), ia);
                 return p;
             });
             RAS_Blit(&dst, &src, 0, 0, nullptr, alpha, mode);
             for (int y = 0; y < 5; ++y)
                 for (int x = 0; x < 13; ++x)
-                    ASSERT_EQ(At(dst, x, y), At(want, x, y)) << "mode " << mode << " alpha " << alpha;
+                    ASSERT_EQ(At(dst, x, y), At(want, x, y))
+                        << "mode " << mode << " alpha " << alpha;
         }
 }
 
@@ -174,7 +185,8 @@ TEST(Blit, OntoItselfAsIfCopiedFirst) {
                 RAS_Blit(&bm, &bm, dx, dy, nullptr, 1.0f, mode);
                 for (int y = 0; y < h; ++y)
                     for (int x = 0; x < w; ++x)
-                        ASSERT_EQ(At(bm, x, y), At(want, x, y)) << dx << ", " << dy << " mode " << mode << " at " << x << ", " << y;
+                        ASSERT_EQ(At(bm, x, y), At(want, x, y))
+                            << dx << ", " << dy << " mode " << mode << " at " << x << ", " << y;
             }
 }
 

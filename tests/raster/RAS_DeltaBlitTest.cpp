@@ -16,7 +16,8 @@ using namespace rastertest;
 
 void ExpectSame(RAS_IBitmap& a, RAS_IBitmap& b, const char* what) {
     for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x) ASSERT_EQ(At(a, x, y), At(b, x, y)) << what << " at " << x << ", " << y;
+        for (int x = 0; x < a.getWidth(); ++x)
+            ASSERT_EQ(At(a, x, y), At(b, x, y)) << what << " at " << x << ", " << y;
 }
 
 TEST(DeltaBlit, IdentityStepsAreAPlainBlit) {
@@ -25,7 +26,8 @@ TEST(DeltaBlit, IdentityStepsAreAPlainBlit) {
             RAS_MemBitmap want(12, 10);
             PaintUntouched(want);
             RAS_Blit(&want, &src, dst, dst, nullptr, 1.0f, 0);
-            RAS_DeltaBlit(&out, &src, dst, dst, 10, 8, 0, 0, 10, 8, 1, 0, 0, 1, 0, 0, true, 1.0f, 0);
+            RAS_DeltaBlit(&out, &src, dst, dst, 10, 8, 0, 0, 10, 8, 1, 0, 0, 1, 0, 0, true, 1.0f,
+                          0);
             ExpectSame(out, want, "identity");
         });
 }
@@ -42,7 +44,8 @@ TEST(DeltaBlit, StepsChangePerRow) {
         for (int y = 0; y < 6; ++y)
             for (int x = 0; x < 8; ++x) {
                 const int j = y - dsty, sx = x * (1 + j);
-                ASSERT_EQ(At(dst, x, y), sx < 32 ? Coded(sx, j) : kUntouched) << x << ", " << y << " from " << dsty;
+                ASSERT_EQ(At(dst, x, y), sx < 32 ? Coded(sx, j) : kUntouched)
+                    << x << ", " << y << " from " << dsty;
             }
     }
 }
@@ -57,18 +60,21 @@ TEST(DeltaBlit, AlphaRamp) {
         int mode;
         int x, red;
     } cases[] = {
-        {0.0, 0.125, 0, 4, 128},                       // ia 128
-        {0.0, 0.125, 0, 0, 0},                         // ia 0: unchanged
+        {0.0, 0.125, 0, 4, 128},                         // ia 128
+        {0.0, 0.125, 0, 0, 0},                           // ia 0: unchanged
         {0.0, 0.125, RAS_MODE_USE_SOURCE_ALPHA, 4, 128}, // flag ignored
-        {-1.0, 0.125, 0, 7, 0},                        // alpha -0.125 clamped to 0
-        {1.0, 0.125, 0, 7, 255},                       // alpha 1.875 clamped to 1
-        {0.5, 0.00000001, RAS_MODE_USE_SOURCE_ALPHA, 7, 0}, // nearly constant: the delta blit, which weighs by source alpha
+        {-1.0, 0.125, 0, 7, 0},                          // alpha -0.125 clamped to 0
+        {1.0, 0.125, 0, 7, 255},                         // alpha 1.875 clamped to 1
+        {0.5, 0.00000001, RAS_MODE_USE_SOURCE_ALPHA, 7,
+         0}, // nearly constant: the delta blit, which weighs by source alpha
         {0.5, 0.00000001, 0, 7, 128},
     };
     for (const auto& c : cases) {
         Paint(dst, [](int, int) { return 0xff000000u; });
-        RAS_DeltaBlitAlpha(&dst, &src, 0, 0, 8, 1, 0, 0, 8, 1, 1, 0, 0, 1, 0, 0, true, c.a0, c.dadx, 0, 0, c.mode);
-        EXPECT_EQ(RAS_Red(At(dst, c.x, 0)), c.red) << c.a0 << " + " << c.dadx << " mode " << c.mode << " x " << c.x;
+        RAS_DeltaBlitAlpha(&dst, &src, 0, 0, 8, 1, 0, 0, 8, 1, 1, 0, 0, 1, 0, 0, true, c.a0, c.dadx,
+                           0, 0, c.mode);
+        EXPECT_EQ(RAS_Red(At(dst, c.x, 0)), c.red)
+            << c.a0 << " + " << c.dadx << " mode " << c.mode << " x " << c.x;
     }
 }
 
@@ -81,8 +87,10 @@ TEST(DeltaBlit, DegenerateArgumentsDrawNothing) {
     RAS_DeltaBlit(&dst, &src, 0, 0, 8, 8, 0, 0, 8, 8, nan, 0, 0, 1, 0, 0, true, 1.0f, 0);
     RAS_DeltaBlit(&dst, &src, 0, 0, 8, 8, 0, 0, 8, 8, 1, 0, 0, big, 0, 0, false, 1.0f, 0);
     RAS_DeltaBlit(&dst, &src, 0, 0, 8, 8, 1e30f, 0, 8, 8, 1, 0, 0, 1, 0, 0, false, 1.0f, 0);
-    RAS_DeltaBlitAlpha(&dst, &src, 0, 0, 8, 8, 0, 0, 8, 8, 1, 0, 0, 1, 0, 0, true, 0.5, 0.1, 0, 0, 6);
-    RAS_DeltaBlitAlpha(&dst, &src, 0, 0, 8, 8, 0, 0, 8, 8, 1, 0, 0, 1, 0, 0, true, 0.5, nan, 0, 0, 0);
+    RAS_DeltaBlitAlpha(&dst, &src, 0, 0, 8, 8, 0, 0, 8, 8, 1, 0, 0, 1, 0, 0, true, 0.5, 0.1, 0, 0,
+                       6);
+    RAS_DeltaBlitAlpha(&dst, &src, 0, 0, 8, 8, 0, 0, 8, 8, 1, 0, 0, 1, 0, 0, true, 0.5, nan, 0, 0,
+                       0);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) ASSERT_EQ(At(dst, x, y), kUntouched) << x << ", " << y;
 }
@@ -93,10 +101,10 @@ TEST(DeltaBlit, DegenerateArgumentsDrawNothing) {
 TEST(DeltaBlit, ExtremeWalksStayDefined) {
     RAS_MemBitmap src(8, 8), dst(8, 8);
     PaintCoded(src);
-    RAS_DeltaBlit(&dst, &src, -2000000000, -2000000000, INT_MAX, INT_MAX, 0, 0, 8, 8, 8000, -8000, 8000, 8000, 8000,
-                  -8000, false, 1.0f, RAS_MODE_FILTER_BILINEAR);
-    RAS_DeltaBlitAlpha(&dst, &src, -2000000000, -5, INT_MAX, 20, 0, 0, 8, 8, 0.5, 0.25, 0, 1, 0.01, 0.01, false,
-                       0.5, 8000, -8000, 8000, 0);
+    RAS_DeltaBlit(&dst, &src, -2000000000, -2000000000, INT_MAX, INT_MAX, 0, 0, 8, 8, 8000, -8000,
+                  8000, 8000, 8000, -8000, false, 1.0f, RAS_MODE_FILTER_BILINEAR);
+    RAS_DeltaBlitAlpha(&dst, &src, -2000000000, -5, INT_MAX, 20, 0, 0, 8, 8, 0.5, 0.25, 0, 1, 0.01,
+                       0.01, false, 0.5, 8000, -8000, 8000, 0);
 }
 
 TEST(TransformBlit, IdentityGridsAreAPlainBlit) {

@@ -35,7 +35,8 @@ TEST(Hooks, RequestRunsOnlyWhenSupportedAndTaken) {
 TEST(Hooks, MemoryBitmapSupportsNothing) {
     RAS_MemBitmap bm(4, 4);
     RAS_ExtClear record{0xffffffff};
-    for (int id = RAS_EXT_CLEAR; id <= RAS_EXT_PUTPIXEL; ++id) EXPECT_FALSE(RAS_TryHook(&bm, id, &record)) << id;
+    for (int id = RAS_EXT_CLEAR; id <= RAS_EXT_PUTPIXEL; ++id)
+        EXPECT_FALSE(RAS_TryHook(&bm, id, &record)) << id;
     EXPECT_EQ(bm.getDC(), nullptr);
     EXPECT_FALSE(bm.isFlipped());
 }

@@ -11,7 +11,9 @@
 
 namespace {
 
-bool Aligned64(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 63) == 0; }
+bool Aligned64(const void* p) {
+    return (reinterpret_cast<uintptr_t>(p) & 63) == 0;
+}
 
 TEST(MemBitmap, EmptyUntilSized) {
     RAS_MemBitmap bm(0, 0, 4);
@@ -52,9 +54,15 @@ TEST(MemBitmap, LineAlignment) {
     const struct {
         int linealign, width, span;
     } cases[] = {
-        {0, 10, 10}, {1, 10, 10}, {2, 9, 10}, {4, 10, 12}, {6, 9, 10}, {8, 10, 16},
+        {0, 10, 10},
+        {1, 10, 10},
+        {2, 9, 10},
+        {4, 10, 12},
+        {6, 9, 10},
+        {8, 10, 16},
         // The mask is capped at 16, not 15.
-        {64, 10, 10}, {64, 20, 36},
+        {64, 10, 10},
+        {64, 20, 36},
     };
     for (const auto& c : cases) {
         RAS_MemBitmap bm(c.width, 2, c.linealign);
@@ -86,7 +94,9 @@ struct FailingHeap {
     static inline int mallocFailures = 0;
     static inline int reallocFailures = 0;
     static void* Malloc(size_t n) { return mallocFailures-- > 0 ? nullptr : std::malloc(n); }
-    static void* Realloc(void* p, size_t n) { return reallocFailures-- > 0 ? nullptr : std::realloc(p, n); }
+    static void* Realloc(void* p, size_t n) {
+        return reallocFailures-- > 0 ? nullptr : std::realloc(p, n);
+    }
     FailingHeap(int mallocs, int reallocs) {
         mallocFailures = mallocs;
         reallocFailures = reallocs;

@@ -16,7 +16,8 @@ constexpr float kPi = 3.14159265358979f;
 
 void ExpectSame(RAS_IBitmap& a, RAS_IBitmap& b, const char* what) {
     for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x) ASSERT_EQ(At(a, x, y), At(b, x, y)) << what << " at " << x << ", " << y;
+        for (int x = 0; x < a.getWidth(); ++x)
+            ASSERT_EQ(At(a, x, y), At(b, x, y)) << what << " at " << x << ", " << y;
 }
 
 // Angle 0, equal sizes, no centre offset: pixel for pixel the plain blit, at
@@ -34,9 +35,10 @@ TEST(RotatedBlit, AngleZeroIsAPlainBlit) {
         ForEachFlip(10, 8, 20, 12, [&c](RAS_IBitmap& src, RAS_IBitmap& dst) {
             RAS_MemBitmap want(20, 12);
             PaintUntouched(want);
-            RAS_BlitArea(&want, &src, c.dstx, c.dsty, int(c.srcx), int(c.srcy), int(c.srcw), int(c.srch), 1.0f, 0);
-            RAS_RotatedBlit(&dst, &src, c.dstx, c.dsty, int(c.srcw), int(c.srch), c.srcx, c.srcy, c.srcw, c.srch, 0.0f,
-                            c.clip, 1.0f, 0);
+            RAS_BlitArea(&want, &src, c.dstx, c.dsty, int(c.srcx), int(c.srcy), int(c.srcw),
+                         int(c.srch), 1.0f, 0);
+            RAS_RotatedBlit(&dst, &src, c.dstx, c.dsty, int(c.srcw), int(c.srch), c.srcx, c.srcy,
+                            c.srcw, c.srch, 0.0f, c.clip, 1.0f, 0);
             ExpectSame(dst, want, "angle 0");
         });
 }
@@ -56,15 +58,20 @@ TEST(RotatedBlit, TurnsAndMirrors) {
         int (*sx)(int i, int j);
         int (*sy)(int i, int j);
     } cases[] = {
-        {"half turn", kPi, 0, 0, 8, 8, [](int i, int) { return 8 - i; }, [](int, int j) { return 8 - j; }},
-        {"quarter turn", kPi / 2, 0, 0, 8, 8, [](int, int j) { return j; }, [](int i, int) { return 8 - i; }},
-        {"mirrored across", 0, 8, 0, -8, 8, [](int i, int) { return 8 - i; }, [](int, int j) { return j; }},
-        {"mirrored down", 0, 0, 8, 8, -8, [](int i, int) { return i; }, [](int, int j) { return 8 - j; }},
+        {"half turn", kPi, 0, 0, 8, 8, [](int i, int) { return 8 - i; },
+         [](int, int j) { return 8 - j; }},
+        {"quarter turn", kPi / 2, 0, 0, 8, 8, [](int, int j) { return j; },
+         [](int i, int) { return 8 - i; }},
+        {"mirrored across", 0, 8, 0, -8, 8, [](int i, int) { return 8 - i; },
+         [](int, int j) { return j; }},
+        {"mirrored down", 0, 0, 8, 8, -8, [](int i, int) { return i; },
+         [](int, int j) { return 8 - j; }},
     };
     for (const auto& c : cases) {
         RAS_MemBitmap dst(8, 8);
         PaintUntouched(dst);
-        RAS_RotatedBlit(&dst, &src, c.dstx, c.dsty, c.dstw, c.dsth, 0, 0, 8, 8, c.angle, true, 1.0f, 0, 0.5f, 0.5f);
+        RAS_RotatedBlit(&dst, &src, c.dstx, c.dsty, c.dstw, c.dsth, 0, 0, 8, 8, c.angle, true, 1.0f,
+                        0, 0.5f, 0.5f);
         for (int j = 0; j < 8; ++j)
             for (int i = 0; i < 8; ++i) {
                 const int sx = c.sx(i, j), sy = c.sy(i, j);
@@ -130,9 +137,10 @@ TEST(RotatedBlit, EveryEdgeAndCorner) {
                 for (int y = -8; y <= 4; y += 3)
                     for (int x = -8; x <= 4; x += 3) {
                         RAS_MemBitmap dst(4, 4, 1);
-                        RAS_RotatedBlit(&dst, &src, x, y, size, size, -1.5f, 0.5f, 7, 3.5f, angle, false, 0.8f, mode,
-                                        0.7f, -0.3f);
-                        RAS_RotatedBlit(&dst, &src, x, y, size, -size, 1, 1, 3, 2, angle, true, 1.0f, mode);
+                        RAS_RotatedBlit(&dst, &src, x, y, size, size, -1.5f, 0.5f, 7, 3.5f, angle,
+                                        false, 0.8f, mode, 0.7f, -0.3f);
+                        RAS_RotatedBlit(&dst, &src, x, y, size, -size, 1, 1, 3, 2, angle, true,
+                                        1.0f, mode);
                     }
 }
 
@@ -141,8 +149,10 @@ TEST(RotatedBlit, OntoItselfAsIfCopiedFirst) {
     Paint(bm, [](int x, int y) { return RAS_MakePixel(x * 20, y * 20, x ^ y, 255); });
     RAS_Copy(&copy, &bm);
     RAS_Copy(&want, &bm);
-    RAS_RotatedBlit(&want, &copy, 2, 1, 10, 10, 0, 0, 12, 12, 0.6f, false, 1.0f, RAS_MODE_FILTER_BILINEAR);
-    RAS_RotatedBlit(&bm, &bm, 2, 1, 10, 10, 0, 0, 12, 12, 0.6f, false, 1.0f, RAS_MODE_FILTER_BILINEAR);
+    RAS_RotatedBlit(&want, &copy, 2, 1, 10, 10, 0, 0, 12, 12, 0.6f, false, 1.0f,
+                    RAS_MODE_FILTER_BILINEAR);
+    RAS_RotatedBlit(&bm, &bm, 2, 1, 10, 10, 0, 0, 12, 12, 0.6f, false, 1.0f,
+                    RAS_MODE_FILTER_BILINEAR);
     ExpectSame(bm, want, "onto itself");
 }
 

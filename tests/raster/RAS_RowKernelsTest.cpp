@@ -31,10 +31,13 @@ Rows AllPairs(int fixedSourceAlpha) {
         // Per group of four: all transparent, all opaque, the two mixed,
         // the two with a partial one, and the pair index.
         static const int kMixed[5][4] = {
-            {0, 0, 0, 0}, {255, 255, 255, 255}, {0, 255, 0, 255}, {0, 255, 128, 255}, {-1, -1, -1, -1},
+            {0, 0, 0, 0},       {255, 255, 255, 255}, {0, 255, 0, 255},
+            {0, 255, 128, 255}, {-1, -1, -1, -1},
         };
         const int mixed = kMixed[(i / 4) % 5][i % 4];
-        const int sa = fixedSourceAlpha == -2 ? (mixed < 0 ? hi : mixed) : fixedSourceAlpha < 0 ? hi : fixedSourceAlpha;
+        const int sa = fixedSourceAlpha == -2 ? (mixed < 0 ? hi : mixed)
+                       : fixedSourceAlpha < 0 ? hi
+                                              : fixedSourceAlpha;
         rows.src[i] = RAS_MakePixel(lo, hi, hi, sa);
     }
     return rows;
@@ -44,8 +47,9 @@ std::string Describe(const RAS_pixel* fast, const RAS_pixel* ref, const Rows& ro
     for (size_t i = 0; i < n; ++i)
         if (fast[i] != ref[i]) {
             char text[160];
-            std::snprintf(text, sizeof text, "pixel %zu: dst %08x src %08x: fast %08x reference %08x", i,
-                          rows.dst[i], rows.src[i], fast[i], ref[i]);
+            std::snprintf(text, sizeof text,
+                          "pixel %zu: dst %08x src %08x: fast %08x reference %08x", i, rows.dst[i],
+                          rows.src[i], fast[i], ref[i]);
             return text;
         }
     return "";
@@ -58,7 +62,8 @@ class RowKernelAgreement : public ::testing::TestWithParam<int> {};
 TEST_P(RowKernelAgreement, FastEqualsReference) {
     const int mode = GetParam();
     std::vector<int> sourceAlphas = {-1, -2};
-    if (mode & RAS_MODE_USE_SOURCE_ALPHA) sourceAlphas.insert(sourceAlphas.end(), {0, 1, 2, 63, 127, 128, 200, 254, 255});
+    if (mode & RAS_MODE_USE_SOURCE_ALPHA)
+        sourceAlphas.insert(sourceAlphas.end(), {0, 1, 2, 63, 127, 128, 200, 254, 255});
     for (int sa : sourceAlphas) {
         const Rows rows = AllPairs(sa);
         for (int ia : kWeights) {
@@ -69,14 +74,16 @@ TEST_P(RowKernelAgreement, FastEqualsReference) {
             std::vector<RAS_pixel> a = rows.dst, b = rows.dst, pieces = rows.dst;
             fast(a.data(), rows.src.data(), int(a.size()), ia);
             ref(b.data(), rows.src.data(), int(b.size()), ia);
-            ASSERT_TRUE(a == b) << "mode " << std::hex << mode << std::dec << " ia " << ia << " sa " << sa << ": "
-                                << Describe(a.data(), b.data(), rows, a.size());
+            ASSERT_TRUE(a == b) << "mode " << std::hex << mode << std::dec << " ia " << ia << " sa "
+                                << sa << ": " << Describe(a.data(), b.data(), rows, a.size());
             // Pieces of 7 reach the narrower vector loops a wide kernel
             // hands its remainder to.
             for (size_t from = 0; from < pieces.size(); from += 7)
-                fast(pieces.data() + from, rows.src.data() + from, int(std::min<size_t>(7, pieces.size() - from)), ia);
-            ASSERT_TRUE(pieces == b) << "pieces: mode " << std::hex << mode << std::dec << " ia " << ia << " sa " << sa
-                                     << ": " << Describe(pieces.data(), b.data(), rows, b.size());
+                fast(pieces.data() + from, rows.src.data() + from,
+                     int(std::min<size_t>(7, pieces.size() - from)), ia);
+            ASSERT_TRUE(pieces == b)
+                << "pieces: mode " << std::hex << mode << std::dec << " ia " << ia << " sa " << sa
+                << ": " << Describe(pieces.data(), b.data(), rows, b.size());
         }
     }
 }

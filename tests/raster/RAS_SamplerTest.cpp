@@ -19,10 +19,12 @@ TEST(Sampler, BilinearRowEqualsReference) {
     uint32_t seed = 12345;
     Paint(plain, [&seed](int, int) { return seed = seed * 1664525u + 1013904223u; });
     Paint(flipped, [&plain](int x, int y) { return At(plain, x, y); });
-    for (RAS_IBitmap* bm : {static_cast<RAS_IBitmap*>(&plain), static_cast<RAS_IBitmap*>(&flipped)}) {
+    for (RAS_IBitmap* bm :
+         {static_cast<RAS_IBitmap*>(&plain), static_cast<RAS_IBitmap*>(&flipped)}) {
         const RAS_SampleWindow w{bm->rowAt(0), bm->rowStep(), 37, 9};
         for (int64_t t = 0; t < 9 * 65536; t += 4099)
-            for (int64_t step : {int64_t(1), int64_t(0x4d3f), int64_t(0x10000), int64_t(0x2b7e1), int64_t(-0x3a51)}) {
+            for (int64_t step : {int64_t(1), int64_t(0x4d3f), int64_t(0x10000), int64_t(0x2b7e1),
+                                 int64_t(-0x3a51)}) {
                 // As many samples as fit from the start, up to 160.
                 const int64_t start = step > 0 ? 0x1357 : 36 * 65536 + 0xfff0;
                 int n = 0;
@@ -43,8 +45,9 @@ TEST(Sampler, OutsideIsNeverRead) {
     const struct {
         int64_t s, t;
         bool inside;
-    } cases[] = {{0, 0, true},        {-1, 0, false},        {0, -1, false}, {2 * 65536, 0, false},
-                 {0, 2 * 65536, false}, {65536 + 0x8000, 0x8000, true}, {-65536, -65536, false}};
+    } cases[] = {{0, 0, true},           {-1, 0, false},        {0, -1, false},
+                 {2 * 65536, 0, false},  {0, 2 * 65536, false}, {65536 + 0x8000, 0x8000, true},
+                 {-65536, -65536, false}};
     for (const auto& c : cases) {
         EXPECT_EQ(RAS_SampleNearest(w, c.s, c.t, &p), c.inside) << c.s << ", " << c.t;
         EXPECT_EQ(RAS_SampleBilinear(w, c.s, c.t, &p), c.inside) << c.s << ", " << c.t;

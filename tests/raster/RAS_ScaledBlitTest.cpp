@@ -55,7 +55,9 @@ struct Axis {
 Axis Fit(int dst, int dstw, float srcv, float srcw, int size) {
     double start = srcv, step = double(srcw) / dstw;
     int64_t from = dst, count = dstw;
-    if (dstw < 0) start = double(srcv) + srcw - 1.0 / 65536, from = int64_t(dst) + dstw, count = -int64_t(dstw);
+    if (dstw < 0)
+        start = double(srcv) + srcw - 1.0 / 65536, from = int64_t(dst) + dstw,
+        count = -int64_t(dstw);
     const int64_t bound = std::min<int64_t>(size, int64_t(std::ceil(double(srcv) + srcw - 1e-6)));
     Axis a{from, 0, start, step};
     // Pixels whose sample lies in 0..bound-1, before the growing walk's rule.
@@ -82,7 +84,8 @@ Axis Fit(int dst, int dstw, float srcv, float srcw, int size) {
 RAS_pixel Expected(const ScaleCase& c, int x, int y) {
     const Axis ax = Fit(c.dstx, c.dstw, c.srcx, c.srcw, 10);
     const Axis ay = Fit(c.dsty, c.dsth, c.srcy, c.srch, 8);
-    if (x < ax.first || x >= ax.first + ax.count || y < ay.first || y >= ay.first + ay.count) return kUntouched;
+    if (x < ax.first || x >= ax.first + ax.count || y < ay.first || y >= ay.first + ay.count)
+        return kUntouched;
     const int sx = int(std::floor(ax.start + (x - ax.first) * ax.step));
     const int sy = int(std::floor(ay.start + (y - ay.first) * ay.step));
     return Coded(sx, sy);
@@ -93,16 +96,19 @@ class ScaledBlitClipping : public ::testing::TestWithParam<ScaleCase> {};
 TEST_P(ScaledBlitClipping, NearestSamplesOfTheClippedArea) {
     const ScaleCase& c = GetParam();
     ForEachFlip(10, 8, 20, 12, [&c](RAS_IBitmap& src, RAS_IBitmap& dst) {
-        RAS_ScaledBlit(&dst, &src, c.dstx, c.dsty, c.dstw, c.dsth, c.srcx, c.srcy, c.srcw, c.srch, 1.0f, 0);
+        RAS_ScaledBlit(&dst, &src, c.dstx, c.dsty, c.dstw, c.dsth, c.srcx, c.srcy, c.srcw, c.srch,
+                       1.0f, 0);
         for (int y = 0; y < 12; ++y)
-            for (int x = 0; x < 20; ++x) ASSERT_EQ(At(dst, x, y), Expected(c, x, y)) << c.name << " at " << x << ", " << y;
+            for (int x = 0; x < 20; ++x)
+                ASSERT_EQ(At(dst, x, y), Expected(c, x, y)) << c.name << " at " << x << ", " << y;
     });
 }
 
 INSTANTIATE_TEST_SUITE_P(ScaledBlit, ScaledBlitClipping, ::testing::ValuesIn(kScaleCases),
                          [](const ::testing::TestParamInfo<ScaleCase>& info) {
                              std::string name;
-                             for (const char* p = info.param.name; *p; ++p) name += *p == ' ' ? '_' : *p;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 name += *p == ' ' ? '_' : *p;
                              return name;
                          });
 
@@ -119,7 +125,8 @@ TEST(ScaledBlit, TwiceNearestDuplicatesPixels) {
 TEST(ScaledBlit, EqualSizeIsABlit) {
     RAS_MemBitmap src(100, 100), dst(100, 100);
     Paint(src, [](int x, int y) { return RAS_pixel(x * 2); });
-    RAS_ScaledBlit(&dst, &src, 0, 0, 100, 100, 0, 0, 100.0005f, 100, 1.0f, RAS_MODE_FILTER_BILINEAR);
+    RAS_ScaledBlit(&dst, &src, 0, 0, 100, 100, 0, 0, 100.0005f, 100, 1.0f,
+                   RAS_MODE_FILTER_BILINEAR);
     EXPECT_EQ(At(dst, 10, 10), 20u);
     RAS_ScaledBlit(&dst, &src, 0, 0, 100, 100, 1.02f, 0, 100, 100, 1.0f, RAS_MODE_FILTER_BILINEAR);
     EXPECT_EQ(At(dst, 10, 10), 22u); // 1.02 counts as 1
@@ -139,9 +146,9 @@ TEST(ScaledBlit, BilinearWeights) {
     const struct {
         int x, y, blue, green;
     } cases[] = {
-        {0, 0, 0, 0},     {1, 0, 50, 0},     {1, 1, 50, 100}, // inside: a half step each way
-        {2, 1, 100, 100}, {3, 1, 100, 100},                   // last column: along y only
-        {1, 2, 50, 200},  {3, 3, 100, 200},                   // last row; last corner
+        {0, 0, 0, 0},     {1, 0, 50, 0},    {1, 1, 50, 100}, // inside: a half step each way
+        {2, 1, 100, 100}, {3, 1, 100, 100},                  // last column: along y only
+        {1, 2, 50, 200},  {3, 3, 100, 200},                  // last row; last corner
     };
     for (const auto& c : cases) {
         EXPECT_EQ(RAS_Blue(At(dst, c.x, c.y)), c.blue) << c.x << ", " << c.y;
@@ -168,7 +175,8 @@ TEST(ScaledBlit, ShrinkBoxFilter) {
     for (const auto& c : cases) {
         RAS_MemBitmap dst(c.size, c.size);
         RAS_ScaledBlit(&dst, &src, 0, 0, c.size, c.size, 0, 0, 300, 300, 1.0f, c.mode);
-        EXPECT_EQ(RAS_Blue(At(dst, c.x, 1)), c.blue) << c.size << " mode " << c.mode << " x " << c.x;
+        EXPECT_EQ(RAS_Blue(At(dst, c.x, 1)), c.blue)
+            << c.size << " mode " << c.mode << " x " << c.x;
         EXPECT_EQ(RAS_Alpha(At(dst, c.x, 1)), 255);
     }
 }
@@ -181,11 +189,11 @@ TEST(ScaledBlit, OperatorsAndWholePixelPaths) {
         int mode;
         RAS_pixel want;
     } cases[] = {
-        {0.5f, 0, 0x7f7f7f7f},                                    // nearest halving
-        {0.5f, RAS_MODE_FILTER_BILINEAR, 0x80808080},             // the copy operator
+        {0.5f, 0, 0x7f7f7f7f},                        // nearest halving
+        {0.5f, RAS_MODE_FILTER_BILINEAR, 0x80808080}, // the copy operator
         {1.0f, RAS_MODE_ADD, 0xffffffff},
         {1.0f, RAS_MODE_MULTIPLY, 0x00000000},
-        {1.0f, 6, 0x00000000},                                    // no operator
+        {1.0f, 6, 0x00000000}, // no operator
         {0.0f, 0, 0x00000000},
     };
     for (const auto& c : cases) {
@@ -199,20 +207,28 @@ TEST(ScaledBlit, DegenerateArgumentsDrawNothing) {
     RAS_MemBitmap src(10, 8), dst(20, 12);
     PaintCoded(src);
     PaintUntouched(dst);
-    const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN(),
+                inf = std::numeric_limits<float>::infinity();
     const struct {
         int dstx, dsty, dstw, dsth;
         float srcx, srcy, srcw, srch;
     } cases[] = {
-        {0, 0, 0, 10, 0, 0, 10, 8},    {0, 0, 10, 0, 0, 0, 10, 8},     {0, 0, 20, 12, 0, 0, -10, 8},
-        {0, 0, 20, 12, 0, 0, 10, -8},  {19, 0, -20, 12, 10, 0, -10, 8}, {0, 0, 20, 12, nan, 0, 10, 8},
-        {0, 0, 20, 12, 0, 0, inf, 8},  {0, 0, 20, 12, -1e30f, 0, 10, 8}, {INT_MIN, 0, INT_MAX, 12, 0, 0, 10, 8},
+        {0, 0, 0, 10, 0, 0, 10, 8},
+        {0, 0, 10, 0, 0, 0, 10, 8},
+        {0, 0, 20, 12, 0, 0, -10, 8},
+        {0, 0, 20, 12, 0, 0, 10, -8},
+        {19, 0, -20, 12, 10, 0, -10, 8},
+        {0, 0, 20, 12, nan, 0, 10, 8},
+        {0, 0, 20, 12, 0, 0, inf, 8},
+        {0, 0, 20, 12, -1e30f, 0, 10, 8},
+        {INT_MIN, 0, INT_MAX, 12, 0, 0, 10, 8},
         {0, 0, 20, 12, 0, 0, 1e30f, 1e30f},
     };
     for (const auto& c : cases) {
-        RAS_ScaledBlit(&dst, &src, c.dstx, c.dsty, c.dstw, c.dsth, c.srcx, c.srcy, c.srcw, c.srch, 1.0f, 0);
-        RAS_ScaledBlit(&dst, &src, c.dstx, c.dsty, c.dstw, c.dsth, c.srcx, c.srcy, c.srcw, c.srch, 1.0f,
-                       RAS_MODE_FILTER_BILINEAR);
+        RAS_ScaledBlit(&dst, &src, c.dstx, c.dsty, c.dstw, c.dsth, c.srcx, c.srcy, c.srcw, c.srch,
+                       1.0f, 0);
+        RAS_ScaledBlit(&dst, &src, c.dstx, c.dsty, c.dstw, c.dsth, c.srcx, c.srcy, c.srcw, c.srch,
+                       1.0f, RAS_MODE_FILTER_BILINEAR);
     }
     for (int y = 0; y < 12; ++y)
         for (int x = 0; x < 20; ++x) ASSERT_EQ(At(dst, x, y), kUntouched) << x << ", " << y;
@@ -232,7 +248,8 @@ TEST(ScaledBlit, EveryEdgeAndCorner) {
                 for (int y = -10; y <= 5; y += 3)
                     for (int x = -10; x <= 5; x += 3) {
                         RAS_MemBitmap dst(4, 4, 1);
-                        RAS_ScaledBlit(&dst, &src, x, y, size, size, from, from, 5 - from, 4 - from, 0.7f, mode);
+                        RAS_ScaledBlit(&dst, &src, x, y, size, size, from, from, 5 - from, 4 - from,
+                                       0.7f, mode);
                         RAS_ScaledBlit(&dst, &src, x, y, size * 4, size, from, 0, 4, 4, 1.0f, mode);
                     }
 }

@@ -31,7 +31,8 @@ TEST(SysBitmap, ResizeLifecycle) {
     EXPECT_TRUE(bm.resize(9, 6)); // grows: a new context
     EXPECT_EQ(bm.getRowSpan(), 12);
     ASSERT_NE(bm.getBits(), nullptr);
-    for (int i = 0; i < bm.getRowSpan() * bm.getHeight(); ++i) bm.getBits()[i] = 0xffffffff; // ASan: all writable
+    for (int i = 0; i < bm.getRowSpan() * bm.getHeight(); ++i)
+        bm.getBits()[i] = 0xffffffff; // ASan: all writable
 
     EXPECT_FALSE(bm.resize(0, 0));
     EXPECT_EQ(bm.getDC(), nullptr);
@@ -45,7 +46,8 @@ TEST(SysBitmap, ResizeLifecycle) {
 TEST(SysBitmap, UnusableSizesLeaveEmpty) {
     const struct {
         int w, h;
-    } cases[] = {{0, 5}, {5, 0}, {-4, 5}, {5, -4}, {0x7ffffffd, 1}, {INT_MAX, INT_MAX}, {40000, 40000}};
+    } cases[] = {{0, 5},        {5, 0}, {-4, 5}, {5, -4}, {0x7ffffffd, 1}, {INT_MAX, INT_MAX},
+                 {40000, 40000}};
     for (const auto& c : cases) {
         RAS_SysBitmap bm(8, 8);
         EXPECT_FALSE(bm.resize(c.w, c.h)) << c.w << " x " << c.h;

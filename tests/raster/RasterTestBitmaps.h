@@ -59,8 +59,7 @@ public:
 };
 
 // Fills every pixel of a w x h display area with f(x, y).
-template <class F>
-void Paint(RAS_IBitmap& bm, F f) {
+template <class F> void Paint(RAS_IBitmap& bm, F f) {
     for (int y = 0; y < bm.getHeight(); ++y) {
         RAS_pixel* row = bm.rowAt(y);
         for (int x = 0; x < bm.getWidth(); ++x) row[x] = f(x, y);
@@ -68,7 +67,9 @@ void Paint(RAS_IBitmap& bm, F f) {
 }
 
 // The pixel at display position (x, y).
-inline RAS_pixel At(RAS_IBitmap& bm, int x, int y) { return bm.rowAt(y)[x]; }
+inline RAS_pixel At(RAS_IBitmap& bm, int x, int y) {
+    return bm.rowAt(y)[x];
+}
 
 } // namespace rastertest
 
@@ -79,7 +80,9 @@ namespace rastertest {
 constexpr RAS_pixel kUntouched = 0xdeadbeef;
 
 // A pixel that names its own position: x | y << 8 (alpha byte 0).
-inline RAS_pixel Coded(int x, int y) { return RAS_pixel(x) | RAS_pixel(y) << 8; }
+inline RAS_pixel Coded(int x, int y) {
+    return RAS_pixel(x) | RAS_pixel(y) << 8;
+}
 
 inline void PaintCoded(RAS_IBitmap& bm) {
     Paint(bm, [](int x, int y) { return Coded(x, y); });
@@ -94,8 +97,7 @@ namespace rastertest {
 
 // Runs f(src, dst) three times: both bitmaps top-down, a bottom-up source, a
 // bottom-up destination; src painted coded, dst untouched.
-template <class F>
-void ForEachFlip(int srcw, int srch, int dstw, int dsth, F f) {
+template <class F> void ForEachFlip(int srcw, int srch, int dstw, int dsth, F f) {
     for (int flips = 0; flips < 3; ++flips) {
         RAS_MemBitmap plainSrc(srcw, srch), plainDst(dstw, dsth);
         FlippedBitmap flippedSrc(srcw, srch), flippedDst(dstw, dsth);

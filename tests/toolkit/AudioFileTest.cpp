@@ -408,7 +408,8 @@ TEST(AudioFile, LoadsA48kFileInto44k) {
     for (int ch = 0; ch < 2; ch++) {
         KIT_TypedBuf<double> buf;
         buf.Resize(4800);
-        for (int i = 0; i < 4800; i++) buf[i] = (ch + 1) * 0.25 * std::sin(2 * M_PI * 1000.0 * i / 48000.0);
+        for (int i = 0; i < 4800; i++)
+            buf[i] = (ch + 1) * 0.25 * std::sin(2 * M_PI * 1000.0 * i / 48000.0);
         sound.SetChannel(ch, buf, 0);
     }
     std::unique_ptr<AudioFile> in = Reload(sound, dir.File("tone.wav"));

@@ -18,7 +18,7 @@ std::vector<double> Means(const AvgHistogram& h) {
 TEST(AvgHistogram, KeepsEachBinsMeanAndIgnoresWhatDoesNotFit) {
     AvgHistogram h(3);
     h.AddValues(FromVector({1, 2, 3}));
-    h.AddValues(FromVector({3, 6}));   // a shorter buffer feeds the first bins
+    h.AddValues(FromVector({3, 6}));       // a shorter buffer feeds the first bins
     h.AddValues(FromVector({9, 9, 9, 9})); // longer than the histogram: ignored
     h.AddValue(2, 5);
     h.AddValue(3, 100); // out of range

@@ -64,8 +64,9 @@ TEST_P(MagnPhaseRoundTrip, MatchesTheDftAndComesBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, MagnPhaseRoundTrip,
-                         ::testing::Values(MagnPhaseCase{64, 64, false}, MagnPhaseCase{50, 64, false},
-                                           MagnPhaseCase{3, 4, false}, MagnPhaseCase{1000, 1024, true},
+                         ::testing::Values(MagnPhaseCase{64, 64, false},
+                                           MagnPhaseCase{50, 64, false}, MagnPhaseCase{3, 4, false},
+                                           MagnPhaseCase{1000, 1024, true},
                                            MagnPhaseCase{16, 16, true}));
 
 TEST(FftProcessObj16Spectra, RefusesWhatNoTransformFits) {

@@ -36,8 +36,7 @@ KIT_TypedBuf<double> Slice(const Signal& s, int start, int n) {
 }
 
 // The plug-in's engine: stereo, no side-chain, Hann analysis and synthesis.
-std::unique_ptr<FftProcessObj16> MakeStereo(std::vector<ProcessObj*> objs = {},
-                                            int freqRes = 1) {
+std::unique_ptr<FftProcessObj16> MakeStereo(std::vector<ProcessObj*> objs = {}, int freqRes = 1) {
     auto engine = std::make_unique<FftProcessObj16>(objs, 2, 0, kN, 4, 44100, freqRes);
     engine->SetAnalysisWindow(-1, 1);
     engine->SetSynthesisWindow(-1, 1);
@@ -293,7 +292,7 @@ struct ReserveCase {
     bool twiceTheRate; // input halved, hops doubled
     int numOutputs;    // 1: the second channel is drained
     std::vector<int> blocks;
-    int freqRes = 1;   // 2: frames zero-padded to twice the size
+    int freqRes = 1; // 2: frames zero-padded to twice the size
 };
 
 void PrintTo(const ReserveCase& c, std::ostream* os) {

@@ -79,7 +79,8 @@ class HRTFInterpolated : public ::testing::TestWithParam<InterpCase> {};
 TEST_P(HRTFInterpolated, MixesTheFourNearestResponses) {
     const InterpCase& c = GetParam();
     HRTF h(44100.0);
-    const double corner[4] = {0.1, 0.3, 0.5, 0.9}; // (row0, lower) (row0, upper) (row1, lower) (row1, upper)
+    const double corner[4] = {0.1, 0.3, 0.5,
+                              0.9}; // (row0, lower) (row0, upper) (row1, lower) (row1, upper)
     h.SetImpulseResponse(Constant(corner[0]), c.rows[0], c.lower, 1);
     h.SetImpulseResponse(Constant(corner[1]), c.rows[0], c.upper, 1);
     h.SetImpulseResponse(Constant(corner[2]), c.rows[1], c.lower, 1);
@@ -204,9 +205,9 @@ TEST(HRTF, AlignStartsOneSampleBeforeTheOnset) {
         std::vector<double> want;
     } cases[] = {
         {6, 8.0, 0.25, {0, 0, -0.0015, 0.5, -0.2, 0.1}},   // start 2, cut at the length
-        {6, 8.0, 0.0, {-0.0015, 0.5, -0.2, 0.1, 0.05, 0}},  // start 0, zero-padded
-        {4, 8.0, 1.0, {0, 0, 0, 0}},                        // start past the end
-        {4, 8.0, -0.5, {0, 0, 0, 0}},                       // negative start copies nothing
+        {6, 8.0, 0.0, {-0.0015, 0.5, -0.2, 0.1, 0.05, 0}}, // start 0, zero-padded
+        {4, 8.0, 1.0, {0, 0, 0, 0}},                       // start past the end
+        {4, 8.0, -0.5, {0, 0, 0, 0}},                      // negative start copies nothing
         {0, 8.0, 0.0, {}},
     };
     for (const Case& c : cases) {

@@ -27,7 +27,8 @@ protected:
     }
     void TearDown() override {
         const std::string cmd = "rm -rf '" + mPath + "'";
-        if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", mPath.c_str());
+        if (std::system(cmd.c_str()) != 0)
+            std::fprintf(stderr, "could not remove %s\n", mPath.c_str());
     }
     std::string FileName(int elevation, int azimuth) const {
         char name[64];
@@ -35,7 +36,8 @@ protected:
         return mPath + name;
     }
     // Writes frames of (left, right) big-endian 16-bit samples.
-    void WriteDirection(int elevation, int azimuth, const std::vector<std::pair<int, int>>& frames) {
+    void WriteDirection(int elevation, int azimuth,
+                        const std::vector<std::pair<int, int>>& frames) {
         std::ofstream f(FileName(elevation, azimuth), std::ios::binary);
         for (const auto& fr : frames) {
             for (int v : {fr.first, fr.second}) {

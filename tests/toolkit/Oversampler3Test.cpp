@@ -49,7 +49,8 @@ std::vector<double> Reference(const std::vector<double>& x, int factor, bool up)
         return LowPass(out, position);
     }
     const std::vector<double> filtered = LowPass(x, position);
-    for (int j = 0; static_cast<int64_t>(j) * factor < n - 1; ++j) out.push_back(filtered[j * factor]);
+    for (int j = 0; static_cast<int64_t>(j) * factor < n - 1; ++j)
+        out.push_back(filtered[j * factor]);
     return out;
 }
 
@@ -83,7 +84,8 @@ TEST_P(Oversampler3Blocks, BlockFormMatchesThePlainConversion) {
     buf.CopyFrom(x);
     ASSERT_TRUE(o.Resample(&buf));
     ASSERT_EQ(buf.GetSize(), count);
-    for (int i = 0; i < static_cast<int>(want.size()) && i < count; ++i) ASSERT_NEAR(buf[i], want[i], 1e-12);
+    for (int i = 0; i < static_cast<int>(want.size()) && i < count; ++i)
+        ASSERT_NEAR(buf[i], want[i], 1e-12);
 }
 
 // The stream form: blocks converted one after the other give one continuous

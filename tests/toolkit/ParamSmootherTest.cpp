@@ -126,9 +126,9 @@ TEST(ParamSmoother, NonFiniteTargetsAreIgnored) {
     ParamSmoother s(-60.0, 0.9, 10);
     s.Update();
     s.SetTargetValue(0.0);
-    for (double bad : {std::numeric_limits<double>::quiet_NaN(),
-                       std::numeric_limits<double>::infinity(),
-                       -std::numeric_limits<double>::infinity()}) {
+    for (double bad :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+          -std::numeric_limits<double>::infinity()}) {
         s.SetTargetValue(bad);
         EXPECT_EQ(s.GetTargetValue(), 0.0);
     }

@@ -39,8 +39,7 @@ TEST_P(SincDotTest, VectorPathsEqualTheReferenceToTheBit) {
         const sincdot::Pair want = sincdot::DotPairReference(a.data(), b.data(), x, taps, 1);
         std::vector<sincdot::Pair> got = {sincdot::DotPair(a.data(), b.data(), x, taps),
                                           sincdot::DotPairSse2(a.data(), b.data(), x, taps)};
-        if (sincdot::Avx2Usable())
-            got.push_back(sincdot::DotPairAvx2(a.data(), b.data(), x, taps));
+        if (sincdot::Avx2Usable()) got.push_back(sincdot::DotPairAvx2(a.data(), b.data(), x, taps));
         for (size_t path = 0; path < got.size(); ++path) {
             ASSERT_TRUE(SameBits(want.a, got[path].a)) << "path " << path << " seed " << seed;
             ASSERT_TRUE(SameBits(want.b, got[path].b)) << "path " << path << " seed " << seed;
@@ -56,7 +55,8 @@ TEST_P(SincDotTest, VectorPathsEqualTheReferenceToTheBit) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Taps, SincDotTest, ::testing::Values(0, 2, 6, 14, 16, 18, 30, 64, 66, 128));
+INSTANTIATE_TEST_SUITE_P(Taps, SincDotTest,
+                         ::testing::Values(0, 2, 6, 14, 16, 18, 30, 64, 66, 128));
 
 // With a stride the reference reads one channel of interleaved frames: the
 // same values as on that channel alone.

@@ -36,8 +36,8 @@ TEST(SourceGeometry, PlaceThenLocateRoundTrips) {
         EXPECT_LE(phaseB, kPi);
 
         double distance = -1, angle = -1;
-        ASSERT_TRUE(LocateSource(&distance, &angle, levelA, levelB, phaseA, phaseB, 1.0,
-                                 (d2 - d1) / 340))
+        ASSERT_TRUE(
+            LocateSource(&distance, &angle, levelA, levelB, phaseA, phaseB, 1.0, (d2 - d1) / 340))
             << p[0] << " " << p[1];
         EXPECT_NEAR(distance, p[0], 1e-6 * p[0]);
         EXPECT_NEAR(angle, p[1], 1e-6);

@@ -83,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
                       const int h = n / 2;
                       return h == 0 ? 1.0 : (i < h ? i : n - i) / static_cast<double>(h);
                   }},
-        ShapeCase{"Gaussian", [](int n, KIT_TypedBuf<double>& w) { Window::MakeGaussian(n, w, 1.5); },
+        ShapeCase{"Gaussian",
+                  [](int n, KIT_TypedBuf<double>& w) { Window::MakeGaussian(n, w, 1.5); },
                   [](int i, int n) {
                       const double x = 4 * (2.0 * i / n - 1);
                       return std::exp(-x * x / (2 * 1.5 * 1.5)) / (1.5 * std::sqrt(2 * kPi));

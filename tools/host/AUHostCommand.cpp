@@ -79,8 +79,8 @@ void PrintInfo(AUHostBundle& bundle, AUHostUnit& unit, std::FILE* out) {
             AudioUnitGetProperty(au, kAudioUnitProperty_SupportedNumChannels,
                                  kAudioUnitScope_Global, 0, configs.data(), &size) == noErr)
             for (const AUChannelInfo& c : configs)
-                channels += (channels.empty() ? "" : ", ") + std::to_string(c.inChannels) +
-                            " in " + std::to_string(c.outChannels) + " out";
+                channels += (channels.empty() ? "" : ", ") + std::to_string(c.inChannels) + " in " +
+                            std::to_string(c.outChannels) + " out";
     }
     std::fprintf(out, "  channels: %s\n", channels.empty() ? "not given" : channels.c_str());
 
@@ -90,7 +90,8 @@ void PrintInfo(AUHostBundle& bundle, AUHostUnit& unit, std::FILE* out) {
                                               kAudioUnitScope_Output, 0, &rate, &size) == noErr;
     size = sizeof latency;
     if (AudioUnitGetProperty(au, kAudioUnitProperty_Latency, kAudioUnitScope_Global, 0, &latency,
-                             &size) == noErr && hasRate)
+                             &size) == noErr &&
+        hasRate)
         std::fprintf(out, "  latency: %lld samples at %s Hz (%.6f s)\n",
                      static_cast<long long>(std::llround(latency * rate)), Number(rate).c_str(),
                      latency);
@@ -103,8 +104,8 @@ void PrintInfo(AUHostBundle& bundle, AUHostUnit& unit, std::FILE* out) {
         std::fprintf(out, "  parameters:\n");
         for (const AUHostUnit::Parameter& p : parameters)
             std::fprintf(out, "    %u %s [%s] %s .. %s, default %s: %s\n", p.id,
-                         p.name.empty() ? "(unnamed)" : p.name.c_str(),
-                         p.unit.c_str(), Number(p.minValue).c_str(), Number(p.maxValue).c_str(),
+                         p.name.empty() ? "(unnamed)" : p.name.c_str(), p.unit.c_str(),
+                         Number(p.minValue).c_str(), Number(p.maxValue).c_str(),
                          Number(p.defaultValue).c_str(), unit.DisplayValue(p).c_str());
     } else {
         std::fprintf(out, "  parameters: %s\n", error.c_str());
@@ -113,7 +114,8 @@ void PrintInfo(AUHostBundle& bundle, AUHostUnit& unit, std::FILE* out) {
     CFArrayRef presets = nullptr;
     size = sizeof presets;
     if (AudioUnitGetProperty(au, kAudioUnitProperty_FactoryPresets, kAudioUnitScope_Global, 0,
-                             &presets, &size) == noErr && presets) {
+                             &presets, &size) == noErr &&
+        presets) {
         std::fprintf(out, "  presets:\n");
         for (CFIndex i = 0; i < CFArrayGetCount(presets); ++i) {
             const auto* preset = static_cast<const AUPreset*>(CFArrayGetValueAtIndex(presets, i));
@@ -130,8 +132,8 @@ void PrintInfo(AUHostBundle& bundle, AUHostUnit& unit, std::FILE* out) {
 // The preset, then the settings, in that order, as a host restores a
 // session and then applies the user's changes.
 bool ApplySettings(AUHostUnit& unit, const std::string& preset,
-                   const std::vector<std::pair<std::string, std::string>>& settings,
-                   std::FILE* err, std::string* error) {
+                   const std::vector<std::pair<std::string, std::string>>& settings, std::FILE* err,
+                   std::string* error) {
     if (!preset.empty() && !unit.LoadState(preset, error)) return false;
     for (const auto& setting : settings) {
         std::string note;
@@ -164,8 +166,7 @@ bool ParseInts(const std::string& text, size_t count, std::vector<int>* out) {
 }
 
 bool AUHostCommand::ParseOptions(const std::vector<std::string>& args, size_t first,
-                                 const std::string& command, Options* options,
-                                 std::string* error) {
+                                 const std::string& command, Options* options, std::string* error) {
     const bool allowBlock = command == "render";
     const bool editor = command == "editor";
     for (size_t i = first; i < args.size(); ++i) {
@@ -176,8 +177,8 @@ bool AUHostCommand::ParseOptions(const std::vector<std::string>& args, size_t fi
             const std::string& text = args[++i];
             const bool click = option == "--click";
             if (!ParseInts(text, click ? 2 : 4, &numbers)) {
-                *error = option + (click ? " takes X,Y" : " takes X,Y,DX,DY") + ", not \"" +
-                         text + "\"";
+                *error =
+                    option + (click ? " takes X,Y" : " takes X,Y,DX,DY") + ", not \"" + text + "\"";
                 return false;
             }
             AUHostEditor::Gesture gesture;
@@ -213,9 +214,8 @@ bool AUHostCommand::ParseOptions(const std::vector<std::string>& args, size_t fi
             }
             options->block = static_cast<int>(block);
         } else {
-            *error = hasValue || option.rfind("--", 0) != 0
-                         ? "unknown argument \"" + option + "\""
-                         : option + " needs a value";
+            *error = hasValue || option.rfind("--", 0) != 0 ? "unknown argument \"" + option + "\""
+                                                            : option + " needs a value";
             return false;
         }
     }
@@ -276,9 +276,8 @@ int AUHostCommand::RunCommand(const std::vector<std::string>& args, std::FILE* o
                                  " channels; only mono and stereo files can be rendered");
         format = AudioFile::FormatForPath(args[3].c_str());
         if (format == 0)
-            return Fail(err, args[3] +
-                                 ": cannot be written: unknown extension; the output can be "
-                                 ".wav (or no extension), .aif, .aiff or .flac");
+            return Fail(err, args[3] + ": cannot be written: unknown extension; the output can be "
+                                       ".wav (or no extension), .aif, .aiff or .flac");
         output.reset(new OutputFile(args[3]));
     } else if (command == "editor") {
         output.reset(new OutputFile(options.screenshot));
@@ -306,8 +305,7 @@ int AUHostCommand::RunCommand(const std::vector<std::string>& args, std::FILE* o
     }
     if (!ApplySettings(unit, options.preset, options.settings, err, &error))
         return Fail(err, error);
-    if (command == "save-preset")
-        return unit.SaveState(args[2], &error) ? kOk : Fail(err, error);
+    if (command == "save-preset") return unit.SaveState(args[2], &error) ? kOk : Fail(err, error);
 #ifdef AUHOST_HAS_EDITOR
     if (command == "editor") {
         if (!AUHostEditor::Run(unit.Get(), options.gestures, output->TempPath(), &error)) {

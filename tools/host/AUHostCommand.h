@@ -32,10 +32,10 @@ private:
     static int RunCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
     struct Options {
         std::vector<std::pair<std::string, std::string>> settings; // --set NAME=VALUE
-        std::string preset;                                         // --preset FILE
-        int block = 512;                                            // --block N
-        std::string screenshot;                                     // --screenshot PNG
-        std::vector<AUHostEditor::Gesture> gestures;                // --click, --drag
+        std::string preset;                                        // --preset FILE
+        int block = 512;                                           // --block N
+        std::string screenshot;                                    // --screenshot PNG
+        std::vector<AUHostEditor::Gesture> gestures;               // --click, --drag
     };
     // Parses the options of command from args[first] on; false, with
     // *error set, for an option the command does not take or a malformed

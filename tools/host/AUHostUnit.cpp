@@ -126,8 +126,8 @@ std::string AUHostUnit::DisplayValue(const Parameter& parameter) {
     return text;
 }
 
-bool AUHostUnit::SetParameter(const std::string& name, const std::string& value,
-                              std::string* error, std::string* note) {
+bool AUHostUnit::SetParameter(const std::string& name, const std::string& value, std::string* error,
+                              std::string* note) {
     std::vector<Parameter> parameters;
     if (!ReadParameters(&parameters, error)) return false;
     const Parameter* found = nullptr;

@@ -49,5 +49,4 @@ public:
     // error, after the prefix) once seconds have passed from now, removing
     // the registered paths; 0 seconds: no limit.
     static void SetTimeLimit(double seconds, const std::string& message);
-
 };

@@ -19,37 +19,32 @@ enum { kCreateUnit = 0, kCreateWindow = 1, kCreateParent = 2, kCreateOutControl 
 } // namespace
 
 // [main thread]
-ComponentResult IEffectAUCarbonViewEntry(ComponentParameters* params, void* storage)
-{
-    if (!params)
-        return badComponentSelector;
+ComponentResult IEffectAUCarbonViewEntry(ComponentParameters* params, void* storage) {
+    if (!params) return badComponentSelector;
     CarbonViewRecord* record = static_cast<CarbonViewRecord*>(storage);
     switch (params->what) {
     case kComponentOpenSelect: {
         CarbonViewRecord* created = new (std::nothrow) CarbonViewRecord;
-        if (!created)
-            return memFullErr;
+        if (!created) return memFullErr;
         created->mInstance = ComponentParam<ComponentInstance>(params, 0);
         SetComponentInstanceStorage(created->mInstance, created);
         return noErr;
     }
     case kAudioUnitCarbonViewCreateSelect: {
-        if (!record)
-            return badComponentInstance;
+        if (!record) return badComponentInstance;
         auto unit = ComponentParam<ComponentInstance>(params, kCreateUnit);
         record->mPlug = static_cast<IEffectBase*>(GetComponentInstanceStorage(unit));
-        if (!record->mPlug || !record->mPlug->GetGUI())
-            return badComponentSelector;
-        void* control = record->mPlug->GetGUI()->OpenCarbonWindow(
-            ComponentParam<void*>(params, kCreateWindow), ComponentParam<void*>(params, kCreateParent));
+        if (!record->mPlug || !record->mPlug->GetGUI()) return badComponentSelector;
+        void* control =
+            record->mPlug->GetGUI()->OpenCarbonWindow(ComponentParam<void*>(params, kCreateWindow),
+                                                      ComponentParam<void*>(params, kCreateParent));
         if (auto outControl = ComponentParam<void**>(params, kCreateOutControl))
             *outControl = control;
         return noErr;
     }
     case kComponentCloseSelect:
         if (record) {
-            if (record->mPlug && record->mPlug->GetGUI())
-                record->mPlug->GetGUI()->CloseWindow();
+            if (record->mPlug && record->mPlug->GetGUI()) record->mPlug->GetGUI()->CloseWindow();
             delete record;
         }
         return noErr;

@@ -233,7 +233,8 @@ ComponentResult IEffectAU::GetProperty(AudioUnitPropertyID propID, AudioUnitScop
             return status;
         for (int i = 0; i < n; ++i) {
             const ChannelIO* io = GetChannelIO(i);
-            const AUChannelInfo info = {static_cast<SInt16>(io->mIn), static_cast<SInt16>(io->mOut)};
+            const AUChannelInfo info = {static_cast<SInt16>(io->mIn),
+                                        static_cast<SInt16>(io->mOut)};
             Put(static_cast<AUChannelInfo*>(data) + i, info);
         }
         return noErr;
@@ -330,8 +331,7 @@ ComponentResult IEffectAU::GetProperty(AudioUnitPropertyID propID, AudioUnitScop
     }
     case kAudioUnitProperty_SupportedChannelLayoutTags: {
         if (!IsInstrument() || NOutBuses() == 1) return kAudioUnitErr_InvalidProperty;
-        if (scope != kAudioUnitScope_Output &&
-            (scope != kAudioUnitScope_Input || NInBuses() == 0))
+        if (scope != kAudioUnitScope_Output && (scope != kAudioUnitScope_Input || NInBuses() == 0))
             return kAudioUnitErr_InvalidProperty;
         // Each side answers for its own bus of that element.
         const BusChannels* bus = GetBus(scope, element);
@@ -352,8 +352,7 @@ ComponentResult IEffectAU::GetProperty(AudioUnitPropertyID propID, AudioUnitScop
     case kAudioUnitProperty_ParameterValueFromString: {
         if (!reply.Write(sizeof(AudioUnitParameterValueFromString), false, &status) || !global)
             return status;
-        AudioUnitParameterValueFromString request =
-            Take<AudioUnitParameterValueFromString>(data);
+        AudioUnitParameterValueFromString request = Take<AudioUnitParameterValueFromString>(data);
         status = GetValueFromString(&request);
         if (status == noErr) Put(data, request);
         return status;
@@ -611,7 +610,8 @@ ComponentResult IEffectAU::ApplyProperty(AudioUnitPropertyID propID, AudioUnitSc
             !CFStringGetCString(host.hostName, name, sizeof name, kCFStringEncodingUTF8))
             name[0] = '\0';
         const NumVersion v = host.hostVersion;
-        SetHost(name, (v.majorRev << 16) | ((v.minorAndBugRev >> 4) << 8) | (v.minorAndBugRev & 0xF));
+        SetHost(name,
+                (v.majorRev << 16) | ((v.minorAndBugRev >> 4) << 8) | (v.minorAndBugRev & 0xF));
         OnHostIdentified();
         return noErr;
     }
@@ -675,9 +675,9 @@ ComponentResult IEffectAU::MakeConnection(const AudioUnitConnection& connection)
     if (source) {
         AudioStreamBasicDescription format = {};
         UInt32 size = sizeof format;
-        status = AudioUnitGetProperty(source, kAudioUnitProperty_StreamFormat,
-                                      kAudioUnitScope_Output, connection.sourceOutputNumber,
-                                      &format, &size);
+        status =
+            AudioUnitGetProperty(source, kAudioUnitProperty_StreamFormat, kAudioUnitScope_Output,
+                                 connection.sourceOutputNumber, &format, &size);
         if (status == noErr && size < sizeof format) status = kAudioUnitErr_InvalidProperty;
         if (status == noErr)
             status = SetProperty(kAudioUnitProperty_StreamFormat, kAudioUnitScope_Input,
@@ -697,5 +697,6 @@ ComponentResult IEffectAU::MakeConnection(const AudioUnitConnection& connection)
         }
     }
     AssessInputConnections();
-    return status == noErr ? ComponentResult(noErr) : ComponentResult(kAudioUnitErr_InvalidProperty);
+    return status == noErr ? ComponentResult(noErr)
+                           : ComponentResult(kAudioUnitErr_InvalidProperty);
 }

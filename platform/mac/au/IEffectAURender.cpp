@@ -129,9 +129,9 @@ OSStatus IEffectAU::PullInputs(const AudioTimeStamp* timeStamp, UInt32 nFrames) 
             // A host callback fills buffers we supply: each own channel its
             // part of the input scratch, the channels past them the spare.
             if (connection->mConnType == ConnectionKind::RenderCallback)
-                buffer.mData = c < nOwn ? mInScratchBuf.Get() +
-                                              (bus->mPlugChannelStartIdx + c) * frames
-                                        : mSpareBuf.Get();
+                buffer.mData = c < nOwn
+                                   ? mInScratchBuf.Get() + (bus->mPlugChannelStartIdx + c) * frames
+                                   : mSpareBuf.Get();
         }
         AudioUnitRenderActionFlags flags = 0;
         OSStatus status = noErr;
@@ -174,7 +174,8 @@ void IEffectAU::AttachOutputBus(int busIdx, UInt32 nFrames, AudioBufferList* buf
     BusChannels* bus = mOutBuses.Get(busIdx);
     const UInt32 n = bufferList->mNumberBuffers;
     const int first = bus->mPlugChannelStartIdx;
-    const int nOwn = static_cast<int>(std::min<UInt32>(n, static_cast<UInt32>(bus->mNPlugChannels)));
+    const int nOwn =
+        static_cast<int>(std::min<UInt32>(n, static_cast<UInt32>(bus->mNPlugChannels)));
     if (!bus->mConnected || bus->mNHostChannels < 0 ||
         static_cast<UInt32>(bus->mNHostChannels) != n) {
         // Host channels of -1 bound nothing; the bus's own channels bound all.

@@ -3,10 +3,9 @@
 // [main thread] every method.
 @implementation CocoaFormatter_vStemvolta_au
 
-- (BOOL)isPartialStringValid:(NSString*)partialString
-            newEditingString:(NSString**)newString
-            errorDescription:(NSString**)error
-{
+- (BOOL)isPartialStringValid:(NSString *)partialString
+            newEditingString:(NSString **)newString
+            errorDescription:(NSString **)error {
     if (filterCharacterSet) {
         NSRange bad = [partialString rangeOfCharacterFromSet:[filterCharacterSet invertedSet]];
         if (bad.location != NSNotFound)
@@ -19,37 +18,33 @@
     return YES;
 }
 
-- (void)setAcceptableCharacterSet:(NSCharacterSet*)set
-{
+- (void)setAcceptableCharacterSet:(NSCharacterSet *)set {
     [set retain];
     [filterCharacterSet release];
     filterCharacterSet = set;
 }
 
-- (void)setMaximumLength:(int)length
-{
+- (void)setMaximumLength:(int)length {
     maxLength = length;
 }
 
-- (void)setMaximumValue:(int)value
-{
+- (void)setMaximumValue:(int)value {
     maxValue = value;
 }
 
-- (NSString*)stringForObjectValue:(id)object
-{
+- (NSString *)stringForObjectValue:(id)object {
     return [object isKindOfClass:[NSString class]] ? object : nil;
 }
 
-- (BOOL)getObjectValue:(id*)object forString:(NSString*)string errorDescription:(NSString**)error
-{
+- (BOOL)getObjectValue:(id *)object
+             forString:(NSString *)string
+      errorDescription:(NSString **)error {
     if (object)
         *object = [NSString stringWithString:string];
     return YES;
 }
 
-- (void)dealloc
-{
+- (void)dealloc {
     [filterCharacterSet release];
     [super dealloc];
 }

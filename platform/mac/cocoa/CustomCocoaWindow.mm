@@ -3,8 +3,7 @@
 @implementation CustomCocoaWindow_vStemvolta_au
 
 // [main thread]
-- (BOOL)canBecomeKeyWindow
-{
+- (BOOL)canBecomeKeyWindow {
     return YES;
 }
 

@@ -13,13 +13,9 @@
 
 namespace {
 
-NSRect ToNSRect(const CocoaEventMap::ViewRect& r)
-{
-    return NSMakeRect(r.x, r.y, r.w, r.h);
-}
+NSRect ToNSRect(const CocoaEventMap::ViewRect &r) { return NSMakeRect(r.x, r.y, r.w, r.h); }
 
-NSColor* ToNSColor(const IColor& c)
-{
+NSColor *ToNSColor(const IColor &c) {
     return [NSColor colorWithCalibratedRed:c.R / 255.0
                                      green:c.G / 255.0
                                       blue:c.B / 255.0
@@ -31,8 +27,7 @@ NSColor* ToNSColor(const IColor& c)
 // [main thread] every method.
 @implementation IGraphicsCocoa_vStemvolta_au
 
-- (id)init
-{
+- (id)init {
     self = [super init];
     if (self) {
         mGraphics = nullptr;
@@ -47,8 +42,7 @@ NSColor* ToNSColor(const IColor& c)
     return self;
 }
 
-- (id)initWithIGraphics:(IGraphicsMac*)graphics
-{
+- (id)initWithIGraphics:(IGraphicsMac *)graphics {
     self = [super initWithFrame:NSMakeRect(0, 0, graphics->Width(), graphics->Height())];
     if (!self)
         return nil;
@@ -62,60 +56,51 @@ NSColor* ToNSColor(const IColor& c)
     // One mode at a time: a timer added for the common modes never fires on
     // this platform. The three keep it running while the mouse tracks and
     // while modal panels are up.
-    NSRunLoop* loop = [NSRunLoop currentRunLoop];
+    NSRunLoop *loop = [NSRunLoop currentRunLoop];
     [loop addTimer:mTimer forMode:NSDefaultRunLoopMode];
     [loop addTimer:mTimer forMode:NSEventTrackingRunLoopMode];
     [loop addTimer:mTimer forMode:NSModalPanelRunLoopMode];
     return self;
 }
 
-- (IGraphicsMac*)graphics
-{
+- (IGraphicsMac *)graphics {
     return mGraphics;
 }
 
-- (void)detachGraphics
-{
+- (void)detachGraphics {
     mGraphics = nullptr;
 }
 
-- (NSTextField*)textField
-{
+- (NSTextField *)textField {
     return mTextFieldView;
 }
 
-- (NSTimer*)timer
-{
+- (NSTimer *)timer {
     return mTimer;
 }
 
-- (BOOL)isOpaque
-{
+- (BOOL)isOpaque {
     return mGraphics ? YES : NO;
 }
 
-- (BOOL)acceptsFirstResponder
-{
+- (BOOL)acceptsFirstResponder {
     return YES;
 }
 
 // Real clicks reach a view of an inactive window only through this.
-- (BOOL)acceptsFirstMouse:(NSEvent*)event
-{
+- (BOOL)acceptsFirstMouse:(NSEvent *)event {
     return YES;
 }
 
-- (void)viewDidMoveToWindow
-{
-    NSWindow* window = [self window];
+- (void)viewDidMoveToWindow {
+    NSWindow *window = [self window];
     if (window) {
         [window makeFirstResponder:self];
         [window setAcceptsMouseMovedEvents:YES];
     }
 }
 
-- (void)drawRect:(NSRect)rect
-{
+- (void)drawRect:(NSRect)rect {
     if (!mGraphics)
         return;
     IRECT area = CocoaEventMap::ViewToGUI(
@@ -123,8 +108,7 @@ NSColor* ToNSColor(const IColor& c)
     mGraphics->Draw(&area);
 }
 
-- (void)onTimer:(NSTimer*)timer
-{
+- (void)onTimer:(NSTimer *)timer {
     if (timer != mTimer || !mGraphics)
         return;
     IRECT dirty;
@@ -132,8 +116,7 @@ NSColor* ToNSColor(const IColor& c)
         [self setNeedsDisplayInRect:ToNSRect(CocoaEventMap::GUIToView(dirty, mGraphics->Height()))];
 }
 
-- (void)getMouseXY:(NSEvent*)event x:(int*)x y:(int*)y
-{
+- (void)getMouseXY:(NSEvent *)event x:(int *)x y:(int *)y {
     const NSPoint p = [self convertPoint:[event locationInWindow] fromView:nil];
     const int height = mGraphics ? mGraphics->Height() : (int)[self frame].size.height;
     CocoaEventMap::ViewToGUI(p.x, p.y, height, x, y);
@@ -144,13 +127,12 @@ NSColor* ToNSColor(const IColor& c)
 // The event's GUI point and modifiers (right-button ones when right);
 // false, with nothing done, when the view is detached or, for a drag
 // (drag), while a text entry is open.
-- (BOOL)eventPoint:(NSEvent*)event
+- (BOOL)eventPoint:(NSEvent *)event
              right:(BOOL)right
               drag:(BOOL)drag
-                 x:(int*)x
-                 y:(int*)y
-               mod:(IMouseMod*)mod
-{
+                 x:(int *)x
+                 y:(int *)y
+               mod:(IMouseMod *)mod {
     if (!mGraphics || (drag && mTextFieldView))
         return NO;
     [self getMouseXY:event x:x y:y];
@@ -159,8 +141,7 @@ NSColor* ToNSColor(const IColor& c)
     return YES;
 }
 
-- (void)mouseDown:(NSEvent*)event
-{
+- (void)mouseDown:(NSEvent *)event {
     int x, y;
     IMouseMod mod;
     if (![self eventPoint:event right:NO drag:NO x:&x y:&y mod:&mod])
@@ -171,57 +152,50 @@ NSColor* ToNSColor(const IColor& c)
         mGraphics->OnMouseDblClick(x, y, &mod);
 }
 
-- (void)mouseUp:(NSEvent*)event
-{
+- (void)mouseUp:(NSEvent *)event {
     int x, y;
     IMouseMod mod;
     if ([self eventPoint:event right:NO drag:NO x:&x y:&y mod:&mod])
         mGraphics->OnMouseUp(x, y, &mod);
 }
 
-- (void)mouseDragged:(NSEvent*)event
-{
+- (void)mouseDragged:(NSEvent *)event {
     int x, y;
     IMouseMod mod;
     if ([self eventPoint:event right:NO drag:YES x:&x y:&y mod:&mod])
         mGraphics->OnMouseDrag(x, y, &mod);
 }
 
-- (void)rightMouseDown:(NSEvent*)event
-{
+- (void)rightMouseDown:(NSEvent *)event {
     int x, y;
     IMouseMod mod;
     if ([self eventPoint:event right:YES drag:NO x:&x y:&y mod:&mod])
         mGraphics->OnMouseDown(x, y, &mod);
 }
 
-- (void)rightMouseUp:(NSEvent*)event
-{
+- (void)rightMouseUp:(NSEvent *)event {
     int x, y;
     IMouseMod mod;
     if ([self eventPoint:event right:YES drag:NO x:&x y:&y mod:&mod])
         mGraphics->OnMouseUp(x, y, &mod);
 }
 
-- (void)rightMouseDragged:(NSEvent*)event
-{
+- (void)rightMouseDragged:(NSEvent *)event {
     int x, y;
     IMouseMod mod;
     if ([self eventPoint:event right:YES drag:YES x:&x y:&y mod:&mod])
         mGraphics->OnMouseDrag(x, y, &mod);
 }
 
-- (void)mouseMoved:(NSEvent*)event
-{
+- (void)mouseMoved:(NSEvent *)event {
     int x, y;
     IMouseMod mod;
     if ([self eventPoint:event right:NO drag:NO x:&x y:&y mod:&mod])
         mGraphics->OnMouseOver(x, y, &mod);
 }
 
-- (void)keyDown:(NSEvent*)event
-{
-    NSString* characters = [event charactersIgnoringModifiers];
+- (void)keyDown:(NSEvent *)event {
+    NSString *characters = [event charactersIgnoringModifiers];
     if ([characters length] != 1)
         return;
     const int key = CocoaEventMap::GUIKey(CocoaEventMap::MacKeyCodeFromX([event keyCode]),
@@ -231,14 +205,12 @@ NSColor* ToNSColor(const IColor& c)
         [[self nextResponder] keyDown:event];
 }
 
-- (void)flagsChanged:(NSEvent*)event
-{
+- (void)flagsChanged:(NSEvent *)event {
     if (mGraphics)
         mGraphics->OnKeyDown(mPrevX, mPrevY, -1);
 }
 
-- (void)scrollWheel:(NSEvent*)event
-{
+- (void)scrollWheel:(NSEvent *)event {
     if (!mGraphics)
         return;
     if (mTextFieldView)
@@ -263,14 +235,12 @@ NSColor* ToNSColor(const IColor& c)
         mGraphics->OnMouseWheel(x, y, &mod, delta);
 }
 
-- (void)killTimer
-{
+- (void)killTimer {
     [mTimer invalidate];
     mTimer = nil;
 }
 
-- (void)removeFromSuperview
-{
+- (void)removeFromSuperview {
     // This platform's addSubview: sends the view a removal before it has a
     // superview: that closes nothing.
     if (![self superview]) {
@@ -282,7 +252,7 @@ NSColor* ToNSColor(const IColor& c)
     if (mTextFieldView)
         [self endUserInput];
     if (mGraphics) {
-        IGraphicsMac* graphics = mGraphics;
+        IGraphicsMac *graphics = mGraphics;
         mGraphics = nullptr;
         graphics->CloseWindow();
     }
@@ -291,19 +261,18 @@ NSColor* ToNSColor(const IColor& c)
 
 // The formatter's refusal, which this platform's text field does not
 // enforce: the last accepted text is put back.
-- (void)controlTextDidChange:(NSNotification*)note
-{
+- (void)controlTextDidChange:(NSNotification *)note {
     if (!mTextFieldView || [note object] != mTextFieldView)
         return;
-    NSText* editor = [[note userInfo] objectForKey:@"NSFieldEditor"];
+    NSText *editor = [[note userInfo] objectForKey:@"NSFieldEditor"];
     if (!editor)
         editor = [mTextFieldView currentEditor];
-    NSString* text = editor ? [editor string] : [mTextFieldView stringValue];
-    NSFormatter* formatter = [mTextFieldView formatter];
+    NSString *text = editor ? [editor string] : [mTextFieldView stringValue];
+    NSFormatter *formatter = [mTextFieldView formatter];
     if (formatter && ![formatter isPartialStringValid:text
                                      newEditingString:NULL
                                      errorDescription:NULL]) {
-        NSString* previous = mLastValidText ? mLastValidText : @"";
+        NSString *previous = mLastValidText ? mLastValidText : @"";
         if (editor) {
             [editor setString:previous];
             [editor setSelectedRange:NSMakeRange([previous length], 0)];
@@ -316,11 +285,10 @@ NSColor* ToNSColor(const IColor& c)
     mLastValidText = [text copy];
 }
 
-- (void)controlTextDidEndEditing:(NSNotification*)note
-{
+- (void)controlTextDidEndEditing:(NSNotification *)note {
     if (!mTextFieldView || [note object] != mTextFieldView)
         return;
-    const char* text = [[mTextFieldView stringValue] UTF8String];
+    const char *text = [[mTextFieldView stringValue] UTF8String];
     if (mGraphics && mEdControl) {
         if (mEdParam)
             mGraphics->SetFromStringAfterPrompt(mEdControl, mEdParam, text ? text : "");
@@ -331,19 +299,18 @@ NSColor* ToNSColor(const IColor& c)
     [self setNeedsDisplay:YES];
 }
 
-- (IPopupMenu*)createIPopupMenu:(IPopupMenu*)menu:(NSRect)rect
-{
+- (IPopupMenu *)createIPopupMenu:(IPopupMenu *)menu:(NSRect)rect {
     if (!menu)
         return nullptr;
-    IGraphicsMenuRcvr_vStemvolta_au* receiver =
+    IGraphicsMenuRcvr_vStemvolta_au *receiver =
         [[[IGraphicsMenuRcvr_vStemvolta_au alloc] initWithFrame:rect] autorelease];
-    IGraphicsNSMenu_vStemvolta_au* nsMenu = [IGraphicsNSMenu_vStemvolta_au alloc];
-    nsMenu = [[nsMenu initWithIPopupMenuAndReciever:menu :receiver] autorelease];
+    IGraphicsNSMenu_vStemvolta_au *nsMenu = [IGraphicsNSMenu_vStemvolta_au alloc];
+    nsMenu = [[nsMenu initWithIPopupMenuAndReciever:menu:receiver] autorelease];
 
     NSPoint location = rect.origin;
     location.y -= 4;
     location = [self convertPoint:location toView:nil];
-    NSScreen* screen = [[self window] screen];
+    NSScreen *screen = [[self window] screen];
     CGFloat scale = 1.0;
     if ([screen respondsToSelector:@selector(backingScaleFactor)])
         scale = [screen backingScaleFactor];
@@ -351,7 +318,7 @@ NSColor* ToNSColor(const IColor& c)
         location.x /= scale;
         location.y /= scale;
     }
-    NSEvent* event = [NSEvent otherEventWithType:NSApplicationDefined
+    NSEvent *event = [NSEvent otherEventWithType:NSApplicationDefined
                                         location:location
                                    modifierFlags:0
                                        timestamp:0
@@ -362,11 +329,11 @@ NSColor* ToNSColor(const IColor& c)
                                            data2:0];
     [NSMenu popUpContextMenu:nsMenu withEvent:event forView:receiver];
 
-    NSMenuItem* chosen = [receiver MenuItem];
+    NSMenuItem *chosen = [receiver MenuItem];
     id owner = [chosen menu];
     if (!chosen || ![owner isKindOfClass:[IGraphicsNSMenu_vStemvolta_au class]])
         return nullptr;
-    IPopupMenu* chosenMenu = [owner AssociatedIPopupMenu];
+    IPopupMenu *chosenMenu = [owner AssociatedIPopupMenu];
     const int index = (int)[owner indexOfItem:chosen];
     if (!chosenMenu || index < 0)
         return nullptr;
@@ -374,16 +341,18 @@ NSColor* ToNSColor(const IColor& c)
     return chosenMenu;
 }
 
-- (void)createTextEntry:(IControl*)control:(IParam*)param:(IText*)text:(const char*)str:(NSRect)rect
-{
+- (void)createTextEntry:(IControl *)
+                control:(IParam *)param
+                       :(IText *)text
+                       :(const char *)str
+                       :(NSRect)rect {
     if (!control || !text || mTextFieldView)
         return;
     const CGFloat size = (int)(text->mSize * 0.9);
-    NSFont* font = [NSFont fontWithName:[NSString stringWithFormat:@"%s Bold", text->mFont]
+    NSFont *font = [NSFont fontWithName:[NSString stringWithFormat:@"%s Bold", text->mFont]
                                    size:size];
     if (!font) // this platform names its faces "Family-Bold"
-        font = [NSFont fontWithName:[NSString stringWithFormat:@"%s-Bold", text->mFont]
-                               size:size];
+        font = [NSFont fontWithName:[NSString stringWithFormat:@"%s-Bold", text->mFont] size:size];
     if (!font) // nor has every face
         font = [NSFont boldSystemFontOfSize:size];
     // A read-out is often lower than the font's line: the field then grows
@@ -397,17 +366,24 @@ NSColor* ToNSColor(const IColor& c)
     mTextFieldView = [[NSTextField alloc] initWithFrame:frame];
     [mTextFieldView setFont:font];
     switch (text->mAlign) {
-    case IText::kAlignNear: [mTextFieldView setAlignment:NSLeftTextAlignment]; break;
-    case IText::kAlignFar: [mTextFieldView setAlignment:NSRightTextAlignment]; break;
-    default: [mTextFieldView setAlignment:NSCenterTextAlignment]; break;
+    case IText::kAlignNear:
+        [mTextFieldView setAlignment:NSLeftTextAlignment];
+        break;
+    case IText::kAlignFar:
+        [mTextFieldView setAlignment:NSRightTextAlignment];
+        break;
+    default:
+        [mTextFieldView setAlignment:NSCenterTextAlignment];
+        break;
     }
 
     if (param) {
-        CocoaFormatter_vStemvolta_au* formatter =
+        CocoaFormatter_vStemvolta_au *formatter =
             [[[CocoaFormatter_vStemvolta_au alloc] init] autorelease];
-        if (const char* accepted = CocoaEventMap::AcceptableCharacters(param->Type()))
-            [formatter setAcceptableCharacterSet:
-                           [NSCharacterSet characterSetWithCharactersInString:[NSString stringWithUTF8String:accepted]]];
+        if (const char *accepted = CocoaEventMap::AcceptableCharacters(param->Type()))
+            [formatter setAcceptableCharacterSet:[NSCharacterSet
+                                                     characterSetWithCharactersInString:
+                                                         [NSString stringWithUTF8String:accepted]]];
         [formatter setMaximumLength:control->GetTextEntryLength()];
         [mTextFieldView setFormatter:formatter];
     }
@@ -417,7 +393,7 @@ NSColor* ToNSColor(const IColor& c)
     [mTextFieldView setTextColor:ToNSColor(text->mTextEntryFGColor)];
     [mTextFieldView setBackgroundColor:ToNSColor(text->mTextEntryBGColor)];
 
-    NSString* initial = [NSString stringWithUTF8String:str ? str : ""];
+    NSString *initial = [NSString stringWithUTF8String:str ? str : ""];
     [mTextFieldView setStringValue:initial ? initial : @""];
     [mLastValidText release];
     mLastValidText = [[mTextFieldView stringValue] copy];
@@ -428,33 +404,33 @@ NSColor* ToNSColor(const IColor& c)
     [mTextFieldView setDelegate:self];
     [self addSubview:mTextFieldView];
 
-    NSWindow* window = [self window];
+    NSWindow *window = [self window];
     [window makeKeyAndOrderFront:nil];
     [window makeFirstResponder:mTextFieldView];
-    NSText* editor = [mTextFieldView currentEditor];
+    NSText *editor = [mTextFieldView currentEditor];
     if ([editor isKindOfClass:[NSTextView class]]) {
-        NSTextView* textView = (NSTextView*)editor;
+        NSTextView *textView = (NSTextView *)editor;
         [textView setInsertionPointColor:ToNSColor(text->mTextEntryFGColor)];
         // The field editor grows far wider than the field and scrolls to
         // its end, which shows every text at the field's right edge: it
         // keeps the field's width instead, so the alignment holds (the
         // entry's length is limited to what fits).
-        NSView* clip = [textView superview];
+        NSView *clip = [textView superview];
         if ([clip isKindOfClass:[NSClipView class]]) {
             [textView setHorizontallyResizable:NO];
             [[textView textContainer] setWidthTracksTextView:YES];
-            [textView setFrameSize:NSMakeSize([clip bounds].size.width, [textView frame].size.height)];
-            [(NSClipView*)clip scrollToPoint:NSZeroPoint];
+            [textView
+                setFrameSize:NSMakeSize([clip bounds].size.width, [textView frame].size.height)];
+            [(NSClipView *)clip scrollToPoint:NSZeroPoint];
         }
     }
     mEdParam = param;
     mEdControl = control;
 }
 
-- (void)endUserInput
-{
+- (void)endUserInput {
     if (mTextFieldView) {
-        NSTextField* field = mTextFieldView;
+        NSTextField *field = mTextFieldView;
         mTextFieldView = nil;
         [field setDelegate:nil];
         [field removeFromSuperview];
@@ -469,21 +445,19 @@ NSColor* ToNSColor(const IColor& c)
     mEdParam = nullptr;
 }
 
-- (NSString*)view:(NSView*)view
+- (NSString *)view:(NSView *)view
     stringForToolTip:(NSToolTipTag)tag
                point:(NSPoint)point
-            userData:(void*)data
-{
+            userData:(void *)data {
     if (!mGraphics)
         return @"";
-    IControl* control = mGraphics->GetControl(mGraphics->GetMouseOver());
-    const char* tip = control ? control->GetTooltip() : nullptr;
-    NSString* text = tip ? [NSString stringWithUTF8String:tip] : nil;
+    IControl *control = mGraphics->GetControl(mGraphics->GetMouseOver());
+    const char *tip = control ? control->GetTooltip() : nullptr;
+    NSString *text = tip ? [NSString stringWithUTF8String:tip] : nil;
     return text ? text : @"";
 }
 
-- (void)registerToolTip:(IControl*)control
-{
+- (void)registerToolTip:(IControl *)control {
     if (!mGraphics || !control)
         return;
     [self addToolTipRect:ToNSRect(CocoaEventMap::GUIToView(control->GetRECT(), mGraphics->Height()))
@@ -491,9 +465,8 @@ NSColor* ToNSColor(const IColor& c)
                 userData:control];
 }
 
-- (id)hostExtendedDragOp:(id)operation retGlob:(void*)glob
-{
-    NSView* parent = [self superview];
+- (id)hostExtendedDragOp:(id)operation retGlob:(void *)glob {
+    NSView *parent = [self superview];
     if (!mGraphics || ![parent respondsToSelector:@selector(hostExtendedDragOp:retGlob:)])
         return nil;
     id result = [(id)parent hostExtendedDragOp:operation retGlob:glob];
@@ -502,13 +475,11 @@ NSColor* ToNSColor(const IColor& c)
     return result;
 }
 
-- (void)setIsResizing:(BOOL)resizing
-{
+- (void)setIsResizing:(BOOL)resizing {
     mIsResizing = resizing;
 }
 
-- (void)setFrameSize:(NSSize)size
-{
+- (void)setFrameSize:(NSSize)size {
     if (!mGraphics) {
         [super setFrameSize:size];
         return;
@@ -517,8 +488,7 @@ NSColor* ToNSColor(const IColor& c)
     [super setFrameSize:size];
 }
 
-- (void)dealloc
-{
+- (void)dealloc {
     [mTimer invalidate];
     [mTextFieldView release];
     [mLastValidText release];

@@ -135,6 +135,6 @@ private:
     void* mView = nullptr; // IGraphicsCocoa_vStemvolta_au*, retained
     KIT_String mBundleID;
     CGColorSpaceRef mColorSpace = nullptr;
-    ScreenImage mScreen;         // the swizzled (and doubled) pixels
+    ScreenImage mScreen;           // the swizzled (and doubled) pixels
     void* mParentWindow = nullptr; // the NSWindow over a Carbon host window
 };

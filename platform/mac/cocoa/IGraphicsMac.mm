@@ -19,34 +19,30 @@
 
 namespace {
 
-IGraphicsCocoa_vStemvolta_au* View(void* view)
-{
-    return static_cast<IGraphicsCocoa_vStemvolta_au*>(view);
+IGraphicsCocoa_vStemvolta_au *View(void *view) {
+    return static_cast<IGraphicsCocoa_vStemvolta_au *>(view);
 }
 
-void SetFromNSString(KIT_String& out, NSString* text)
-{
-    const char* utf8 = [text UTF8String];
+void SetFromNSString(KIT_String &out, NSString *text) {
+    const char *utf8 = [text UTF8String];
     if (utf8)
         out.Set(utf8);
 }
 
-NSString* ToNSString(const char* text)
-{
-    NSString* s = text ? [NSString stringWithUTF8String:text] : nil;
+NSString *ToNSString(const char *text) {
+    NSString *s = text ? [NSString stringWithUTF8String:text] : nil;
     return s ? s : @"";
 }
 
 // The bundle with the plug-in's identifier: one AppKit knows, else one the
 // host opened through CoreFoundation (then opened here by its folder).
-NSBundle* PluginBundle(const char* identifier)
-{
-    NSString* name = ToNSString(identifier);
-    NSBundle* bundle = [NSBundle bundleWithIdentifier:name];
+NSBundle *PluginBundle(const char *identifier) {
+    NSString *name = ToNSString(identifier);
+    NSBundle *bundle = [NSBundle bundleWithIdentifier:name];
     if (bundle)
         return bundle;
-    CFStringRef cfName = CFStringCreateWithCString(nullptr, identifier ? identifier : "",
-                                                   kCFStringEncodingUTF8);
+    CFStringRef cfName =
+        CFStringCreateWithCString(nullptr, identifier ? identifier : "", kCFStringEncodingUTF8);
     CFBundleRef cfBundle = cfName ? CFBundleGetBundleWithIdentifier(cfName) : nullptr;
     if (cfName)
         CFRelease(cfName);
@@ -54,9 +50,8 @@ NSBundle* PluginBundle(const char* identifier)
         return nil;
     CFURLRef url = CFBundleCopyBundleURL(cfBundle);
     char path[4096];
-    const bool ok = url && CFURLGetFileSystemRepresentation(url, true,
-                                                             reinterpret_cast<UInt8*>(path),
-                                                             sizeof path);
+    const bool ok = url && CFURLGetFileSystemRepresentation(
+                               url, true, reinterpret_cast<UInt8 *>(path), sizeof path);
     if (url)
         CFRelease(url);
     return ok ? [NSBundle bundleWithPath:[NSString stringWithUTF8String:path]] : nil;
@@ -65,8 +60,7 @@ NSBundle* PluginBundle(const char* identifier)
 // The display profile's colour space on systems above 10.6 (Gestalt's
 // 'sysv', 10.4 when it does not answer); device RGB on older ones or when
 // the profile or its space cannot be had.
-CGColorSpaceRef CreateScreenColorSpace()
-{
+CGColorSpaceRef CreateScreenColorSpace() {
     SInt32 version = 0x1040;
     Gestalt(gestaltSystemVersion, &version);
     CGColorSpaceRef space = nullptr;
@@ -82,11 +76,10 @@ CGColorSpaceRef CreateScreenColorSpace()
 
 // The resource's path for a file name: its last component split at the
 // last "." into name and type. Nil when there is no such resource.
-NSString* ResourceFor(const char* identifier, const char* fileName)
-{
-    NSString* last = [ToNSString(fileName) lastPathComponent];
-    NSString* base = [last stringByDeletingPathExtension];
-    NSString* type = [last pathExtension];
+NSString *ResourceFor(const char *identifier, const char *fileName) {
+    NSString *last = [ToNSString(fileName) lastPathComponent];
+    NSString *base = [last stringByDeletingPathExtension];
+    NSString *type = [last pathExtension];
     return [PluginBundle(identifier) pathForResource:base ofType:type];
 }
 
@@ -94,25 +87,22 @@ NSString* ResourceFor(const char* identifier, const char* fileName)
 
 // [main thread] every member below but the constructor (any thread).
 
-IGraphicsMac::IGraphicsMac(IEffectBase* plug, int width, int height, int fps)
-    : IGraphics(plug, width, height, fps)
-{
+IGraphicsMac::IGraphicsMac(IEffectBase *plug, int width, int height, int fps)
+    : IGraphics(plug, width, height, fps) {
     // The pictures come through Foundation; AppKit waits for the editor.
     FoundationLoad();
 }
 
-IGraphicsMac::~IGraphicsMac()
-{
+IGraphicsMac::~IGraphicsMac() {
     CloseWindow();
     CGColorSpaceRelease(mColorSpace);
     mColorSpace = nullptr;
 }
 
-bool IGraphicsMac::DrawScreen(const IRECT* rect, bool useRect)
-{
+bool IGraphicsMac::DrawScreen(const IRECT *rect, bool useRect) {
     if (!mView || !mDrawBitmap)
         return false;
-    NSGraphicsContext* context = [NSGraphicsContext currentContext];
+    NSGraphicsContext *context = [NSGraphicsContext currentContext];
     if (!context)
         return false;
     // Made once, on the first copy. AppKit here takes the pixels as device
@@ -129,8 +119,8 @@ bool IGraphicsMac::DrawScreen(const IRECT* rect, bool useRect)
     // (the whole bitmap when it goes into a rect of its own).
     if (!mScreen.Build(mDrawBitmap, device.width > 1.9, useRect ? nullptr : rect))
         return false;
-    unsigned char* planes[1] = {mScreen.Bytes()};
-    NSBitmapImageRep* image =
+    unsigned char *planes[1] = {mScreen.Bytes()};
+    NSBitmapImageRep *image =
         [[NSBitmapImageRep alloc] initWithBitmapDataPlanes:planes
                                                 pixelsWide:mScreen.Width()
                                                 pixelsHigh:mScreen.Height()
@@ -148,22 +138,19 @@ bool IGraphicsMac::DrawScreen(const IRECT* rect, bool useRect)
     return true;
 }
 
-bool IGraphicsMac::MeasureIText(IText* text, const char* str, IRECT* rect)
-{
-    NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+bool IGraphicsMac::MeasureIText(IText *text, const char *str, IRECT *rect) {
+    NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
     const bool ok = IGraphics::MeasureIText(text, str, rect);
     [pool release];
     return ok;
 }
 
-void IGraphicsMac::EndUserInput(bool commit)
-{
+void IGraphicsMac::EndUserInput(bool commit) {
     if (mView)
         [View(mView) endUserInput];
 }
 
-void IGraphicsMac::Resize(int w, int h)
-{
+void IGraphicsMac::Resize(int w, int h) {
     if (w == mWidth && h == mHeight)
         return;
     [View(mView) setIsResizing:YES];
@@ -172,34 +159,39 @@ void IGraphicsMac::Resize(int w, int h)
     [View(mView) setIsResizing:NO];
 }
 
-IGraphicsMac::MessageButtons IGraphicsMac::ButtonsForType(int type)
-{
+IGraphicsMac::MessageButtons IGraphicsMac::ButtonsForType(int type) {
     switch (type) {
-    case 4: return {"Yes", "No", nullptr};
-    case 3: return {"Yes", "No", "Cancel"};
-    case 1: return {"OK", "Cancel", nullptr};
-    default: return {"OK", nullptr, nullptr};
+    case 4:
+        return {"Yes", "No", nullptr};
+    case 3:
+        return {"Yes", "No", "Cancel"};
+    case 1:
+        return {"OK", "Cancel", nullptr};
+    default:
+        return {"OK", nullptr, nullptr};
     }
 }
 
-int IGraphicsMac::MessageBoxResult(int button)
-{
+int IGraphicsMac::MessageBoxResult(int button) {
     switch (button) {
-    case 0: return 1;
-    case 1: return 7;
-    case 2: return 2;
-    default: return 0;
+    case 0:
+        return 1;
+    case 1:
+        return 7;
+    case 2:
+        return 2;
+    default:
+        return 0;
     }
 }
 
-int IGraphicsMac::ShowMessageBox(const char* text, const char* caption, int type)
-{
+int IGraphicsMac::ShowMessageBox(const char *text, const char *caption, int type) {
     const MessageButtons buttons = ButtonsForType(type);
-    NSAlert* alert = [[NSAlert alloc] init];
+    NSAlert *alert = [[NSAlert alloc] init];
     [alert setAlertStyle:NSInformationalAlertStyle];
     [alert setMessageText:ToNSString(caption)];
     [alert setInformativeText:ToNSString(text)];
-    for (const char* title : {buttons.defaultButton, buttons.alternateButton, buttons.otherButton})
+    for (const char *title : {buttons.defaultButton, buttons.alternateButton, buttons.otherButton})
         if (title)
             [alert addButtonWithTitle:[NSString stringWithUTF8String:title]];
     // The buttons answer NSAlertFirstButtonReturn onwards, in the order added.
@@ -208,100 +200,91 @@ int IGraphicsMac::ShowMessageBox(const char* text, const char* caption, int type
     return MessageBoxResult((int)(answer - NSAlertFirstButtonReturn));
 }
 
-IPopupMenu* IGraphicsMac::CreateIPopupMenu(IPopupMenu* menu, IRECT* rect)
-{
+IPopupMenu *IGraphicsMac::CreateIPopupMenu(IPopupMenu *menu, IRECT *rect) {
     ClearMouseCapture();
     if (!mView || !menu || !rect)
         return nullptr;
-    return [View(mView) createIPopupMenu:menu:NSMakeRect(rect->L, mHeight - rect->B,
-                                                          rect->R - rect->L, rect->B - rect->T)];
+    return [View(mView) createIPopupMenu:
+                                    menu:NSMakeRect(rect->L, mHeight - rect->B, rect->R - rect->L,
+                                                    rect->B - rect->T)];
 }
 
-void IGraphicsMac::CreateTextEntry(IControl* control, IText* text, IRECT* rect, const char* str,
-                                   IParam* param)
-{
+void IGraphicsMac::CreateTextEntry(IControl *control, IText *text, IRECT *rect, const char *str,
+                                   IParam *param) {
     if (!mView || !rect)
         return;
-    [View(mView) createTextEntry:control:param:text:str:NSMakeRect(rect->L, mHeight - rect->B,
-                                                                    rect->R - rect->L,
-                                                                    rect->B - rect->T)];
+    [View(mView) createTextEntry:
+                         control:param:text:str:NSMakeRect(rect->L, mHeight - rect->B,
+                                                           rect->R - rect->L, rect->B - rect->T)];
 }
 
-void IGraphicsMac::HostPath(KIT_String& path)
-{
-    NSBundle* bundle = PluginBundle(mBundleID.Get());
+void IGraphicsMac::HostPath(KIT_String &path) {
+    NSBundle *bundle = PluginBundle(mBundleID.Get());
     if (bundle && [bundle executablePath])
         SetFromNSString(path, [bundle executablePath]);
 }
 
-void IGraphicsMac::PluginPath(KIT_String& path)
-{
-    NSBundle* bundle = PluginBundle(mBundleID.Get());
+void IGraphicsMac::PluginPath(KIT_String &path) {
+    NSBundle *bundle = PluginBundle(mBundleID.Get());
     if (bundle)
         SetFromNSString(path, [[[bundle bundlePath] stringByDeletingLastPathComponent]
                                   stringByAppendingString:@"/"]);
 }
 
-void IGraphicsMac::DesktopPath(KIT_String& path)
-{
-    NSArray* paths =
-        NSSearchPathForDirectoriesInDomains(NSDesktopDirectory, NSUserDomainMask, YES);
+void IGraphicsMac::DesktopPath(KIT_String &path) {
+    NSArray *paths = NSSearchPathForDirectoriesInDomains(NSDesktopDirectory, NSUserDomainMask, YES);
     if ([paths count] > 0)
         SetFromNSString(path, [paths objectAtIndex:0]);
 }
 
-void IGraphicsMac::ResourcePath(KIT_String& out, const char* fileName)
-{
-    NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
-    NSString* path = ResourceFor(mBundleID.Get(), fileName);
+void IGraphicsMac::ResourcePath(KIT_String &out, const char *fileName) {
+    NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
+    NSString *path = ResourceFor(mBundleID.Get(), fileName);
     if (path)
         SetFromNSString(out, path);
     [pool release];
 }
 
-void IGraphicsMac::AppSupportPath(KIT_String& path, bool system)
-{
-    NSArray* paths = NSSearchPathForDirectoriesInDomains(
+void IGraphicsMac::AppSupportPath(KIT_String &path, bool system) {
+    NSArray *paths = NSSearchPathForDirectoriesInDomains(
         NSApplicationSupportDirectory, system ? NSSystemDomainMask : NSUserDomainMask, YES);
     if ([paths count] > 0)
         SetFromNSString(path, [paths objectAtIndex:0]);
 }
 
-void IGraphicsMac::MusicFolderPath(KIT_String& path)
-{
+void IGraphicsMac::MusicFolderPath(KIT_String &path) {
     SetFromNSString(path, [NSHomeDirectory() stringByAppendingString:@"/Music"]);
 }
 
-void IGraphicsMac::PromptForFile(KIT_String* fileName, int action, KIT_String* dir,
-                                 const char* extensions)
-{
+void IGraphicsMac::PromptForFile(KIT_String *fileName, int action, KIT_String *dir,
+                                 const char *extensions) {
     if (!fileName)
         return;
     if (!WindowIsOpen()) {
         fileName->Set("");
         return;
     }
-    NSString* folder = dir ? ToNSString(dir->Get()) : @"";
+    NSString *folder = dir ? ToNSString(dir->Get()) : @"";
     if ([folder length] == 0) {
         folder = @"~/Desktop";
         if (dir)
             dir->Set("~/Desktop");
     }
-    NSString* startFile = ToNSString(fileName->Get());
+    NSString *startFile = ToNSString(fileName->Get());
     fileName->Set("");
-    NSArray* types = [ToNSString(extensions) componentsSeparatedByString:@" "];
-    NSString* expanded = [folder stringByExpandingTildeInPath];
+    NSArray *types = [ToNSString(extensions) componentsSeparatedByString:@" "];
+    NSString *expanded = [folder stringByExpandingTildeInPath];
 
     NSInteger result;
-    NSString* chosen = nil;
+    NSString *chosen = nil;
     if (action == 1) {
-        NSSavePanel* panel = [NSSavePanel savePanel];
+        NSSavePanel *panel = [NSSavePanel savePanel];
         [panel setAllowedFileTypes:types];
         [panel setAllowsOtherFileTypes:NO];
         result = [panel runModalForDirectory:expanded file:startFile];
         chosen = [panel filename];
     } else {
-        NSOpenPanel* panel = [NSOpenPanel openPanel];
+        NSOpenPanel *panel = [NSOpenPanel openPanel];
         [panel setCanChooseFiles:YES];
         [panel setCanChooseDirectories:NO];
         [panel setResolvesAliases:YES];
@@ -312,14 +295,13 @@ void IGraphicsMac::PromptForFile(KIT_String* fileName, int action, KIT_String* d
         return;
     SetFromNSString(*fileName, chosen);
     if (dir)
-        SetFromNSString(*dir, [[chosen stringByDeletingLastPathComponent]
-                                  stringByAppendingString:@"/"]);
+        SetFromNSString(*dir,
+                        [[chosen stringByDeletingLastPathComponent] stringByAppendingString:@"/"]);
 }
 
-bool IGraphicsMac::OpenURL(const char* url, const char* errorMessage)
-{
-    NSString* text = ToNSString(url);
-    NSURL* target = [text rangeOfString:@"http"].location != NSNotFound
+bool IGraphicsMac::OpenURL(const char *url, const char *errorMessage) {
+    NSString *text = ToNSString(url);
+    NSURL *target = [text rangeOfString:@"http"].location != NSNotFound
                         ? [NSURL URLWithString:text]
                         : [NSURL fileURLWithPath:text];
     if (!target)
@@ -327,29 +309,27 @@ bool IGraphicsMac::OpenURL(const char* url, const char* errorMessage)
     return [[NSWorkspace sharedWorkspace] openURL:target] ? true : false;
 }
 
-void* IGraphicsMac::OpenWindow(void* parent)
-{
+void *IGraphicsMac::OpenWindow(void *parent) {
     if (mView)
         return mView;
     if (!NSApplicationLoad())
         return nullptr;
     CloseWindow();
-    IGraphicsCocoa_vStemvolta_au* view =
+    IGraphicsCocoa_vStemvolta_au *view =
         [[IGraphicsCocoa_vStemvolta_au alloc] initWithIGraphics:this];
     if (!view)
         return nullptr;
     mView = view;
     if (parent)
-        [static_cast<NSView*>(parent) addSubview:view];
+        [static_cast<NSView *>(parent) addSubview:view];
     UpdateTooltips();
     return mView;
 }
 
-void IGraphicsMac::AttachSubWindow(void* hostWindow)
-{
+void IGraphicsMac::AttachSubWindow(void *hostWindow) {
     if (!hostWindow || mParentWindow)
         return;
-    NSWindow* wrapper = WrapCarbonWindowRef(hostWindow);
+    NSWindow *wrapper = WrapCarbonWindowRef(hostWindow);
     if (!wrapper)
         return;
     [wrapper setCanHide:YES];
@@ -357,7 +337,7 @@ void IGraphicsMac::AttachSubWindow(void* hostWindow)
     const NSRect frame = [wrapper frame];
     const double offset =
         frame.size.width > mWidth ? floor((frame.size.width - mWidth) * 0.5) : 0.0;
-    CustomCocoaWindow_vStemvolta_au* child = [[CustomCocoaWindow_vStemvolta_au alloc]
+    CustomCocoaWindow_vStemvolta_au *child = [[CustomCocoaWindow_vStemvolta_au alloc]
         initWithContentRect:NSMakeRect(frame.origin.x + offset, frame.origin.y, mWidth, mHeight)
                   styleMask:NSBorderlessWindowMask
                     backing:NSBackingStoreBuffered
@@ -374,13 +354,12 @@ void IGraphicsMac::AttachSubWindow(void* hostWindow)
     mParentWindow = wrapper;
 }
 
-void IGraphicsMac::RemoveSubWindow()
-{
-    NSWindow* wrapper = static_cast<NSWindow*>(mParentWindow);
+void IGraphicsMac::RemoveSubWindow() {
+    NSWindow *wrapper = static_cast<NSWindow *>(mParentWindow);
     if (!wrapper)
         return;
-    NSArray* children = [wrapper childWindows];
-    NSWindow* child = [children count] > 0 ? [children objectAtIndex:0] : nil;
+    NSArray *children = [wrapper childWindows];
+    NSWindow *child = [children count] > 0 ? [children objectAtIndex:0] : nil;
     // A child removed within the attach's delay must not come back on
     // screen when the delayed ordering fires.
     if (child)
@@ -397,11 +376,10 @@ void IGraphicsMac::RemoveSubWindow()
     mParentWindow = nullptr;
 }
 
-void IGraphicsMac::CloseWindow()
-{
+void IGraphicsMac::CloseWindow() {
     if (!mView)
         return;
-    IGraphicsCocoa_vStemvolta_au* view = View(mView);
+    IGraphicsCocoa_vStemvolta_au *view = View(mView);
     mView = nullptr;
     [view removeAllToolTips];
     [view killTimer];
@@ -412,9 +390,8 @@ void IGraphicsMac::CloseWindow()
     [view release];
 }
 
-bool IGraphicsMac::GetTextFromClipboard(KIT_String& out)
-{
-    NSString* text = [[NSPasteboard generalPasteboard] stringForType:NSStringPboardType];
+bool IGraphicsMac::GetTextFromClipboard(KIT_String &out) {
+    NSString *text = [[NSPasteboard generalPasteboard] stringForType:NSStringPboardType];
     if (!text) {
         out.Set("");
         return false;
@@ -423,8 +400,7 @@ bool IGraphicsMac::GetTextFromClipboard(KIT_String& out)
     return true;
 }
 
-void IGraphicsMac::HideMouseCursor()
-{
+void IGraphicsMac::HideMouseCursor() {
     if (mCursorHidden)
         return;
     [NSCursor hide];
@@ -436,36 +412,33 @@ void IGraphicsMac::HideMouseCursor()
     mHiddenMousePointY = screenH - (int)p.y;
 }
 
-void IGraphicsMac::ShowMouseCursor()
-{
+void IGraphicsMac::ShowMouseCursor() {
     if (!mCursorHidden)
         return;
     // Back where it was hidden (a knob drag moved it meanwhile).
     int screenW = 0, screenH = 0;
     GetScreenSize(&screenW, &screenH);
-    [GSCurrentServer() setMouseLocation:NSMakePoint(mHiddenMousePointX,
-                                                    screenH - mHiddenMousePointY)
-                               onScreen:0];
+    [GSCurrentServer()
+        setMouseLocation:NSMakePoint(mHiddenMousePointX, screenH - mHiddenMousePointY)
+                onScreen:0];
     [NSCursor unhide];
     mCursorHidden = false;
 }
 
-void IGraphicsMac::UpdateTooltips()
-{
+void IGraphicsMac::UpdateTooltips() {
     if (!mView || !TooltipsEnabled())
         return;
-    IGraphicsCocoa_vStemvolta_au* view = View(mView);
+    IGraphicsCocoa_vStemvolta_au *view = View(mView);
     [view removeAllToolTips];
     for (int i = 0; i < NControls(); ++i) {
-        IControl* control = GetControl(i);
-        const IRECT& r = control->GetRECT();
+        IControl *control = GetControl(i);
+        const IRECT &r = control->GetRECT();
         if (!control->IsHidden() && !r.Empty())
             [view registerToolTip:control];
     }
 }
 
-bool IGraphicsMac::GetScreenSize(int* width, int* height)
-{
+bool IGraphicsMac::GetScreenSize(int *width, int *height) {
     const NSRect frame = [[NSScreen mainScreen] frame];
     if (width)
         *width = (int)frame.size.width;
@@ -474,25 +447,23 @@ bool IGraphicsMac::GetScreenSize(int* width, int* height)
     return true;
 }
 
-RAS_IBitmap* IGraphicsMac::OSLoadBitmap(int id, const char* name)
-{
+RAS_IBitmap *IGraphicsMac::OSLoadBitmap(int id, const char *name) {
     if (!name)
         return nullptr;
-    const char* dot = std::strrchr(name, '.');
+    const char *dot = std::strrchr(name, '.');
     if (!dot || strcasecmp(dot + 1, "png") != 0)
         return nullptr;
-    NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
-    NSString* base = [[ToNSString(name) lastPathComponent] stringByDeletingPathExtension];
-    NSString* path = [PluginBundle(mBundleID.Get()) pathForResource:base ofType:@"png"];
-    RAS_IBitmap* bitmap = nullptr;
+    NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
+    NSString *base = [[ToNSString(name) lastPathComponent] stringByDeletingPathExtension];
+    NSString *path = [PluginBundle(mBundleID.Get()) pathForResource:base ofType:@"png"];
+    RAS_IBitmap *bitmap = nullptr;
     if ([path length] > 0)
         bitmap = RAS_LoadPNG([path fileSystemRepresentation], nullptr);
     [pool release];
     return bitmap;
 }
 
-int IGraphicsMac::GetUserOSVersion()
-{
+int IGraphicsMac::GetUserOSVersion() {
     SInt32 version = 0;
     if (Gestalt(gestaltSystemVersion, &version) != 0)
         return 0;

@@ -6,8 +6,7 @@
 // [main thread] every method.
 @implementation IGraphicsNSMenu_vStemvolta_au
 
-- (id)initWithIPopupMenuAndReciever:(IPopupMenu*)menu:(IGraphicsMenuRcvr_vStemvolta_au*)receiver
-{
+- (id)initWithIPopupMenuAndReciever:(IPopupMenu *)menu:(IGraphicsMenuRcvr_vStemvolta_au *)receiver {
     self = [super initWithTitle:@""];
     if (!self)
         return nil;
@@ -15,23 +14,23 @@
     [self setAutoenablesItems:NO];
     const int n = menu ? menu->GetNItems() : 0;
     for (int i = 0; i < n; ++i) {
-        IPopupMenuItem* item = menu->GetItem(i);
+        IPopupMenuItem *item = menu->GetItem(i);
         char text[512];
         menu->FormatItemText(i, text, sizeof text);
-        NSString* title = [NSString stringWithUTF8String:text];
+        NSString *title = [NSString stringWithUTF8String:text];
         if (!title)
             title = @"";
         if (item->GetSubmenu()) {
-            NSMenuItem* entry = [self addItemWithTitle:title action:(SEL)0 keyEquivalent:@""];
-            IPopupMenu* model = item->GetSubmenu();
-            IGraphicsNSMenu_vStemvolta_au* sub = [IGraphicsNSMenu_vStemvolta_au alloc];
-            sub = [sub initWithIPopupMenuAndReciever:model :receiver];
+            NSMenuItem *entry = [self addItemWithTitle:title action:(SEL)0 keyEquivalent:@""];
+            IPopupMenu *model = item->GetSubmenu();
+            IGraphicsNSMenu_vStemvolta_au *sub = [IGraphicsNSMenu_vStemvolta_au alloc];
+            sub = [sub initWithIPopupMenuAndReciever:model:receiver];
             [self setSubmenu:sub forItem:entry];
             [sub release];
         } else if (item->GetIsSeparator()) {
             [self addItem:[NSMenuItem separatorItem]];
         } else {
-            NSMenuItem* entry = [self addItemWithTitle:title
+            NSMenuItem *entry = [self addItemWithTitle:title
                                                 action:@selector(OnMenuSelection:)
                                          keyEquivalent:@""];
             [entry setTarget:receiver];
@@ -45,8 +44,7 @@
     return self;
 }
 
-- (IPopupMenu*)AssociatedIPopupMenu
-{
+- (IPopupMenu *)AssociatedIPopupMenu {
     return mIPopupMenu;
 }
 

@@ -12,8 +12,7 @@ AppKitState gAppKit = AppKitState::kUntried;
 // Without a window manager nothing tells AppKit how wide window frames are:
 // it would print one line per window style while it starts. Drawing the
 // frames itself, it measures nothing.
-void DrawOwnWindowFrames()
-{
+void DrawOwnWindowFrames() {
     [[NSUserDefaults standardUserDefaults]
         registerDefaults:[NSDictionary dictionaryWithObject:@"NO"
                                                      forKey:@"GSX11HandlesWindowDecorations"]];
@@ -22,8 +21,7 @@ void DrawOwnWindowFrames()
 } // namespace
 
 // [main thread]
-extern "C" BOOL NSApplicationLoad(void)
-{
+extern "C" BOOL NSApplicationLoad(void) {
     if (gAppKit == AppKitState::kUntried && NSApp)
         gAppKit = AppKitState::kLoaded; // the host made it
     if (gAppKit != AppKitState::kUntried)
@@ -32,7 +30,7 @@ extern "C" BOOL NSApplicationLoad(void)
     if (!display.reachable)
         return NO;
     SignalDispositions hostSignals;
-    NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+    NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
     if (!display.windowManager)
         DrawOwnWindowFrames();
     // GNUstep raises when its window server cannot be set up. Only a C++
@@ -48,8 +46,7 @@ extern "C" BOOL NSApplicationLoad(void)
 }
 
 // [any thread]
-void FoundationLoad()
-{
+void FoundationLoad() {
     // The first message to a Foundation class sets Foundation up.
     static const bool loaded = [] {
         SignalDispositions hostSignals;

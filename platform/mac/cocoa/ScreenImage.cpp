@@ -9,8 +9,7 @@
 namespace {
 
 // One raster pixel (0xAARRGGBB) as R, G, B and an opaque alpha.
-inline void PutRGBA(uint8_t* out, RAS_pixel p)
-{
+inline void PutRGBA(uint8_t* out, RAS_pixel p) {
     out[0] = static_cast<uint8_t>(p >> 16);
     out[1] = static_cast<uint8_t>(p >> 8);
     out[2] = static_cast<uint8_t>(p);
@@ -19,18 +18,15 @@ inline void PutRGBA(uint8_t* out, RAS_pixel p)
 
 } // namespace
 
-bool ScreenImage::Reserve(int rowSpan, int h)
-{
+bool ScreenImage::Reserve(int rowSpan, int h) {
     const int64_t bytes = static_cast<int64_t>(rowSpan) * h * 4 + 32;
-    if (bytes > 0x7fffffff || !mBuffer.Resize(bytes, false))
-        return false;
+    if (bytes > 0x7fffffff || !mBuffer.Resize(bytes, false)) return false;
     const uintptr_t start = reinterpret_cast<uintptr_t>(mBuffer.Get());
     mBytes = reinterpret_cast<uint8_t*>((start + 31) & ~static_cast<uintptr_t>(31));
     return true;
 }
 
-void ScreenImage::Convert(RAS_IBitmap* bitmap, int left, int top, int right, int bottom)
-{
+void ScreenImage::Convert(RAS_IBitmap* bitmap, int left, int top, int right, int bottom) {
     const int span = bitmap->getRowSpan();
     const RAS_pixel* bits = bitmap->getBits();
     for (int y = top; y < bottom; ++y) {
@@ -46,15 +42,13 @@ void ScreenImage::Convert(RAS_IBitmap* bitmap, int left, int top, int right, int
             }
         } else {
             uint8_t* out = mBytes + static_cast<int64_t>(y) * mRowSpan * 4;
-            for (int x = left; x < right; ++x)
-                PutRGBA(out + 4 * x, src[x]);
+            for (int x = left; x < right; ++x) PutRGBA(out + 4 * x, src[x]);
         }
     }
 }
 
 // [main thread]
-bool ScreenImage::Build(RAS_IBitmap* bitmap, bool doubled, const IRECT* area)
-{
+bool ScreenImage::Build(RAS_IBitmap* bitmap, bool doubled, const IRECT* area) {
     if (!bitmap || !bitmap->getBits() || bitmap->getWidth() <= 0 || bitmap->getHeight() <= 0) {
         mBytes = nullptr;
         mWidth = mHeight = mRowSpan = 0;
@@ -67,15 +61,13 @@ bool ScreenImage::Build(RAS_IBitmap* bitmap, bool doubled, const IRECT* area)
     if (area && mBytes && mDoubled == doubled && mWidth == scale * w && mHeight == scale * h) {
         const int left = std::max(area->L, 0), top = std::max(area->T, 0);
         const int right = std::min(area->R, w), bottom = std::min(area->B, h);
-        if (left < right && top < bottom)
-            Convert(bitmap, left, top, right, bottom);
+        if (left < right && top < bottom) Convert(bitmap, left, top, right, bottom);
         return true;
     }
     mBytes = nullptr;
     mWidth = mHeight = mRowSpan = 0;
     mDoubled = doubled && Reserve(DoubledRowSpan(w), 2 * h);
-    if (!mDoubled && !Reserve(w, h))
-        return false;
+    if (!mDoubled && !Reserve(w, h)) return false;
     mWidth = mDoubled ? 2 * w : w;
     mHeight = mDoubled ? 2 * h : h;
     mRowSpan = mDoubled ? DoubledRowSpan(w) : w;

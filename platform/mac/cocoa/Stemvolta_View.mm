@@ -6,30 +6,26 @@
 // [main thread] every method.
 @implementation Stemvolta_View
 
-- (id)init
-{
+- (id)init {
     mPlug = nullptr;
     return [super init];
 }
 
-- (NSView*)uiViewForAudioUnit:(AudioUnit)audioUnit withSize:(NSSize)preferredSize
-{
-    mPlug = static_cast<IEffectBase*>(GetComponentInstanceStorage(audioUnit));
+- (NSView *)uiViewForAudioUnit:(AudioUnit)audioUnit withSize:(NSSize)preferredSize {
+    mPlug = static_cast<IEffectBase *>(GetComponentInstanceStorage(audioUnit));
     if (!mPlug || !mPlug->GetGUI())
         return nil;
-    NSView* view = static_cast<NSView*>(mPlug->GetGUI()->OpenWindow(nullptr));
+    NSView *view = static_cast<NSView *>(mPlug->GetGUI()->OpenWindow(nullptr));
     if (view)
         mPlug->OnGUIOpen();
     return view;
 }
 
-- (unsigned)interfaceVersion
-{
+- (unsigned)interfaceVersion {
     return 0;
 }
 
-- (NSString*)description
-{
+- (NSString *)description {
     return @"QX Stemvolta View";
 }
 

@@ -11,15 +11,14 @@ namespace {
 
 // A window manager that follows the desktop conventions names its check
 // window on the root window.
-bool HasWindowManager(Display* display)
-{
+bool HasWindowManager(Display *display) {
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
     if (check == None)
         return false;
     Atom type = None;
     int format = 0;
     unsigned long items = 0, after = 0;
-    unsigned char* data = nullptr;
+    unsigned char *data = nullptr;
     const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
                                           XA_WINDOW, &type, &format, &items, &after, &data);
     if (data)
@@ -29,13 +28,12 @@ bool HasWindowManager(Display* display)
 
 } // namespace
 
-XDisplayProbe::Answer XDisplayProbe::Probe()
-{
+XDisplayProbe::Answer XDisplayProbe::Probe() {
     Answer answer;
-    const char* name = std::getenv("DISPLAY");
+    const char *name = std::getenv("DISPLAY");
     if (!name || !*name)
         return answer;
-    Display* display = XOpenDisplay(name);
+    Display *display = XOpenDisplay(name);
     if (!display)
         return answer;
     answer.reachable = true;

@@ -6,34 +6,28 @@
 #include <cstdlib>
 #include <cstring>
 
-FontNameCache& FontNameCache::Instance()
-{
+FontNameCache& FontNameCache::Instance() {
     static FontNameCache* cache = new FontNameCache;
     return *cache;
 }
 
-std::vector<FontNameCache::Entry>::iterator FontNameCache::LowerBound(const char* key)
-{
-    return std::lower_bound(entries_.begin(), entries_.end(), key,
-                            [](const Entry& e, const char* k) { return std::strcmp(e.key, k) < 0; });
+std::vector<FontNameCache::Entry>::iterator FontNameCache::LowerBound(const char* key) {
+    return std::lower_bound(
+        entries_.begin(), entries_.end(), key,
+        [](const Entry& e, const char* k) { return std::strcmp(e.key, k) < 0; });
 }
 
-CFStringRef FontNameCache::CopyValue(const char* key)
-{
-    if (key == nullptr)
-        return nullptr;
+CFStringRef FontNameCache::CopyValue(const char* key) {
+    if (key == nullptr) return nullptr;
     GdiLock lock(mutex_);
     auto it = LowerBound(key);
-    if (it == entries_.end() || std::strcmp(it->key, key) != 0)
-        return nullptr;
+    if (it == entries_.end() || std::strcmp(it->key, key) != 0) return nullptr;
     CFRetain(it->value);
     return it->value;
 }
 
-void FontNameCache::Insert(const char* key, CFStringRef value)
-{
-    if (key == nullptr || value == nullptr)
-        return;
+void FontNameCache::Insert(const char* key, CFStringRef value) {
+    if (key == nullptr || value == nullptr) return;
     CFRetain(value);
     CFStringRef old = nullptr;
     {
@@ -51,12 +45,10 @@ void FontNameCache::Insert(const char* key, CFStringRef value)
             }
         }
     }
-    if (old != nullptr)
-        CFRelease(old);
+    if (old != nullptr) CFRelease(old);
 }
 
-void FontNameCache::Clear()
-{
+void FontNameCache::Clear() {
     std::vector<Entry> old;
     {
         GdiLock lock(mutex_);
@@ -68,8 +60,7 @@ void FontNameCache::Clear()
     }
 }
 
-size_t FontNameCache::Size()
-{
+size_t FontNameCache::Size() {
     GdiLock lock(mutex_);
     return entries_.size();
 }

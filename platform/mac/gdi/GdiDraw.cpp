@@ -13,11 +13,9 @@ namespace {
 GdiObject gNullPen = {GDI_OBJ_PEN, 0, nullptr, -1, 0, false, nullptr, nullptr, nullptr, 0};
 GdiObject gNullBrush = {GDI_OBJ_BRUSH, 0, nullptr, -1, 0, false, nullptr, nullptr, nullptr, 0};
 
-GdiObject* NewPaint(int type, float width, uint32_t colour, float alpha)
-{
+GdiObject* NewPaint(int type, float width, uint32_t colour, float alpha) {
     GdiObject* o = GdiPools::TakeObject();
-    if (o == nullptr)
-        return nullptr;
+    if (o == nullptr) return nullptr;
     o->type = type;
     o->width = width;
     o->colour = GdiMakeColor(colour, alpha);
@@ -25,18 +23,14 @@ GdiObject* NewPaint(int type, float width, uint32_t colour, float alpha)
 }
 
 // The selected pen or brush when it draws, else null.
-GdiObject* Drawing(GdiObject* slot)
-{
+GdiObject* Drawing(GdiObject* slot) {
     GdiObject* o = slot == nullptr ? nullptr : GdiValidObject(slot);
     return o != nullptr && o->width >= 0 && o->colour != nullptr ? o : nullptr;
 }
 
 // Strokes with the pen a path that addPath(cg, 0.5) builds through pixel centres.
-template <class AddPath>
-void Stroke(GdiContext* c, GdiObject* pen, AddPath addPath)
-{
-    if (pen == nullptr)
-        return;
+template <class AddPath> void Stroke(GdiContext* c, GdiObject* pen, AddPath addPath) {
+    if (pen == nullptr) return;
     CGContextBeginPath(c->cg);
     addPath(c->cg, 0.5);
     CGContextSetStrokeColorWithColor(c->cg, pen->colour);
@@ -46,12 +40,9 @@ void Stroke(GdiContext* c, GdiObject* pen, AddPath addPath)
 
 // Fills with the selected brush the path that addPath(cg, 0) builds over
 // whole pixels, then outlines it with the selected pen.
-template <class AddPath>
-void FillAndStroke(GdiContext* context, AddPath addPath)
-{
+template <class AddPath> void FillAndStroke(GdiContext* context, AddPath addPath) {
     GdiContext* c = GdiValidContext(context);
-    if (c == nullptr)
-        return;
+    if (c == nullptr) return;
     if (GdiObject* brush = Drawing(c->brush)) {
         CGContextBeginPath(c->cg);
         addPath(c->cg, 0.0);
@@ -63,64 +54,53 @@ void FillAndStroke(GdiContext* context, AddPath addPath)
 
 } // namespace
 
-GdiObject* GdiCreatePen(int width, uint32_t colour, float alpha)
-{
+GdiObject* GdiCreatePen(int width, uint32_t colour, float alpha) {
     return NewPaint(GDI_OBJ_PEN, static_cast<float>(std::max(0, width)), colour, alpha);
 }
 
-GdiObject* GdiCreateSolidBrush(uint32_t colour, float alpha)
-{
+GdiObject* GdiCreateSolidBrush(uint32_t colour, float alpha) {
     return NewPaint(GDI_OBJ_BRUSH, 0, colour, alpha);
 }
 
-GdiObject* GdiGetStockObject(int index)
-{
-    if (index == GDI_STOCK_NULL_PEN)
-        return &gNullPen;
-    if (index == GDI_STOCK_NULL_BRUSH)
-        return &gNullBrush;
+GdiObject* GdiGetStockObject(int index) {
+    if (index == GDI_STOCK_NULL_PEN) return &gNullPen;
+    if (index == GDI_STOCK_NULL_BRUSH) return &gNullBrush;
     return nullptr;
 }
 
-GdiObject* GdiCreateFontIndirect(const GdiLogFont* f)
-{
-    if (f == nullptr)
-        return nullptr;
+GdiObject* GdiCreateFontIndirect(const GdiLogFont* f) {
+    if (f == nullptr) return nullptr;
     char face[sizeof f->faceName + 1] = {};
     std::memcpy(face, f->faceName, sizeof f->faceName);
-    return GdiCreateFont(f->height, f->width, f->escapement, f->orientation, f->weight, f->italic, f->underline,
-                         f->strikeOut, f->charSet, f->outPrecision, f->clipPrecision, f->quality, f->pitchAndFamily,
-                         face);
+    return GdiCreateFont(f->height, f->width, f->escapement, f->orientation, f->weight, f->italic,
+                         f->underline, f->strikeOut, f->charSet, f->outPrecision, f->clipPrecision,
+                         f->quality, f->pitchAndFamily, face);
 }
 
-void GdiFillRect(GdiContext* context, const GdiRect* rect, GdiObject* brush)
-{
+void GdiFillRect(GdiContext* context, const GdiRect* rect, GdiObject* brush) {
     GdiContext* c = GdiValidContext(context);
     GdiObject* b = Drawing(brush);
-    if (c == nullptr || rect == nullptr || b == nullptr)
-        return;
+    if (c == nullptr || rect == nullptr || b == nullptr) return;
     CGContextSaveGState(c->cg);
     CGContextSetFillColorWithColor(c->cg, b->colour);
     CGContextFillRect(c->cg, GdiEdgesRect(rect->left, rect->top, rect->right, rect->bottom));
     CGContextRestoreGState(c->cg);
 }
 
-void GdiRectangle(GdiContext* context, int left, int top, int right, int bottom)
-{
+void GdiRectangle(GdiContext* context, int left, int top, int right, int bottom) {
     FillAndStroke(context, [&](CGContextRef cg, CGFloat o) {
         CGContextAddRect(cg, GdiEdgesRect(left + o, top + o, right - o, bottom - o));
     });
 }
 
-void GdiEllipse(GdiContext* context, int left, int top, int right, int bottom)
-{
+void GdiEllipse(GdiContext* context, int left, int top, int right, int bottom) {
     FillAndStroke(context, [&](CGContextRef cg, CGFloat o) {
         CGContextAddEllipseInRect(cg, GdiEdgesRect(left + o, top + o, right - o, bottom - o));
     });
 }
 
-void GdiRoundRect(GdiContext* context, int left, int top, int right, int bottom, int width, int height)
-{
+void GdiRoundRect(GdiContext* context, int left, int top, int right, int bottom, int width,
+                  int height) {
     FillAndStroke(context, [&](CGContextRef cg, CGFloat o) {
         CGFloat l = left + o, t = top + o, r = right - o, b = bottom - o;
         CGFloat dx = width / 3.0, dy = height / 3.0;
@@ -136,10 +116,8 @@ void GdiRoundRect(GdiContext* context, int left, int top, int right, int bottom,
     });
 }
 
-void GdiPolygon(GdiContext* context, const GdiPoint* points, int count)
-{
-    if (points == nullptr || count < 2)
-        return;
+void GdiPolygon(GdiContext* context, const GdiPoint* points, int count) {
+    if (points == nullptr || count < 2) return;
     FillAndStroke(context, [&](CGContextRef cg, CGFloat o) {
         CGContextMoveToPoint(cg, points[0].x + o, points[0].y + o);
         for (int i = 1; i < count; ++i)
@@ -148,22 +126,18 @@ void GdiPolygon(GdiContext* context, const GdiPoint* points, int count)
     });
 }
 
-void GdiMoveTo(GdiContext* context, int x, int y, GdiPoint* old)
-{
+void GdiMoveTo(GdiContext* context, int x, int y, GdiPoint* old) {
     GdiContext* c = GdiValidContext(context);
-    if (c == nullptr)
-        return;
+    if (c == nullptr) return;
     if (old != nullptr)
         *old = GdiPoint{static_cast<int>(c->positionX), static_cast<int>(c->positionY)};
     c->positionX = static_cast<float>(x);
     c->positionY = static_cast<float>(y);
 }
 
-void GdiLineTo(GdiContext* context, int x, int y)
-{
+void GdiLineTo(GdiContext* context, int x, int y) {
     GdiContext* c = GdiValidContext(context);
-    if (c == nullptr)
-        return;
+    if (c == nullptr) return;
     Stroke(c, Drawing(c->pen), [&](CGContextRef cg, CGFloat o) {
         CGContextMoveToPoint(cg, c->positionX + o, c->positionY + o);
         CGContextAddLineToPoint(cg, x + o, y + o);
@@ -172,33 +146,30 @@ void GdiLineTo(GdiContext* context, int x, int y)
     c->positionY = static_cast<float>(y);
 }
 
-void GdiPolyBezierTo(GdiContext* context, const GdiPoint* points, int count)
-{
+void GdiPolyBezierTo(GdiContext* context, const GdiPoint* points, int count) {
     GdiContext* c = GdiValidContext(context);
-    if (c == nullptr || points == nullptr || count < 3)
-        return;
+    if (c == nullptr || points == nullptr || count < 3) return;
     int curves = count / 3;
     Stroke(c, Drawing(c->pen), [&](CGContextRef cg, CGFloat o) {
         CGContextMoveToPoint(cg, c->positionX + o, c->positionY + o);
         for (int i = 0; i < curves; ++i) {
             const GdiPoint* p = points + 3 * i;
-            CGContextAddCurveToPoint(cg, p[0].x + o, p[0].y + o, p[1].x + o, p[1].y + o, p[2].x + o, p[2].y + o);
+            CGContextAddCurveToPoint(cg, p[0].x + o, p[0].y + o, p[1].x + o, p[1].y + o, p[2].x + o,
+                                     p[2].y + o);
         }
     });
     c->positionX = static_cast<float>(points[3 * curves - 1].x);
     c->positionY = static_cast<float>(points[3 * curves - 1].y);
 }
 
-void GdiPolyPolyline(GdiContext* context, const GdiPoint* points, const int* counts, int polylines)
-{
+void GdiPolyPolyline(GdiContext* context, const GdiPoint* points, const int* counts,
+                     int polylines) {
     GdiContext* c = GdiValidContext(context);
-    if (c == nullptr || points == nullptr || counts == nullptr)
-        return;
+    if (c == nullptr || points == nullptr || counts == nullptr) return;
     Stroke(c, Drawing(c->pen), [&](CGContextRef cg, CGFloat o) {
         const GdiPoint* p = points;
         for (int i = 0; i < polylines; ++i) {
-            if (counts[i] < 0)
-                return;
+            if (counts[i] < 0) return;
             for (int k = 0; k < counts[i] && counts[i] >= 2; ++k) {
                 if (k == 0)
                     CGContextMoveToPoint(cg, p[k].x + o, p[k].y + o);
@@ -210,11 +181,9 @@ void GdiPolyPolyline(GdiContext* context, const GdiPoint* points, const int* cou
     });
 }
 
-void GdiSetPixel(GdiContext* context, int x, int y, uint32_t colour)
-{
+void GdiSetPixel(GdiContext* context, int x, int y, uint32_t colour) {
     GdiContext* c = GdiValidContext(context);
-    if (c == nullptr)
-        return;
+    if (c == nullptr) return;
     CGColorRef cg = GdiMakeColor(colour, 1);
     CGContextSaveGState(c->cg);
     CGContextSetFillColorWithColor(c->cg, cg);
@@ -223,51 +192,42 @@ void GdiSetPixel(GdiContext* context, int x, int y, uint32_t colour)
     CGColorRelease(cg);
 }
 
-int GdiGetTextFace(GdiContext* context, char* buffer, int size)
-{
+int GdiGetTextFace(GdiContext* context, char* buffer, int size) {
     GdiContext* c = GdiValidContext(context);
-    if (c == nullptr || buffer == nullptr || size < 1)
-        return 0;
+    if (c == nullptr || buffer == nullptr || size < 1) return 0;
     GdiObject* selected = c->font == nullptr ? nullptr : GdiValidObject(c->font);
-    CTFontRef font = selected != nullptr && selected->font != nullptr ? selected->font : GdiDefaultFont();
+    CTFontRef font =
+        selected != nullptr && selected->font != nullptr ? selected->font : GdiDefaultFont();
     CFStringRef name = CTFontCopyFullName(font);
     const char* text = name == nullptr ? "" : CFStringGetCStringPtr(name, kCFStringEncodingUTF8);
     size_t n = std::min(std::strlen(text != nullptr ? text : ""), static_cast<size_t>(size - 1));
     std::memcpy(buffer, text, n);
     buffer[n] = '\0';
-    if (name != nullptr)
-        CFRelease(name);
+    if (name != nullptr) CFRelease(name);
     return static_cast<int>(n);
 }
 
-uint32_t GdiGetTextColor(GdiContext* context)
-{
+uint32_t GdiGetTextColor(GdiContext* context) {
     GdiContext* c = GdiValidContext(context);
     return c == nullptr ? 0xFFFFFFFFu : c->textColour;
 }
 
-uint32_t GdiGetSysColor(int index)
-{
+uint32_t GdiGetSysColor(int index) {
     static const uint32_t kColours[10] = {0x606060, 0xE0E0E0, 0xC0C0C0, 0,        0xC0C0C0,
                                           0x202020, 0x303030, 0xC0C0C0, 0xFFF0C8, 0};
     return index >= 0 && index < 10 ? kColours[index] : 0;
 }
 
-void GdiSaveState(GdiContext* context)
-{
-    if (GdiContext* c = GdiValidContext(context))
-        CGContextSaveGState(c->cg);
+void GdiSaveState(GdiContext* context) {
+    if (GdiContext* c = GdiValidContext(context)) CGContextSaveGState(c->cg);
 }
 
-void GdiClipRect(GdiContext* context, const GdiRect* rect)
-{
+void GdiClipRect(GdiContext* context, const GdiRect* rect) {
     GdiContext* c = GdiValidContext(context);
     if (c != nullptr && rect != nullptr)
         CGContextClipToRect(c->cg, GdiEdgesRect(rect->left, rect->top, rect->right, rect->bottom));
 }
 
-void GdiRestoreState(GdiContext* context)
-{
-    if (GdiContext* c = GdiValidContext(context))
-        CGContextRestoreGState(c->cg);
+void GdiRestoreState(GdiContext* context) {
+    if (GdiContext* c = GdiValidContext(context)) CGContextRestoreGState(c->cg);
 }

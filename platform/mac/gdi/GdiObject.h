@@ -6,26 +6,25 @@
 #include <CoreText/CoreText.h>
 
 struct GdiObject {
-    int type;         // GdiObjectType
-    int extraRefs;    // 0 for a single owner; destroyed when it would drop below 0
+    int type;          // GdiObjectType
+    int extraRefs;     // 0 for a single owner; destroyed when it would drop below 0
     CGColorRef colour; // pen or brush colour
-    float width;      // pen width (negative for the stock null pen and brush); bitmaps: image owned when not 0
+    float width; // pen width (negative for the stock null pen and brush); bitmaps: image owned when
+                 // not 0
     float escapement; // fonts: degrees
     bool pooled;
     GdiObject* poolNext;
     CTFontRef font;
     CGImageRef image; // bitmaps
-    uint8_t quality; // fonts: GDI_QUALITY_*
+    uint8_t quality;  // fonts: GDI_QUALITY_*
 };
 
-inline bool GdiIsTypeCode(const GdiObject* object)
-{
+inline bool GdiIsTypeCode(const GdiObject* object) {
     return reinterpret_cast<uintptr_t>(object) < 5;
 }
 
 // The record behind a handle: null for type codes and pooled records.
-inline GdiObject* GdiValidObject(GdiObject* object)
-{
+inline GdiObject* GdiValidObject(GdiObject* object) {
     return !GdiIsTypeCode(object) && !object->pooled ? object : nullptr;
 }
 

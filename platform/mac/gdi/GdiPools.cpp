@@ -18,8 +18,7 @@ bool gFreed = false;
 
 // From here on records given back are freed directly: static destructors
 // that run later may still delete fonts and contexts.
-void ExitHandler()
-{
+void ExitHandler() {
     {
         GdiLock lock(gMutex);
         gFreed = true;
@@ -27,15 +26,12 @@ void ExitHandler()
     GdiFreePools();
 }
 
-void RegisterExitHandler()
-{
+void RegisterExitHandler() {
     std::atexit(ExitHandler);
 }
 
 // Pops a record of a free list (or allocates one) and zeroes it.
-template <class Record>
-Record* Take(Record*& list, int& count)
-{
+template <class Record> Record* Take(Record*& list, int& count) {
     pthread_once(&gRegisterOnce, RegisterExitHandler);
     Record* record = nullptr;
     {
@@ -46,18 +42,13 @@ Record* Take(Record*& list, int& count)
             --count;
         }
     }
-    if (record == nullptr)
-        record = static_cast<Record*>(std::malloc(sizeof(Record)));
-    if (record != nullptr)
-        std::memset(static_cast<void*>(record), 0, sizeof(Record));
+    if (record == nullptr) record = static_cast<Record*>(std::malloc(sizeof(Record)));
+    if (record != nullptr) std::memset(static_cast<void*>(record), 0, sizeof(Record));
     return record;
 }
 
-template <class Record>
-void Give(Record* record, Record*& list, int& count, int max)
-{
-    if (record == nullptr)
-        return;
+template <class Record> void Give(Record* record, Record*& list, int& count, int max) {
+    if (record == nullptr) return;
     {
         GdiLock lock(gMutex);
         if (!gFreed && count < max) {
@@ -71,9 +62,7 @@ void Give(Record* record, Record*& list, int& count, int max)
     std::free(record);
 }
 
-template <class Record>
-void FreeList(Record* list)
-{
+template <class Record> void FreeList(Record* list) {
     while (list != nullptr) {
         Record* next = list->poolNext;
         std::free(list);
@@ -83,28 +72,23 @@ void FreeList(Record* list)
 
 } // namespace
 
-GdiContext* GdiPools::TakeContext()
-{
+GdiContext* GdiPools::TakeContext() {
     return Take(gContexts, gContextCount);
 }
 
-GdiObject* GdiPools::TakeObject()
-{
+GdiObject* GdiPools::TakeObject() {
     return Take(gObjects, gObjectCount);
 }
 
-void GdiPools::GiveContext(GdiContext* record)
-{
+void GdiPools::GiveContext(GdiContext* record) {
     Give(record, gContexts, gContextCount, kMaxContexts);
 }
 
-void GdiPools::GiveObject(GdiObject* record)
-{
+void GdiPools::GiveObject(GdiObject* record) {
     Give(record, gObjects, gObjectCount, kMaxObjects);
 }
 
-void GdiPools::FreeAll()
-{
+void GdiPools::FreeAll() {
     GdiContext* contexts;
     GdiObject* objects;
     {
@@ -120,14 +104,12 @@ void GdiPools::FreeAll()
     FreeList(objects);
 }
 
-int GdiPools::PooledContexts()
-{
+int GdiPools::PooledContexts() {
     GdiLock lock(gMutex);
     return gContextCount;
 }
 
-int GdiPools::PooledObjects()
-{
+int GdiPools::PooledObjects() {
     GdiLock lock(gMutex);
     return gObjectCount;
 }

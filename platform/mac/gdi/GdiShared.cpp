@@ -9,8 +9,7 @@
 
 namespace {
 
-CGColorSpaceRef CreateDisplayColorSpace()
-{
+CGColorSpaceRef CreateDisplayColorSpace() {
     CGColorSpaceRef space = nullptr;
     if (GdiSystemVersion() >= 0x1070) {
         CMProfileRef profile = nullptr;
@@ -22,10 +21,8 @@ CGColorSpaceRef CreateDisplayColorSpace()
     return space != nullptr ? space : CGColorSpaceCreateDeviceRGB();
 }
 
-int ComputeSystemVersion()
-{
-    if (AppKitBridgeAppKitVersionNumber() >= 1266)
-        return 0x10A0;
+int ComputeSystemVersion() {
+    if (AppKitBridgeAppKitVersionNumber() >= 1266) return 0x10A0;
     SInt32 version = 0x1040;
     Gestalt(gestaltSystemVersion, &version);
     return version;
@@ -33,33 +30,30 @@ int ComputeSystemVersion()
 
 } // namespace
 
-CGColorSpaceRef GdiDisplayColorSpace()
-{
+CGColorSpaceRef GdiDisplayColorSpace() {
     static CGColorSpaceRef space = CreateDisplayColorSpace();
     return space;
 }
 
-int GdiSystemVersion()
-{
+int GdiSystemVersion() {
     static const int version = ComputeSystemVersion();
     return version;
 }
 
-CGColorRef GdiMakeColor(uint32_t colour, CGFloat alpha)
-{
+CGColorRef GdiMakeColor(uint32_t colour, CGFloat alpha) {
     CGFloat components[4] = {((colour >> 16) & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
                              (colour & 0xFF) / 255.0, alpha};
     return CGColorCreate(GdiDisplayColorSpace(), components);
 }
 
-CFStringRef GdiCFStringFromUTF8(const char* text)
-{
+CFStringRef GdiCFStringFromUTF8(const char* text) {
     CFStringRef s = CFStringCreateWithCString(kCFAllocatorDefault, text, kCFStringEncodingUTF8);
-    return s != nullptr ? s : CFStringCreateWithCString(kCFAllocatorDefault, text, kCFStringEncodingASCII);
+    return s != nullptr
+               ? s
+               : CFStringCreateWithCString(kCFAllocatorDefault, text, kCFStringEncodingASCII);
 }
 
-void GdiFreePools()
-{
+void GdiFreePools() {
     GdiPools::FreeAll();
     FontNameCache::Instance().Clear();
 }

@@ -19,8 +19,7 @@ constexpr size_t kTextBuffer = 4096;
 // becomes a blank with GDI_DT_SINGLELINE, else it makes the text
 // multi-line. Text cut at the buffer's end keeps whole UTF-8 sequences.
 // Returns the byte count.
-size_t CopyText(const char* text, int length, unsigned flags, char* buffer, bool& multiLine)
-{
+size_t CopyText(const char* text, int length, unsigned flags, char* buffer, bool& multiLine) {
     multiLine = false;
     size_t n = 0;
     int i = 0;
@@ -29,12 +28,10 @@ size_t CopyText(const char* text, int length, unsigned flags, char* buffer, bool
     while (!atEnd()) {
         char ch = text[i++];
         if (ch == '&' && (flags & GDI_DT_NOPREFIX) == 0) {
-            if (atEnd())
-                break;
+            if (atEnd()) break;
             ch = text[i++];
         }
-        if (ch == '\r')
-            continue;
+        if (ch == '\r') continue;
         if (ch == '\n') {
             if (flags & GDI_DT_SINGLELINE)
                 ch = ' ';
@@ -49,21 +46,18 @@ size_t CopyText(const char* text, int length, unsigned flags, char* buffer, bool
     }
     if (cut) {
         size_t lead = n;
-        while (lead > 0 && (static_cast<unsigned char>(buffer[lead - 1]) & 0xC0) == 0x80)
-            --lead;
+        while (lead > 0 && (static_cast<unsigned char>(buffer[lead - 1]) & 0xC0) == 0x80) --lead;
         if (lead > 0) {
             unsigned char b = static_cast<unsigned char>(buffer[lead - 1]);
             size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-            if (lead - 1 + need > n)
-                n = lead - 1;
+            if (lead - 1 + need > n) n = lead - 1;
         }
     }
     buffer[n] = '\0';
     return n;
 }
 
-CGFloat LineHeight(CTLineRef line, CGFloat& ascent)
-{
+CGFloat LineHeight(CTLineRef line, CGFloat& ascent) {
     CGFloat descent = 0;
     CGFloat leading = 0;
     CTLineGetTypographicBounds(line, &ascent, &descent, &leading);
@@ -72,25 +66,23 @@ CGFloat LineHeight(CTLineRef line, CGFloat& ascent)
 
 } // namespace
 
-int GdiDrawText(GdiContext* context, const char* text, int length, GdiRect* rect, unsigned flags)
-{
+int GdiDrawText(GdiContext* context, const char* text, int length, GdiRect* rect, unsigned flags) {
     GdiContext* c = GdiValidContext(context);
-    if (c == nullptr || text == nullptr || rect == nullptr)
-        return 0;
+    if (c == nullptr || text == nullptr || rect == nullptr) return 0;
     char buffer[kTextBuffer];
     bool multiLine;
-    if (CopyText(text, length, flags, buffer, multiLine) == 0)
-        return 0;
+    if (CopyText(text, length, flags, buffer, multiLine) == 0) return 0;
     CFStringRef string = GdiCFStringFromUTF8(buffer);
-    if (string == nullptr)
-        return 0;
+    if (string == nullptr) return 0;
 
     GdiObject* selected = c->font == nullptr ? nullptr : GdiValidObject(c->font);
-    CTFontRef font = selected != nullptr && selected->font != nullptr ? selected->font : GdiDefaultFont();
+    CTFontRef font =
+        selected != nullptr && selected->font != nullptr ? selected->font : GdiDefaultFont();
     const void* keys[2] = {kCTFontAttributeName, kCTForegroundColorAttributeName};
     const void* values[2] = {font, c->textCGColour};
-    CFDictionaryRef attributes = CFDictionaryCreate(nullptr, keys, values, c->textCGColour != nullptr ? 2 : 1,
-                                                    &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    CFDictionaryRef attributes =
+        CFDictionaryCreate(nullptr, keys, values, c->textCGColour != nullptr ? 2 : 1,
+                           &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
     CFAttributedStringRef attributed = CFAttributedStringCreate(nullptr, string, attributes);
     CFRelease(attributes);
     CFRelease(string);
@@ -106,7 +98,8 @@ int GdiDrawText(GdiContext* context, const char* text, int length, GdiRect* rect
     if (!multiLine) {
         single = CTLineCreateWithAttributedString(attributed);
         CGFloat lineHeight = LineHeight(single, ascent);
-        width = static_cast<int>(std::floor(CTLineGetTypographicBounds(single, nullptr, nullptr, nullptr) + 0.5));
+        width = static_cast<int>(
+            std::floor(CTLineGetTypographicBounds(single, nullptr, nullptr, nullptr) + 0.5));
         height = static_cast<int>(std::floor(lineHeight + 1.5));
     } else {
         framesetter = CTFramesetterCreateWithAttributedString(attributed);
@@ -119,13 +112,13 @@ int GdiDrawText(GdiContext* context, const char* text, int length, GdiRect* rect
             CTLineRef line = static_cast<CTLineRef>(CFArrayGetValueAtIndex(lines, i));
             CGFloat lineAscent;
             CGFloat lineHeight = LineHeight(line, lineAscent);
-            int w = static_cast<int>(std::floor(CTLineGetTypographicBounds(line, nullptr, nullptr, nullptr) + 0.5));
+            int w = static_cast<int>(
+                std::floor(CTLineGetTypographicBounds(line, nullptr, nullptr, nullptr) + 0.5));
             width = w > width ? w : width;
             height += static_cast<int>(std::floor(lineHeight + 1.5));
         }
     }
-    if (height != 0)
-        ++height;
+    if (height != 0) ++height;
 
     // Edges and positions in 64 bits: a rect may span the whole int range.
     const int64_t left = rect->left, top = rect->top, right = rect->right, bottom = rect->bottom;
@@ -150,15 +143,13 @@ int GdiDrawText(GdiContext* context, const char* text, int length, GdiRect* rect
         if ((flags & GDI_DT_NOCLIP) == 0)
             CGContextClipToRect(cg, GdiEdgesRect(left, top, right, bottom));
         CGColorRef background = c->bkMode == GDI_BK_OPAQUE ? GdiMakeColor(c->bkColour, 1) : nullptr;
-        if (background != nullptr)
-            CGContextSetFillColorWithColor(cg, background);
+        if (background != nullptr) CGContextSetFillColorWithColor(cg, background);
         // Without a selected font (quality 0) the context's setting stays,
         // also when the default font draws.
         if (selected != nullptr && selected->quality != GDI_QUALITY_DEFAULT)
             CGContextSetShouldAntialias(cg, selected->quality == GDI_QUALITY_ANTIALIASED);
         if (single != nullptr) {
-            if (background != nullptr)
-                CGContextFillRect(cg, CGRectMake(x, y, width, height));
+            if (background != nullptr) CGContextFillRect(cg, CGRectMake(x, y, width, height));
             CGContextSetTextPosition(cg, x, y + ascent);
             CTLineDraw(single, cg);
         } else {
@@ -168,8 +159,10 @@ int GdiDrawText(GdiContext* context, const char* text, int length, GdiRect* rect
                 CGFloat lineAscent;
                 CGFloat lineHeight = LineHeight(line, lineAscent);
                 if (background != nullptr)
-                    CGContextFillRect(cg, CGRectMake(x, lineY, CTLineGetTypographicBounds(line, nullptr, nullptr, nullptr),
-                                                     lineHeight));
+                    CGContextFillRect(
+                        cg, CGRectMake(x, lineY,
+                                       CTLineGetTypographicBounds(line, nullptr, nullptr, nullptr),
+                                       lineHeight));
                 CGContextSetTextPosition(cg, x, lineY + lineAscent);
                 CTLineDraw(line, cg);
                 lineY += std::floor(lineHeight + 0.5);
@@ -179,8 +172,8 @@ int GdiDrawText(GdiContext* context, const char* text, int length, GdiRect* rect
         CGColorRelease(background);
     }
     // Only one of the line and the frame was made.
-    for (CFTypeRef made : {CFTypeRef(single), CFTypeRef(frame), CFTypeRef(framesetter), CFTypeRef(attributed)})
-        if (made != nullptr)
-            CFRelease(made);
+    for (CFTypeRef made :
+         {CFTypeRef(single), CFTypeRef(frame), CFTypeRef(framesetter), CFTypeRef(attributed)})
+        if (made != nullptr) CFRelease(made);
     return height;
 }

@@ -14,14 +14,12 @@ struct Record {
 
 int gReleasedToZero = 0;
 
-const void* RetainRecord(CFAllocatorRef, const void* value)
-{
+const void* RetainRecord(CFAllocatorRef, const void* value) {
     ++static_cast<Record*>(const_cast<void*>(value))->refs;
     return value;
 }
 
-void ReleaseRecord(CFAllocatorRef, const void* value)
-{
+void ReleaseRecord(CFAllocatorRef, const void* value) {
     Record* r = static_cast<Record*>(const_cast<void*>(value));
     if (--r->refs == 0) {
         ++gReleasedToZero;
@@ -29,27 +27,25 @@ void ReleaseRecord(CFAllocatorRef, const void* value)
     }
 }
 
-CFStringRef DescribeRecord(const void* value)
-{
-    return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("record %d"), static_cast<const Record*>(value)->number);
+CFStringRef DescribeRecord(const void* value) {
+    return CFStringCreateWithFormat(nullptr, nullptr, CFSTR("record %d"),
+                                    static_cast<const Record*>(value)->number);
 }
 
-Boolean EqualRecords(const void* a, const void* b)
-{
+Boolean EqualRecords(const void* a, const void* b) {
     return static_cast<const Record*>(a)->number == static_cast<const Record*>(b)->number;
 }
 
-const CFArrayCallBacks kRecordCallBacks = {0, RetainRecord, ReleaseRecord, DescribeRecord, EqualRecords};
+const CFArrayCallBacks kRecordCallBacks = {0, RetainRecord, ReleaseRecord, DescribeRecord,
+                                           EqualRecords};
 
-Record* NewRecord(int number)
-{
+Record* NewRecord(int number) {
     Record* r = static_cast<Record*>(CFAllocatorAllocate(kCFAllocatorDefault, sizeof(Record), 0));
     *r = {number, 1, kCFAllocatorDefault};
     return r;
 }
 
-TEST(CFArray, CustomCallbacksOwnTheRecords)
-{
+TEST(CFArray, CustomCallbacksOwnTheRecords) {
     gReleasedToZero = 0;
     CFMutableArrayRef array = CFArrayCreateMutable(nullptr, 3, &kRecordCallBacks);
     for (int i = 0; i < 3; ++i) {
@@ -69,7 +65,8 @@ TEST(CFArray, CustomCallbacksOwnTheRecords)
     EXPECT_FALSE(CFArrayContainsValue(array, CFRangeMake(2, 1), &probe));
 
     CFStringRef text = CFCopyDescription(array);
-    EXPECT_NE(std::string(CFStringGetCStringPtr(text, kCFStringEncodingUTF8)).find("record 2"), std::string::npos);
+    EXPECT_NE(std::string(CFStringGetCStringPtr(text, kCFStringEncodingUTF8)).find("record 2"),
+              std::string::npos);
     CFRelease(text);
 
     CFArrayRemoveValueAtIndex(array, 0);
@@ -79,8 +76,7 @@ TEST(CFArray, CustomCallbacksOwnTheRecords)
     EXPECT_EQ(gReleasedToZero, 4);
 }
 
-TEST(CFArray, TypeCallbacksRetainAndMutationKeepsCounts)
-{
+TEST(CFArray, TypeCallbacksRetainAndMutationKeepsCounts) {
     CFStringRef a = CFStringCreateWithCString(nullptr, "a", kCFStringEncodingUTF8);
     CFStringRef b = CFStringCreateWithCString(nullptr, "b", kCFStringEncodingUTF8);
     CFMutableArrayRef array = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
@@ -111,12 +107,10 @@ TEST(CFArray, TypeCallbacksRetainAndMutationKeepsCounts)
     CFArrayRemoveAllValues(array);
     EXPECT_EQ(CFGetRetainCount(a), 1);
     CFRelease(array);
-    for (CFStringRef s : {a, a2, b})
-        CFRelease(s);
+    for (CFStringRef s : {a, a2, b}) CFRelease(s);
 }
 
-TEST(CFArray, NullCallbacksKeepPlainPointers)
-{
+TEST(CFArray, NullCallbacksKeepPlainPointers) {
     int x = 0;
     int y = 0;
     const void* values[] = {&x, &y};

@@ -4,8 +4,7 @@
 
 namespace {
 
-TEST(CFData, CopiesBytesAndChecksArguments)
-{
+TEST(CFData, CopiesBytesAndChecksArguments) {
     UInt8 bytes[] = {1, 2, 3, 0, 5};
     CFDataRef d = CFDataCreate(nullptr, bytes, 5);
     bytes[0] = 9; // the block holds its own copy

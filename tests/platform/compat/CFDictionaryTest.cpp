@@ -6,17 +6,15 @@
 
 namespace {
 
-CFStringRef NewString(const char* text)
-{
+CFStringRef NewString(const char* text) {
     return CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8);
 }
 
 // A state dictionary as a plug-in writes it: string keys to a number, a
 // string and a data block, each released after insertion.
-CFMutableDictionaryRef NewStateDictionary()
-{
-    CFMutableDictionaryRef d =
-        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+CFMutableDictionaryRef NewStateDictionary() {
+    CFMutableDictionaryRef d = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                         &kCFTypeDictionaryValueCallBacks);
     int32_t version = 0x00050505;
     const UInt8 chunk[] = {0, 0, 0, 0, 0, 0, 0xF0, 0x3F};
     CFTypeRef values[] = {CFNumberCreate(nullptr, kCFNumberSInt32Type, &version), NewString("-"),
@@ -31,8 +29,7 @@ CFMutableDictionaryRef NewStateDictionary()
     return d;
 }
 
-TEST(CFDictionary, StateDictionaryReadsBackByTypeCheckedGetters)
-{
+TEST(CFDictionary, StateDictionaryReadsBackByTypeCheckedGetters) {
     CFMutableDictionaryRef d = NewStateDictionary();
     ASSERT_EQ(CFDictionaryGetCount(d), 3);
 
@@ -46,7 +43,8 @@ TEST(CFDictionary, StateDictionaryReadsBackByTypeCheckedGetters)
     CFTypeRef name = CFDictionaryGetValue(d, CFSTR("name"));
     ASSERT_EQ(CFGetTypeID(name), CFStringGetTypeID());
     char text[64];
-    EXPECT_TRUE(CFStringGetCString(static_cast<CFStringRef>(name), text, sizeof text, kCFStringEncodingUTF8));
+    EXPECT_TRUE(CFStringGetCString(static_cast<CFStringRef>(name), text, sizeof text,
+                                   kCFStringEncodingUTF8));
     EXPECT_STREQ(text, "-");
 
     CFTypeRef data = CFDictionaryGetValue(d, CFSTR("data"));
@@ -64,10 +62,9 @@ TEST(CFDictionary, StateDictionaryReadsBackByTypeCheckedGetters)
     CFRelease(d);
 }
 
-TEST(CFDictionary, SetAddReplaceRemoveKeepCounts)
-{
-    CFMutableDictionaryRef d =
-        CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+TEST(CFDictionary, SetAddReplaceRemoveKeepCounts) {
+    CFMutableDictionaryRef d = CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                         &kCFTypeDictionaryValueCallBacks);
     CFStringRef key = NewString("k");
     CFStringRef one = NewString("one");
     CFStringRef two = NewString("two");
@@ -96,14 +93,12 @@ TEST(CFDictionary, SetAddReplaceRemoveKeepCounts)
     EXPECT_EQ(CFGetRetainCount(key), 1);
     EXPECT_EQ(CFGetRetainCount(two), 1);
     CFRelease(d);
-    for (CFStringRef s : {key, one, two})
-        CFRelease(s);
+    for (CFStringRef s : {key, one, two}) CFRelease(s);
 }
 
-TEST(CFDictionary, CopyStringKeysAndPlainPointers)
-{
-    CFMutableDictionaryRef d = CFDictionaryCreateMutable(nullptr, 0, &kCFCopyStringDictionaryKeyCallBacks,
-                                                         &kCFTypeDictionaryValueCallBacks);
+TEST(CFDictionary, CopyStringKeysAndPlainPointers) {
+    CFMutableDictionaryRef d = CFDictionaryCreateMutable(
+        nullptr, 0, &kCFCopyStringDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
     CFStringRef key = NewString("face");
     CFDictionarySetValue(d, key, CFSTR("v"));
     EXPECT_EQ(CFGetRetainCount(key), 1); // copied, not retained
@@ -123,13 +118,13 @@ TEST(CFDictionary, CopyStringKeysAndPlainPointers)
     CFDictionaryRef plain = CFDictionaryCreate(nullptr, keys, values, 1, nullptr, nullptr);
     EXPECT_EQ(CFDictionaryGetValue(plain, first), &value);
     EXPECT_EQ(CFDictionaryGetValue(plain, second), nullptr);
-    CFDictionarySetValue(const_cast<CFMutableDictionaryRef>(plain), second, &value); // immutable: ignored
+    CFDictionarySetValue(const_cast<CFMutableDictionaryRef>(plain), second,
+                         &value); // immutable: ignored
     EXPECT_EQ(CFDictionaryGetCount(plain), 1);
     CFRelease(plain);
 }
 
-TEST(CFDictionary, EqualityByContents)
-{
+TEST(CFDictionary, EqualityByContents) {
     CFMutableDictionaryRef a = NewStateDictionary();
     CFMutableDictionaryRef b = NewStateDictionary();
     EXPECT_TRUE(CFEqual(a, b));

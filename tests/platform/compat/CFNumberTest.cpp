@@ -6,8 +6,7 @@
 
 namespace {
 
-TEST(CFNumber, RoundTripsEachWidthAndReportsLoss)
-{
+TEST(CFNumber, RoundTripsEachWidthAndReportsLoss) {
     int32_t version = 0x00050505;
     CFNumberRef n = CFNumberCreate(nullptr, kCFNumberSInt32Type, &version);
     EXPECT_EQ(CFNumberGetType(n), kCFNumberSInt32Type);
@@ -48,14 +47,14 @@ TEST(CFNumber, RoundTripsEachWidthAndReportsLoss)
     CFRelease(n);
 }
 
-TEST(CFNumber, RefusesUnknownTypesAndComparesByValue)
-{
+TEST(CFNumber, RefusesUnknownTypesAndComparesByValue) {
     int32_t v = 3;
     EXPECT_EQ(CFNumberCreate(nullptr, 99, &v), nullptr);
     EXPECT_EQ(CFNumberCreate(nullptr, kCFNumberSInt32Type, nullptr), nullptr);
     EXPECT_FALSE(CFNumberGetValue(nullptr, kCFNumberSInt32Type, &v));
     // A string is not a number: the getter checks the type.
-    EXPECT_FALSE(CFNumberGetValue(reinterpret_cast<CFNumberRef>(CFSTR("3")), kCFNumberSInt32Type, &v));
+    EXPECT_FALSE(
+        CFNumberGetValue(reinterpret_cast<CFNumberRef>(CFSTR("3")), kCFNumberSInt32Type, &v));
 
     int64_t w = 3;
     double x = 3.0;
@@ -65,8 +64,7 @@ TEST(CFNumber, RefusesUnknownTypesAndComparesByValue)
     EXPECT_TRUE(CFEqual(a, b));
     EXPECT_TRUE(CFEqual(a, c));
     EXPECT_EQ(CFHash(a), CFHash(c));
-    for (CFNumberRef n : {a, b, c})
-        CFRelease(n);
+    for (CFNumberRef n : {a, b, c}) CFRelease(n);
 }
 
 } // namespace

@@ -8,8 +8,7 @@
 
 namespace {
 
-TEST(CFRuntime, RetainReleaseCountAndNullSafety)
-{
+TEST(CFRuntime, RetainReleaseCountAndNullSafety) {
     CFStringRef s = CFStringCreateWithCString(nullptr, "x", kCFStringEncodingUTF8);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(CFGetRetainCount(s), 1);
@@ -27,8 +26,7 @@ TEST(CFRuntime, RetainReleaseCountAndNullSafety)
     EXPECT_EQ(CFCopyDescription(nullptr), nullptr);
 }
 
-TEST(CFRuntime, TypeIdsAreDistinctPerType)
-{
+TEST(CFRuntime, TypeIdsAreDistinctPerType) {
     int32_t i = 7;
     UInt8 byte = 1;
     CFTypeRef objects[] = {
@@ -39,8 +37,8 @@ TEST(CFRuntime, TypeIdsAreDistinctPerType)
         CFDictionaryCreate(nullptr, nullptr, nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
                            &kCFTypeDictionaryValueCallBacks),
     };
-    CFTypeID ids[] = {CFStringGetTypeID(), CFNumberGetTypeID(), CFDataGetTypeID(), CFArrayGetTypeID(),
-                      CFDictionaryGetTypeID()};
+    CFTypeID ids[] = {CFStringGetTypeID(), CFNumberGetTypeID(), CFDataGetTypeID(),
+                      CFArrayGetTypeID(), CFDictionaryGetTypeID()};
     for (size_t a = 0; a < 5; ++a) {
         EXPECT_EQ(CFGetTypeID(objects[a]), ids[a]) << a;
         for (size_t b = 0; b < 5; ++b) {
@@ -51,13 +49,11 @@ TEST(CFRuntime, TypeIdsAreDistinctPerType)
     }
     // Objects of different types never compare equal, even as "empty".
     EXPECT_FALSE(CFEqual(objects[3], objects[4]));
-    for (CFTypeRef o : objects)
-        CFRelease(o);
+    for (CFTypeRef o : objects) CFRelease(o);
     EXPECT_EQ(CFGetTypeID(kCFAllocatorSystemDefault), CFAllocatorGetTypeID());
 }
 
-TEST(CFRuntime, AllocatorsAllocateAndFree)
-{
+TEST(CFRuntime, AllocatorsAllocateAndFree) {
     for (CFAllocatorRef a : {kCFAllocatorDefault, kCFAllocatorSystemDefault, kCFAllocatorMalloc}) {
         void* p = CFAllocatorAllocate(a, 24, 0);
         ASSERT_NE(p, nullptr);
@@ -75,8 +71,7 @@ TEST(CFRuntime, AllocatorsAllocateAndFree)
     CFAllocatorDeallocate(kCFAllocatorMalloc, p);
 }
 
-TEST(CFRuntime, CountsStayExactAcrossThreads)
-{
+TEST(CFRuntime, CountsStayExactAcrossThreads) {
     CFStringRef s = CFStringCreateWithCString(nullptr, "shared", kCFStringEncodingUTF8);
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t)
@@ -86,8 +81,7 @@ TEST(CFRuntime, CountsStayExactAcrossThreads)
                 CFRelease(s);
             }
         });
-    for (std::thread& t : threads)
-        t.join();
+    for (std::thread& t : threads) t.join();
     EXPECT_EQ(CFGetRetainCount(s), 1);
     CFRelease(s);
 }

@@ -14,11 +14,11 @@ struct Utf8Case {
 
 class CFStringUtf8 : public testing::TestWithParam<Utf8Case> {};
 
-TEST_P(CFStringUtf8, DecodesOrRefuses)
-{
+TEST_P(CFStringUtf8, DecodesOrRefuses) {
     const Utf8Case& c = GetParam();
-    CFStringRef s = CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(c.bytes.data()),
-                                            static_cast<CFIndex>(c.bytes.size()), kCFStringEncodingUTF8, false);
+    CFStringRef s =
+        CFStringCreateWithBytes(nullptr, reinterpret_cast<const UInt8*>(c.bytes.data()),
+                                static_cast<CFIndex>(c.bytes.size()), kCFStringEncodingUTF8, false);
     if (c.length < 0) {
         EXPECT_EQ(s, nullptr);
         return;
@@ -32,19 +32,23 @@ TEST_P(CFStringUtf8, DecodesOrRefuses)
     CFRelease(s);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CFStringUtf8,
-    testing::Values(Utf8Case{"empty", "", 0}, Utf8Case{"ascii", "Tahoma", 6},
-                    Utf8Case{"twoByte", "\xC3\xA9t\xC3\xA9", 3}, Utf8Case{"threeByte", "\xE2\x82\xAC", 1},
-                    Utf8Case{"fourByteIsSurrogatePair", "\xF0\x9F\x8E\xB5", 2},
-                    Utf8Case{"overlong", "\xC0\xAF", -1}, Utf8Case{"overlongThree", "\xE0\x80\xAF", -1},
-                    Utf8Case{"surrogate", "\xED\xA0\x80", -1}, Utf8Case{"aboveMax", "\xF4\x90\x80\x80", -1},
-                    Utf8Case{"truncated", "ab\xE2\x82", -1}, Utf8Case{"loneContinuation", "\x80", -1},
-                    Utf8Case{"badContinuation", "\xC3\x28", -1}),
-    [](const testing::TestParamInfo<Utf8Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CFStringUtf8,
+                         testing::Values(Utf8Case{"empty", "", 0}, Utf8Case{"ascii", "Tahoma", 6},
+                                         Utf8Case{"twoByte", "\xC3\xA9t\xC3\xA9", 3},
+                                         Utf8Case{"threeByte", "\xE2\x82\xAC", 1},
+                                         Utf8Case{"fourByteIsSurrogatePair", "\xF0\x9F\x8E\xB5", 2},
+                                         Utf8Case{"overlong", "\xC0\xAF", -1},
+                                         Utf8Case{"overlongThree", "\xE0\x80\xAF", -1},
+                                         Utf8Case{"surrogate", "\xED\xA0\x80", -1},
+                                         Utf8Case{"aboveMax", "\xF4\x90\x80\x80", -1},
+                                         Utf8Case{"truncated", "ab\xE2\x82", -1},
+                                         Utf8Case{"loneContinuation", "\x80", -1},
+                                         Utf8Case{"badContinuation", "\xC3\x28", -1}),
+                         [](const testing::TestParamInfo<Utf8Case>& info) {
+                             return std::string(info.param.name);
+                         });
 
-TEST(CFString, AsciiRefusesHighBytesAndGetCStringChecksRoom)
-{
+TEST(CFString, AsciiRefusesHighBytesAndGetCStringChecksRoom) {
     EXPECT_EQ(CFStringCreateWithCString(nullptr, "caf\xC3\xA9", kCFStringEncodingASCII), nullptr);
     EXPECT_EQ(CFStringCreateWithCString(nullptr, nullptr, kCFStringEncodingUTF8), nullptr);
     EXPECT_EQ(CFStringCreateWithCString(nullptr, "x", 0x1234), nullptr);
@@ -64,11 +68,11 @@ TEST(CFString, AsciiRefusesHighBytesAndGetCStringChecksRoom)
     CFRelease(s);
 }
 
-TEST(CFString, CharactersCopiesAndCompare)
-{
+TEST(CFString, CharactersCopiesAndCompare) {
     const UniChar units[] = {'A', 0xD83C, 0xDFB5, 'b'};
     CFStringRef s = CFStringCreateWithCharacters(nullptr, units, 4);
-    EXPECT_STREQ(CFStringGetCStringPtr(s, kCFStringEncodingUTF8), "A\xF0\x9F\x8E\xB5" "b");
+    EXPECT_STREQ(CFStringGetCStringPtr(s, kCFStringEncodingUTF8), "A\xF0\x9F\x8E\xB5"
+                                                                  "b");
     UniChar back[2] = {0, 0};
     CFStringGetCharacters(s, CFRangeMake(1, 2), back);
     EXPECT_EQ(back[0], 0xD83C);
@@ -84,11 +88,11 @@ TEST(CFString, CharactersCopiesAndCompare)
     EXPECT_EQ(CFStringCompare(CFSTR("abc"), CFSTR("abd"), 0), kCFCompareLessThan);
     EXPECT_EQ(CFStringCompare(CFSTR("abc"), CFSTR("ab"), 0), kCFCompareGreaterThan);
     EXPECT_EQ(CFStringCompare(CFSTR("Warm"), CFSTR("warm"), 0), kCFCompareLessThan);
-    EXPECT_EQ(CFStringCompare(CFSTR("Warm"), CFSTR("warm"), kCFCompareCaseInsensitive), kCFCompareEqualTo);
+    EXPECT_EQ(CFStringCompare(CFSTR("Warm"), CFSTR("warm"), kCFCompareCaseInsensitive),
+              kCFCompareEqualTo);
 }
 
-TEST(CFString, ConstantsAreSharedAndImmortal)
-{
+TEST(CFString, ConstantsAreSharedAndImmortal) {
     CFStringRef a = CFSTR("data");
     EXPECT_EQ(a, CFSTR("data"));
     CFRelease(a);
@@ -97,19 +101,20 @@ TEST(CFString, ConstantsAreSharedAndImmortal)
     EXPECT_STREQ(CFStringGetCStringPtr(a, kCFStringEncodingASCII), "data");
 }
 
-TEST(CFString, FormatFillsConversionsAndObjects)
-{
+TEST(CFString, FormatFillsConversionsAndObjects) {
     CFStringRef name = CFStringCreateWithCString(nullptr, "Warm", kCFStringEncodingUTF8);
-    CFStringRef s = CFStringCreateWithFormat(nullptr, nullptr,
-                                             CFSTR("AUPreset:\npreset number = %d\npreset name = %@"), 3, name);
-    EXPECT_STREQ(CFStringGetCStringPtr(s, kCFStringEncodingUTF8), "AUPreset:\npreset number = 3\npreset name = Warm");
+    CFStringRef s = CFStringCreateWithFormat(
+        nullptr, nullptr, CFSTR("AUPreset:\npreset number = %d\npreset name = %@"), 3, name);
+    EXPECT_STREQ(CFStringGetCStringPtr(s, kCFStringEncodingUTF8),
+                 "AUPreset:\npreset number = 3\npreset name = Warm");
     CFRelease(s);
 
     int32_t n = -12;
     CFNumberRef number = CFNumberCreate(nullptr, kCFNumberSInt32Type, &n);
-    s = CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%s|%5.2f|%ld|%x|%%|%@|%@"), "c", 1.5, 1234567890123L,
-                                 255u, number, nullptr);
-    EXPECT_STREQ(CFStringGetCStringPtr(s, kCFStringEncodingUTF8), "c| 1.50|1234567890123|ff|%|-12|(null)");
+    s = CFStringCreateWithFormat(nullptr, nullptr, CFSTR("%s|%5.2f|%ld|%x|%%|%@|%@"), "c", 1.5,
+                                 1234567890123L, 255u, number, nullptr);
+    EXPECT_STREQ(CFStringGetCStringPtr(s, kCFStringEncodingUTF8),
+                 "c| 1.50|1234567890123|ff|%|-12|(null)");
     CFRelease(s);
     CFRelease(number);
     CFRelease(name);

@@ -9,13 +9,11 @@ namespace {
 
 class Bitmap {
 public:
-    Bitmap(int w, int h, CGBitmapInfo info) : mPixels(size_t(w) * h * 4, 0)
-    {
+    Bitmap(int w, int h, CGBitmapInfo info) : mPixels(size_t(w) * h * 4, 0) {
         mSpace = CGColorSpaceCreateDeviceRGB();
         mContext = CGBitmapContextCreate(mPixels.data(), w, h, 8, size_t(w) * 4, mSpace, info);
     }
-    ~Bitmap()
-    {
+    ~Bitmap() {
         CGContextRelease(mContext);
         CGColorSpaceRelease(mSpace);
     }
@@ -36,14 +34,15 @@ struct LayoutCase {
     uint8_t expected[4]; // bytes of one pixel after an opaque fill of (1, 0.5, 0.25)
 };
 
-TEST(CGBitmapContext, PutsEachChannelWhereItsLayoutSays)
-{
+TEST(CGBitmapContext, PutsEachChannelWhereItsLayoutSays) {
     for (const LayoutCase& c : {
              LayoutCase{kCGImageAlphaNoneSkipFirst, {0, 255, 128, 64}},
              LayoutCase{kCGImageAlphaNoneSkipFirst | kCGBitmapByteOrder32Little, {64, 128, 255, 0}},
-             LayoutCase{kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little, {64, 128, 255, 255}},
+             LayoutCase{kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little,
+                        {64, 128, 255, 255}},
              LayoutCase{kCGImageAlphaNoneSkipLast, {255, 128, 64, 0}},
-             LayoutCase{kCGImageAlphaPremultipliedLast | kCGBitmapByteOrder32Big, {255, 128, 64, 255}},
+             LayoutCase{kCGImageAlphaPremultipliedLast | kCGBitmapByteOrder32Big,
+                        {255, 128, 64, 255}},
          }) {
         Bitmap b(1, 1, c.info);
         ASSERT_NE(b.context(), nullptr) << c.info;
@@ -54,30 +53,31 @@ TEST(CGBitmapContext, PutsEachChannelWhereItsLayoutSays)
     }
 }
 
-TEST(CGBitmapContext, RefusesLayoutsItCannotDraw)
-{
+TEST(CGBitmapContext, RefusesLayoutsItCannotDraw) {
     uint8_t pixels[64];
     CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
-    EXPECT_EQ(CGBitmapContextCreate(pixels, 2, 2, 16, 16, space, kCGImageAlphaNoneSkipFirst), nullptr);
-    EXPECT_EQ(CGBitmapContextCreate(pixels, 2, 2, 8, 7, space, kCGImageAlphaNoneSkipFirst), nullptr);
+    EXPECT_EQ(CGBitmapContextCreate(pixels, 2, 2, 16, 16, space, kCGImageAlphaNoneSkipFirst),
+              nullptr);
+    EXPECT_EQ(CGBitmapContextCreate(pixels, 2, 2, 8, 7, space, kCGImageAlphaNoneSkipFirst),
+              nullptr);
     EXPECT_EQ(CGBitmapContextCreate(pixels, 2, 2, 8, 8, space, kCGImageAlphaNone), nullptr);
-    EXPECT_EQ(CGBitmapContextCreate(pixels, 0, 2, 8, 8, space, kCGImageAlphaNoneSkipFirst), nullptr);
-    EXPECT_EQ(CGBitmapContextCreate(nullptr, 2, 2, 8, 8, space, kCGImageAlphaNoneSkipFirst), nullptr);
-    EXPECT_EQ(CGBitmapContextCreate(pixels, 2, 2, 8, 8, nullptr, kCGImageAlphaNoneSkipFirst), nullptr);
+    EXPECT_EQ(CGBitmapContextCreate(pixels, 0, 2, 8, 8, space, kCGImageAlphaNoneSkipFirst),
+              nullptr);
+    EXPECT_EQ(CGBitmapContextCreate(nullptr, 2, 2, 8, 8, space, kCGImageAlphaNoneSkipFirst),
+              nullptr);
+    EXPECT_EQ(CGBitmapContextCreate(pixels, 2, 2, 8, 8, nullptr, kCGImageAlphaNoneSkipFirst),
+              nullptr);
     CGColorSpaceRelease(space);
 }
 
 // Red bytes (kCGImageAlphaNoneSkipLast: byte 0) of a row of pixels.
-std::vector<int> Reds(Bitmap& b, int count)
-{
+std::vector<int> Reds(Bitmap& b, int count) {
     std::vector<int> reds;
-    for (int i = 0; i < count; ++i)
-        reds.push_back(b.bytes()[i * 4]);
+    for (int i = 0; i < count; ++i) reds.push_back(b.bytes()[i * 4]);
     return reds;
 }
 
-TEST(CGContext, FillCoversPartialPixelsOnlyWithAntialiasing)
-{
+TEST(CGContext, FillCoversPartialPixelsOnlyWithAntialiasing) {
     Bitmap b(3, 1, kCGImageAlphaNoneSkipLast);
     CGContextSetRGBFillColor(b.context(), 1, 0, 0, 1);
     CGContextFillRect(b.context(), CGRectMake(0.5, 0, 1, 1));
@@ -96,12 +96,12 @@ TEST(CGContext, FillCoversPartialPixelsOnlyWithAntialiasing)
     EXPECT_EQ(Reds(half, 1), (std::vector<int>{128}));
 }
 
-TEST(CGContext, OpaqueWholePixelFillsMatchTheBlendingPath)
-{
+TEST(CGContext, OpaqueWholePixelFillsMatchTheBlendingPath) {
     // Alpha 1 over whole pixels takes the storing fast path; an alpha just
     // below 1 (still weight 255 per pixel) takes the blending path.
-    for (CGBitmapInfo info : {CGBitmapInfo(kCGImageAlphaNoneSkipFirst),
-                              CGBitmapInfo(kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little)}) {
+    for (CGBitmapInfo info :
+         {CGBitmapInfo(kCGImageAlphaNoneSkipFirst),
+          CGBitmapInfo(kCGImageAlphaPremultipliedFirst | kCGBitmapByteOrder32Little)}) {
         for (bool antialias : {true, false}) {
             Bitmap fast(7, 5, info);
             Bitmap plain(7, 5, info);
@@ -117,8 +117,7 @@ TEST(CGContext, OpaqueWholePixelFillsMatchTheBlendingPath)
     }
 }
 
-TEST(CGContext, ClipStacksWithTheGraphicsState)
-{
+TEST(CGContext, ClipStacksWithTheGraphicsState) {
     Bitmap b(4, 1, kCGImageAlphaNoneSkipLast);
     CGContextRef c = b.context();
     CGContextSetRGBFillColor(c, 1, 0, 0, 1);
@@ -133,8 +132,7 @@ TEST(CGContext, ClipStacksWithTheGraphicsState)
     EXPECT_EQ(Reds(b, 4), (std::vector<int>{255, 51, 51, 0}));
 }
 
-TEST(CGContext, FlippedUserSpaceMatchesTheRows)
-{
+TEST(CGContext, FlippedUserSpaceMatchesTheRows) {
     // Two rows; with the flip, user y 0 is the top row, memory row 0.
     Bitmap b(1, 2, kCGImageAlphaNoneSkipLast);
     CGContextRef c = b.context();
@@ -154,20 +152,17 @@ TEST(CGContext, FlippedUserSpaceMatchesTheRows)
 }
 
 // Sum of the red bytes of a w x h kCGImageAlphaNoneSkipLast bitmap, in pixels.
-double Coverage(Bitmap& b, int w, int h)
-{
+double Coverage(Bitmap& b, int w, int h) {
     double sum = 0;
-    for (int i = 0; i < w * h; ++i)
-        sum += b.bytes()[i * 4];
+    for (int i = 0; i < w * h; ++i) sum += b.bytes()[i * 4];
     return sum / 255;
 }
 
-TEST(CGContext, FilledPathsCoverTheirArea)
-{
+TEST(CGContext, FilledPathsCoverTheirArea) {
     struct Case {
         const char* name;
         bool antialias;
-        double area;     // expected covered pixels
+        double area; // expected covered pixels
         double slack;
     };
     for (Case c : {Case{"triangle", true, 50, 0.5}, Case{"triangleCentres", false, 45, 0}}) {
@@ -211,8 +206,7 @@ TEST(CGContext, FilledPathsCoverTheirArea)
 
 // Coordinates far beyond the int range: a path around the bitmap covers it
 // all, one far away covers nothing.
-TEST(CGContext, FarPathsAreClippedNotLost)
-{
+TEST(CGContext, FarPathsAreClippedNotLost) {
     for (bool antialias : {true, false}) {
         Bitmap around(10, 10, kCGImageAlphaNoneSkipLast);
         CGContextSetShouldAntialias(around.context(), antialias);
@@ -248,8 +242,7 @@ TEST(CGContext, FarPathsAreClippedNotLost)
     CGImageRelease(image);
 }
 
-TEST(CGContext, StrokesCoverWidthTimesLength)
-{
+TEST(CGContext, StrokesCoverWidthTimesLength) {
     Bitmap b(20, 5, kCGImageAlphaNoneSkipLast);
     CGContextSetRGBStrokeColor(b.context(), 1, 0, 0, 1);
     CGContextSetLineWidth(b.context(), 2);
@@ -262,8 +255,7 @@ TEST(CGContext, StrokesCoverWidthTimesLength)
     EXPECT_NEAR(Coverage(b, 20, 5), 24, 1e-9);
 }
 
-TEST(CGImage, CopiesPixelsAndDrawsTopRowAtTheTop)
-{
+TEST(CGImage, CopiesPixelsAndDrawsTopRowAtTheTop) {
     // A premultiplied 2 x 2 context: half-transparent red at the top left.
     Bitmap source(2, 2, kCGImageAlphaPremultipliedLast);
     CGContextSetRGBFillColor(source.context(), 1, 0, 0, 0.5);
@@ -278,7 +270,8 @@ TEST(CGImage, CopiesPixelsAndDrawsTopRowAtTheTop)
     EXPECT_EQ(target.bytes()[0], 128); // memory row 0 is the top row
     EXPECT_EQ(target.bytes()[8], 0);
 
-    CGImageRef part = CGImageCreateWithImageInRect(image, CGRectMake(-1, -1, 1.5, 1.5)); // rounds out to pixel (0, 0)
+    CGImageRef part = CGImageCreateWithImageInRect(
+        image, CGRectMake(-1, -1, 1.5, 1.5)); // rounds out to pixel (0, 0)
     ASSERT_NE(part, nullptr);
     EXPECT_EQ(CGImageGetWidth(part), 1u);
     EXPECT_EQ(CGImageGetHeight(part), 1u);
@@ -293,8 +286,7 @@ TEST(CGImage, CopiesPixelsAndDrawsTopRowAtTheTop)
     CGImageRelease(image);
 }
 
-TEST(CGContext, ColoursAndPaths)
-{
+TEST(CGContext, ColoursAndPaths) {
     CGColorSpaceRef space = CGColorSpaceCreateDeviceRGB();
     const CGFloat v[4] = {0.5, 2.0, -1.0, 0.25};
     CGColorRef colour = CGColorCreate(space, v);

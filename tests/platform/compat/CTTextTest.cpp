@@ -7,31 +7,29 @@
 
 namespace {
 
-std::string Utf8(CFStringRef s)
-{
+std::string Utf8(CFStringRef s) {
     std::string text = s == nullptr ? "" : CFStringGetCStringPtr(s, kCFStringEncodingUTF8);
     CFRelease(s);
     return text;
 }
 
-CTFontRef Font(const char* name, CGFloat size)
-{
+CTFontRef Font(const char* name, CGFloat size) {
     CFStringRef s = CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8);
     CTFontRef f = CTFontCreateWithName(s, size, nullptr);
     CFRelease(s);
     return f;
 }
 
-TEST(CTFont, FacesByDisplayAndPostScriptName)
-{
+TEST(CTFont, FacesByDisplayAndPostScriptName) {
     struct Case {
         const char* name;
         const char* postScript; // null: no such face
     };
-    for (Case c : {Case{"Tahoma", "Tahoma"}, Case{"Tahoma-Bold", "Tahoma-Bold"}, Case{"Tahoma Bold", "Tahoma-Bold"},
-                   Case{"Monaco Bold Italic", "Monaco-BoldItalic"}, Case{"Monaco-Italic", "Monaco-Italic"},
-                   Case{"DejaVu Sans", "DejaVuSans"}, Case{"tahoma", nullptr}, Case{"", nullptr},
-                   Case{"Helvetica", nullptr}}) {
+    for (Case c :
+         {Case{"Tahoma", "Tahoma"}, Case{"Tahoma-Bold", "Tahoma-Bold"},
+          Case{"Tahoma Bold", "Tahoma-Bold"}, Case{"Monaco Bold Italic", "Monaco-BoldItalic"},
+          Case{"Monaco-Italic", "Monaco-Italic"}, Case{"DejaVu Sans", "DejaVuSans"},
+          Case{"tahoma", nullptr}, Case{"", nullptr}, Case{"Helvetica", nullptr}}) {
         CTFontRef f = Font(c.name, 10);
         if (c.postScript == nullptr) {
             EXPECT_EQ(f, nullptr) << c.name;
@@ -48,8 +46,7 @@ TEST(CTFont, FacesByDisplayAndPostScriptName)
     CFRelease(f);
 }
 
-TEST(CTFont, MetricsScaleTheTableFigures)
-{
+TEST(CTFont, MetricsScaleTheTableFigures) {
     CTFontRef f = Font("Monaco", 20);
     ASSERT_EQ(CTFontGetUnitsPerEm(f), 2048u);
     // DejaVu Sans Mono's OS/2 typographic ascender 1556, descender -492, gap 410.
@@ -74,21 +71,20 @@ TEST(CTFont, MetricsScaleTheTableFigures)
     CFRelease(f);
 }
 
-CFAttributedStringRef Attributed(const char* text, CTFontRef font)
-{
+CFAttributedStringRef Attributed(const char* text, CTFontRef font) {
     CFStringRef s = CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8);
     const void* keys[] = {kCTFontAttributeName};
     const void* values[] = {font};
-    CFDictionaryRef attributes = CFDictionaryCreate(nullptr, keys, values, font != nullptr ? 1 : 0,
-                                                    &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
+    CFDictionaryRef attributes =
+        CFDictionaryCreate(nullptr, keys, values, font != nullptr ? 1 : 0,
+                           &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
     CFAttributedStringRef a = CFAttributedStringCreate(nullptr, s, attributes);
     CFRelease(attributes);
     CFRelease(s);
     return a;
 }
 
-TEST(CTLine, WidthIsTheSumOfAdvancesAndMetricsComeFromTheFont)
-{
+TEST(CTLine, WidthIsTheSumOfAdvancesAndMetricsComeFromTheFont) {
     CTFontRef f = Font("Monaco", 20);
     CFAttributedStringRef a = Attributed("Mi i", f);
     EXPECT_EQ(CFAttributedStringGetLength(a), 4);
@@ -120,10 +116,11 @@ TEST(CTLine, WidthIsTheSumOfAdvancesAndMetricsComeFromTheFont)
     EXPECT_EQ(CTLineCreateWithAttributedString(nullptr), nullptr);
 }
 
-TEST(CTFramesetter, BreaksOnlyAtLineSeparators)
-{
+TEST(CTFramesetter, BreaksOnlyAtLineSeparators) {
     CTFontRef f = Font("Tahoma", 12);
-    CFAttributedStringRef a = Attributed("one\ntwo\r\n\nthree\xE2\x80\xA9" "four words long\n", f);
+    CFAttributedStringRef a = Attributed("one\ntwo\r\n\nthree\xE2\x80\xA9"
+                                         "four words long\n",
+                                         f);
     CTFramesetterRef setter = CTFramesetterCreateWithAttributedString(a);
     CGMutablePathRef path = CGPathCreateMutable();
     CGPathAddRect(path, nullptr, CGRectMake(0, 0, 10, 10)); // narrow: no wrapping all the same
@@ -152,8 +149,7 @@ TEST(CTFramesetter, BreaksOnlyAtLineSeparators)
     CFRelease(f);
 }
 
-TEST(AppKitBridge, FontsAndVersions)
-{
+TEST(AppKitBridge, FontsAndVersions) {
     CFStringRef name = CFStringCreateWithCString(nullptr, "Tahoma Bold", kCFStringEncodingUTF8);
     CTFontRef f = AppKitBridgeCreateFontWithName(name, 10);
     EXPECT_EQ(Utf8(CTFontCopyPostScriptName(f)), "Tahoma-Bold");

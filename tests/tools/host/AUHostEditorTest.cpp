@@ -26,9 +26,9 @@ const IRECT kLogo(500, 278, 536, 314);
 const IRECT kVocal(30, 54, 110, 155);
 
 int Screenshot(const std::string& path, const std::string& gestures) {
-    const std::string command = std::string("'") + AUHOST_PATH + "' '" STEMVOLTA_BUNDLE_DIR
-                                "' editor --screenshot '" + path + "' " + gestures +
-                                " > /dev/null 2>&1";
+    const std::string command = std::string("'") + AUHOST_PATH +
+                                "' '" STEMVOLTA_BUNDLE_DIR "' editor --screenshot '" + path + "' " +
+                                gestures + " > /dev/null 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

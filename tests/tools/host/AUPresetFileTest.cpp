@@ -51,12 +51,12 @@ TEST(AUPresetFileTest, WrittenStateReadsBackTheSame) {
     long long typeBack = 0;
     double realBack = 0;
     CFStringRef key = Str("type");
-    CFNumberGetValue(static_cast<CFNumberRef>(CFDictionaryGetValue(back, key)),
-                     kCFNumberSInt64Type, &typeBack);
+    CFNumberGetValue(static_cast<CFNumberRef>(CFDictionaryGetValue(back, key)), kCFNumberSInt64Type,
+                     &typeBack);
     CFRelease(key);
     key = Str("gain");
-    CFNumberGetValue(static_cast<CFNumberRef>(CFDictionaryGetValue(back, key)),
-                     kCFNumberDoubleType, &realBack);
+    CFNumberGetValue(static_cast<CFNumberRef>(CFDictionaryGetValue(back, key)), kCFNumberDoubleType,
+                     &realBack);
     CFRelease(key);
     key = Str("name");
     EXPECT_EQ("a <name> & more", cftext::Utf8(CFDictionaryGetValue(back, key)));

@@ -56,8 +56,7 @@ typedef struct {
     CFIndex length;
 } CFRange;
 
-static inline CFRange CFRangeMake(CFIndex location, CFIndex length)
-{
+static inline CFRange CFRangeMake(CFIndex location, CFIndex length) {
     CFRange r;
     r.location = location;
     r.length = length;

@@ -53,10 +53,12 @@ CFIndex CFDictionaryGetCount(CFDictionaryRef dictionary);
 // The value of key (not retained), null when absent.
 const void* CFDictionaryGetValue(CFDictionaryRef dictionary, const void* key);
 // True and *value (when value is not null) set when key is present.
-Boolean CFDictionaryGetValueIfPresent(CFDictionaryRef dictionary, const void* key, const void** value);
+Boolean CFDictionaryGetValueIfPresent(CFDictionaryRef dictionary, const void* key,
+                                      const void** value);
 Boolean CFDictionaryContainsKey(CFDictionaryRef dictionary, const void* key);
 // Fills keys and values (either may be null) with the pairs in insertion order.
-void CFDictionaryGetKeysAndValues(CFDictionaryRef dictionary, const void** keys, const void** values);
+void CFDictionaryGetKeysAndValues(CFDictionaryRef dictionary, const void** keys,
+                                  const void** values);
 
 // Mutation retains what goes in and releases what comes out; each does
 // nothing on an immutable dictionary or a full one.
@@ -64,7 +66,8 @@ void CFDictionaryGetKeysAndValues(CFDictionaryRef dictionary, const void** keys,
 // ReplaceValue replaces only when it is present.
 void CFDictionarySetValue(CFMutableDictionaryRef dictionary, const void* key, const void* value);
 void CFDictionaryAddValue(CFMutableDictionaryRef dictionary, const void* key, const void* value);
-void CFDictionaryReplaceValue(CFMutableDictionaryRef dictionary, const void* key, const void* value);
+void CFDictionaryReplaceValue(CFMutableDictionaryRef dictionary, const void* key,
+                              const void* value);
 void CFDictionaryRemoveValue(CFMutableDictionaryRef dictionary, const void* key);
 void CFDictionaryRemoveAllValues(CFMutableDictionaryRef dictionary);
 

@@ -20,19 +20,22 @@ CFTypeID CFStringGetTypeID(void);
 // A new string of the NUL-terminated text, or null when the text is null, is
 // not valid in the encoding (malformed UTF-8; a byte above 0x7F in ASCII) or
 // the encoding is not one of the two above.
-CFStringRef CFStringCreateWithCString(CFAllocatorRef allocator, const char* text, CFStringEncoding encoding);
+CFStringRef CFStringCreateWithCString(CFAllocatorRef allocator, const char* text,
+                                      CFStringEncoding encoding);
 // The same for numBytes bytes, which may hold NULs.
 CFStringRef CFStringCreateWithBytes(CFAllocatorRef allocator, const UInt8* bytes, CFIndex numBytes,
                                     CFStringEncoding encoding, Boolean isExternalRepresentation);
 // A new string of count UTF-16 code units (unpaired surrogates are kept).
-CFStringRef CFStringCreateWithCharacters(CFAllocatorRef allocator, const UniChar* characters, CFIndex count);
+CFStringRef CFStringCreateWithCharacters(CFAllocatorRef allocator, const UniChar* characters,
+                                         CFIndex count);
 // A copy with the same characters; null for null.
 CFStringRef CFStringCreateCopy(CFAllocatorRef allocator, CFStringRef string);
 // printf-style formatting into a new string. Besides the C conversions
 // (d i u x X o c s f e g p with h, l, ll and z lengths, widths and
 // precisions) "%@" inserts CFCopyDescription of a CF object ("(null)" for
 // null). The options are ignored. Null when format is null.
-CFStringRef CFStringCreateWithFormat(CFAllocatorRef allocator, CFDictionaryRef formatOptions, CFStringRef format, ...);
+CFStringRef CFStringCreateWithFormat(CFAllocatorRef allocator, CFDictionaryRef formatOptions,
+                                     CFStringRef format, ...);
 
 // Length in UTF-16 code units; 0 for null.
 CFIndex CFStringGetLength(CFStringRef string);
@@ -44,7 +47,8 @@ void CFStringGetCharacters(CFStringRef string, CFRange range, UniChar* buffer);
 // Writes the string NUL-terminated in the encoding; false (buffer holding an
 // empty string when bufferSize > 0) when it does not fit in bufferSize bytes
 // including the NUL or cannot be encoded.
-Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex bufferSize, CFStringEncoding encoding);
+Boolean CFStringGetCString(CFStringRef string, char* buffer, CFIndex bufferSize,
+                           CFStringEncoding encoding);
 // The string's own NUL-terminated bytes when it has them in that encoding
 // (valid while the string lives), else null.
 const char* CFStringGetCStringPtr(CFStringRef string, CFStringEncoding encoding);

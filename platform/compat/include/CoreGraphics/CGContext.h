@@ -10,7 +10,7 @@
 extern "C" {
 #endif
 
-typedef struct CGCompatContext* CGContextRef;
+typedef struct CGCompatContext *CGContextRef;
 
 CFTypeID CGContextGetTypeID(void);
 CGContextRef CGContextRetain(CGContextRef context);
@@ -32,7 +32,8 @@ void CGContextClipToRect(CGContextRef context, CGRect rect);
 CGRect CGContextGetClipBoundingBox(CGContextRef context);
 
 void CGContextSetFillColorWithColor(CGContextRef context, CGColorRef color);
-void CGContextSetRGBFillColor(CGContextRef context, CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha);
+void CGContextSetRGBFillColor(CGContextRef context, CGFloat red, CGFloat green, CGFloat blue,
+                              CGFloat alpha);
 // With antialiasing (the default) partly covered pixels at the edges are
 // blended by the covered fraction; without, a pixel is filled when its
 // centre lies inside.
@@ -49,8 +50,8 @@ void CGContextBeginPath(CGContextRef context);
 void CGContextMoveToPoint(CGContextRef context, CGFloat x, CGFloat y);
 // Without a current point, starts a subpath there.
 void CGContextAddLineToPoint(CGContextRef context, CGFloat x, CGFloat y);
-void CGContextAddCurveToPoint(CGContextRef context, CGFloat cp1x, CGFloat cp1y, CGFloat cp2x, CGFloat cp2y, CGFloat x,
-                              CGFloat y);
+void CGContextAddCurveToPoint(CGContextRef context, CGFloat cp1x, CGFloat cp1y, CGFloat cp2x,
+                              CGFloat cp2y, CGFloat x, CGFloat y);
 void CGContextClosePath(CGContextRef context);
 void CGContextAddRect(CGContextRef context, CGRect rect);
 void CGContextAddEllipseInRect(CGContextRef context, CGRect rect);
@@ -58,7 +59,8 @@ void CGContextFillPath(CGContextRef context);
 void CGContextStrokePath(CGContextRef context);
 void CGContextSetLineWidth(CGContextRef context, CGFloat width);
 void CGContextSetStrokeColorWithColor(CGContextRef context, CGColorRef color);
-void CGContextSetRGBStrokeColor(CGContextRef context, CGFloat red, CGFloat green, CGFloat blue, CGFloat alpha);
+void CGContextSetRGBStrokeColor(CGContextRef context, CGFloat red, CGFloat green, CGFloat blue,
+                                CGFloat alpha);
 
 void CGContextSetTextMatrix(CGContextRef context, CGAffineTransform t);
 CGAffineTransform CGContextGetTextMatrix(CGContextRef context);

@@ -33,33 +33,29 @@ typedef struct {
     CGFloat tx, ty;
 } CGAffineTransform;
 
-static inline CGPoint CGPointMake(CGFloat x, CGFloat y)
-{
+static inline CGPoint CGPointMake(CGFloat x, CGFloat y) {
     CGPoint p;
     p.x = x;
     p.y = y;
     return p;
 }
 
-static inline CGSize CGSizeMake(CGFloat width, CGFloat height)
-{
+static inline CGSize CGSizeMake(CGFloat width, CGFloat height) {
     CGSize s;
     s.width = width;
     s.height = height;
     return s;
 }
 
-static inline CGRect CGRectMake(CGFloat x, CGFloat y, CGFloat width, CGFloat height)
-{
+static inline CGRect CGRectMake(CGFloat x, CGFloat y, CGFloat width, CGFloat height) {
     CGRect r;
     r.origin = CGPointMake(x, y);
     r.size = CGSizeMake(width, height);
     return r;
 }
 
-static inline CGAffineTransform CGAffineTransformMake(CGFloat a, CGFloat b, CGFloat c, CGFloat d, CGFloat tx,
-                                                      CGFloat ty)
-{
+static inline CGAffineTransform CGAffineTransformMake(CGFloat a, CGFloat b, CGFloat c, CGFloat d,
+                                                      CGFloat tx, CGFloat ty) {
     CGAffineTransform t;
     t.a = a;
     t.b = b;

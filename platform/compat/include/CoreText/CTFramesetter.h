@@ -17,8 +17,8 @@ CFTypeID CTFramesetterGetTypeID(void);
 CTFramesetterRef CTFramesetterCreateWithAttributedString(CFAttributedStringRef attrString);
 // A new frame of the characters in stringRange (length 0: to the end);
 // null for a null path or a range outside the string. frameAttributes are ignored.
-CTFrameRef CTFramesetterCreateFrame(CTFramesetterRef framesetter, CFRange stringRange, CGPathRef path,
-                                    CFDictionaryRef frameAttributes);
+CTFrameRef CTFramesetterCreateFrame(CTFramesetterRef framesetter, CFRange stringRange,
+                                    CGPathRef path, CFDictionaryRef frameAttributes);
 
 #ifdef __cplusplus
 }

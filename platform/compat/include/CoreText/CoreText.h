@@ -3,7 +3,7 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <CoreGraphics/CoreGraphics.h>
 #include <CoreText/CTFont.h>
-#include <CoreText/CTStringAttributes.h>
-#include <CoreText/CTLine.h>
 #include <CoreText/CTFrame.h>
 #include <CoreText/CTFramesetter.h>
+#include <CoreText/CTLine.h>
+#include <CoreText/CTStringAttributes.h>

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-
 namespace {
 
 using testau::FloatFormat;
@@ -69,8 +68,7 @@ TEST_P(PropertyInfoTest, StatusSizeAndWritability) {
     const InfoCase& c = GetParam();
     UInt32 size = 0xDEAD;
     Boolean writable = true;
-    EXPECT_EQ(AudioUnitGetPropertyInfo(unit, c.id, c.scope, c.element, &size, &writable),
-              c.status);
+    EXPECT_EQ(AudioUnitGetPropertyInfo(unit, c.id, c.scope, c.element, &size, &writable), c.status);
     if (c.status == noErr || c.size != 0xDEAD) {
         EXPECT_EQ(size, c.size);
     }
@@ -202,7 +200,8 @@ TEST_F(PropertiesTest, ParameterListChannelsLatencyAndCounts) {
     ASSERT_EQ(Get(kAudioUnitProperty_TailTime, kGlobal, 0, &seconds), noErr);
     EXPECT_DOUBLE_EQ(seconds, 0.01);
 
-    for (auto [scope, count] : {std::pair<UInt32, UInt32>{kGlobal, 1}, {kIn, 1}, {kOut, 1}, {3, 0}}) {
+    for (auto [scope, count] :
+         {std::pair<UInt32, UInt32>{kGlobal, 1}, {kIn, 1}, {kOut, 1}, {3, 0}}) {
         UInt32 n = 99;
         ASSERT_EQ(Get(kAudioUnitProperty_ElementCount, scope, 0, &n), noErr);
         EXPECT_EQ(n, count) << scope;
@@ -339,12 +338,10 @@ TEST_F(PropertiesTest, ElementNames) {
         OSStatus status;
         const char* name;
     };
-    const Case cases[] = {{kOut, 0, noErr, "output"},
-                          {kOut, 5, noErr, ""},
-                          {kIn, 0, noErr, "input"},
-                          {kIn, 1, noErr, "aux input"},
-                          {kIn, 2, kBadElement, "(none)"},
-                          {kGlobal, 0, kAudioUnitErr_InvalidScope, "(none)"}};
+    const Case cases[] = {
+        {kOut, 0, noErr, "output"},      {kOut, 5, noErr, ""},
+        {kIn, 0, noErr, "input"},        {kIn, 1, noErr, "aux input"},
+        {kIn, 2, kBadElement, "(none)"}, {kGlobal, 0, kAudioUnitErr_InvalidScope, "(none)"}};
     for (const Case& c : cases) {
         CFStringRef name = nullptr;
         EXPECT_EQ(Get(kAudioUnitProperty_ElementName, c.scope, c.element, &name), c.status);
@@ -368,8 +365,8 @@ std::ostream& operator<<(std::ostream& os, const FormatCase& c) {
     return os << c.what;
 }
 
-AudioStreamBasicDescription With(AudioStreamBasicDescription format, UInt32 flags,
-                                 UInt32 bits = 32, UInt32 id = kAudioFormatLinearPCM) {
+AudioStreamBasicDescription With(AudioStreamBasicDescription format, UInt32 flags, UInt32 bits = 32,
+                                 UInt32 id = kAudioFormatLinearPCM) {
     format.mFormatFlags = flags;
     format.mBitsPerChannel = bits;
     format.mFormatID = id;
@@ -550,8 +547,8 @@ TEST_F(PropertiesTest, SimpleSettings) {
     EXPECT_EQ(plug->GetHostVersion(), 0x20103);
     CFRelease(name);
 
-    for (UInt32 id : {UInt32{kAudioUnitProperty_Latency}, UInt32{kAudioUnitProperty_TailTime},
-                      UInt32{9999}})
+    for (UInt32 id :
+         {UInt32{kAudioUnitProperty_Latency}, UInt32{kAudioUnitProperty_TailTime}, UInt32{9999}})
         EXPECT_EQ(Set(id, kGlobal, 0, Float64{1.0}), kBadProperty) << id;
 }
 
@@ -603,14 +600,15 @@ TEST_F(PropertiesTest, EditorPropertiesNeedAnEditorAndTheBundle) {
     ASSERT_TRUE(bundle.Ok());
     UInt32 size = 0;
     Boolean writable = true;
-    ASSERT_EQ(AudioUnitGetPropertyInfo(unit, kAudioUnitProperty_CocoaUI, kGlobal, 0, &size,
-                                       &writable),
-              noErr);
+    ASSERT_EQ(
+        AudioUnitGetPropertyInfo(unit, kAudioUnitProperty_CocoaUI, kGlobal, 0, &size, &writable),
+        noErr);
     EXPECT_EQ(size, 16u);
     EXPECT_FALSE(writable);
     ASSERT_EQ(Get(kAudioUnitProperty_CocoaUI, kGlobal, 0, &view), noErr);
     EXPECT_EQ(Text(view.mCocoaAUViewClass[0]), "Test_View");
-    CFStringRef path = CFURLCopyFileSystemPath(view.mCocoaAUViewBundleLocation, kCFURLPOSIXPathStyle);
+    CFStringRef path =
+        CFURLCopyFileSystemPath(view.mCocoaAUViewBundleLocation, kCFURLPOSIXPathStyle);
     EXPECT_EQ(Text(path), bundle.Folder());
     CFRelease(path);
     CFRelease(view.mCocoaAUViewBundleLocation);

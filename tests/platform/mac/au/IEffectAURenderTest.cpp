@@ -83,8 +83,8 @@ protected:
         plug = TestComponent::Plug(unit);
         for (UInt32 scope : {kAudioUnitScope_Input, kAudioUnitScope_Output}) {
             const AudioStreamBasicDescription format = FloatFormat(2);
-            ASSERT_EQ(AudioUnitSetProperty(unit, kAudioUnitProperty_StreamFormat, scope, 0,
-                                           &format, sizeof format),
+            ASSERT_EQ(AudioUnitSetProperty(unit, kAudioUnitProperty_StreamFormat, scope, 0, &format,
+                                           sizeof format),
                       noErr);
         }
         const UInt32 frames = kFrames;
@@ -175,8 +175,8 @@ TEST_F(RenderTest, NotificationsBracketThePull) {
     AudioUnitAddRenderNotify(unit, NotifyProc, nullptr);
     HostOutput out(2);
     ASSERT_EQ(Render(0, out), noErr);
-    EXPECT_EQ(gEvents, (std::vector<std::string>{"notify 4 bus 0 64 2", "pull",
-                                                 "notify 8 bus 0 64 2"}));
+    EXPECT_EQ(gEvents,
+              (std::vector<std::string>{"notify 4 bus 0 64 2", "pull", "notify 8 bus 0 64 2"}));
 }
 
 TEST_F(RenderTest, NullBuffersGetTheUnitsStorage) {
@@ -227,8 +227,8 @@ TEST_F(RenderTest, FewerBuffersConnectFewerChannelsAndMoreGetSilence) {
 
 TEST_F(RenderTest, BypassCopiesTheInput) {
     const UInt32 on = 1;
-    ASSERT_EQ(AudioUnitSetProperty(unit, kAudioUnitProperty_BypassEffect, kAudioUnitScope_Global,
-                                   0, &on, sizeof on),
+    ASSERT_EQ(AudioUnitSetProperty(unit, kAudioUnitProperty_BypassEffect, kAudioUnitScope_Global, 0,
+                                   &on, sizeof on),
               noErr);
     HostOutput out(2);
     ASSERT_EQ(Render(0, out), noErr);
@@ -417,8 +417,8 @@ struct FakeUpstream {
 };
 FakeUpstream gFake;
 
-OSStatus FakeRender(void* storage, AudioUnitRenderActionFlags*, const AudioTimeStamp* stamp,
-                    UInt32, UInt32 frames, AudioBufferList* list) {
+OSStatus FakeRender(void* storage, AudioUnitRenderActionFlags*, const AudioTimeStamp* stamp, UInt32,
+                    UInt32 frames, AudioBufferList* list) {
     FakeUpstream* fake = static_cast<FakeUpstream*>(storage);
     for (UInt32 c = 0; c < list->mNumberBuffers && c < 2; ++c) {
         if (!list->mBuffers[c].mData) list->mBuffers[c].mData = fake->storage[c].data();
@@ -489,8 +489,8 @@ protected:
     }
     OSStatus Connect(AudioUnit source) {
         const AudioUnitConnection connection = {source, 0, 0};
-        return AudioUnitSetProperty(unit, kAudioUnitProperty_MakeConnection,
-                                    kAudioUnitScope_Input, 0, &connection, sizeof connection);
+        return AudioUnitSetProperty(unit, kAudioUnitProperty_MakeConnection, kAudioUnitScope_Input,
+                                    0, &connection, sizeof connection);
     }
     AudioUnit upstream = nullptr;
 };

@@ -495,8 +495,8 @@ ComponentResult ShellEntry(ComponentParameters* params, void*) {
 TEST_P(AdapterBuses, OpenWithTheHeapRunningOutGivesAWholeInstanceOrAnError) {
     const BusCase& c = GetParam();
     static const Component shell = [] {
-        const ComponentDescription description = {0x61756678, 0x7368656C, TestAU::kManufacturer,
-                                                  0, 0};
+        const ComponentDescription description = {0x61756678, 0x7368656C, TestAU::kManufacturer, 0,
+                                                  0};
         return RegisterComponentEntry(&ShellEntry, &description, "Test: shell", 1);
     }();
     AudioUnit instance = nullptr;

@@ -53,7 +53,8 @@ public:
                          identifier);
             std::fclose(file);
         }
-        CFStringRef path = CFStringCreateWithCString(nullptr, mFolder.c_str(), kCFStringEncodingUTF8);
+        CFStringRef path =
+            CFStringCreateWithCString(nullptr, mFolder.c_str(), kCFStringEncodingUTF8);
         CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, path, kCFURLPOSIXPathStyle, true);
         mBundle = CFBundleCreate(nullptr, url);
         CFRelease(url);

@@ -10,8 +10,7 @@ namespace {
 
 using Map = CocoaEventMap;
 
-TEST(CocoaEventMap, ViewPointsBecomeGUIPoints)
-{
+TEST(CocoaEventMap, ViewPointsBecomeGUIPoints) {
     struct Case {
         double vx, vy;
         int height;
@@ -31,8 +30,7 @@ TEST(CocoaEventMap, ViewPointsBecomeGUIPoints)
     }
 }
 
-TEST(CocoaEventMap, RectsBetweenGUIAndView)
-{
+TEST(CocoaEventMap, RectsBetweenGUIAndView) {
     const Map::ViewRect dirty = Map::GUIToView(IRECT(10, 20, 30, 40), 315);
     EXPECT_EQ(dirty.x, 10);
     EXPECT_EQ(dirty.y, 274);
@@ -59,8 +57,7 @@ TEST(CocoaEventMap, RectsBetweenGUIAndView)
     EXPECT_EQ(truncated.B, 98);
 }
 
-TEST(CocoaEventMap, ModifierFlagsFillTheMouseRecord)
-{
+TEST(CocoaEventMap, ModifierFlagsFillTheMouseRecord) {
     struct Case {
         uint64_t flags;
         bool right; // a right-button event
@@ -89,45 +86,50 @@ TEST(CocoaEventMap, ModifierFlagsFillTheMouseRecord)
     }
 }
 
-TEST(CocoaEventMap, KeysBecomeGUIKeyNumbers)
-{
+TEST(CocoaEventMap, KeysBecomeGUIKeyNumbers) {
     struct Case {
         int xKeyCode;
         unsigned character;
         int key;
     };
     const Case cases[] = {
-        {65, ' ', 0},                              // space by its code
-        {111, 0xF700, 1},                          // up
-        {116, 0xF701, 2},                          // down
-        {113, 0xF702, 3},                          // left
-        {114, 0xF703, 4},                          // right
-        {16, '7', 12},  {19, '0', 5},  {18, '9', 14},
-        {24, 'q', 31},  {24, 'Q', 31},
-        {38, 'a', 15},  {52, 'z', 40}, {52, 'Z', 40},
-        {21, '+', 41},  {61, '/', 41},
-        {23, '\t', Map::kNextResponder},           // tab goes on
-        {36, '\r', 41},                            // 13 is not below 13
+        {65, ' ', 0},     // space by its code
+        {111, 0xF700, 1}, // up
+        {116, 0xF701, 2}, // down
+        {113, 0xF702, 3}, // left
+        {114, 0xF703, 4}, // right
+        {16, '7', 12},
+        {19, '0', 5},
+        {18, '9', 14},
+        {24, 'q', 31},
+        {24, 'Q', 31},
+        {38, 'a', 15},
+        {52, 'z', 40},
+        {52, 'Z', 40},
+        {21, '+', 41},
+        {61, '/', 41},
+        {23, '\t', Map::kNextResponder}, // tab goes on
+        {36, '\r', 41},                  // 13 is not below 13
         {0, 12, Map::kNextResponder},
         // X codes that are the Mac codes of space and the arrows elsewhere
         // keep their characters' meaning.
-        {49, '`', 41},  {123, 'x', 38}, {126, 0xB1, 41},
+        {49, '`', 41},
+        {123, 'x', 38},
+        {126, 0xB1, 41},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Map::GUIKey(Map::MacKeyCodeFromX(c.xKeyCode), c.character), c.key)
             << c.xKeyCode << " " << c.character;
 }
 
-TEST(CocoaEventMap, WheelDeltas)
-{
+TEST(CocoaEventMap, WheelDeltas) {
     EXPECT_DOUBLE_EQ(Map::WheelDelta(true, 25.0, 3.0), 2.5);
     EXPECT_DOUBLE_EQ(Map::WheelDelta(true, -7.0, 1.0), -0.7);
     EXPECT_DOUBLE_EQ(Map::WheelDelta(false, 25.0, 3.0), 3.0);
     EXPECT_DOUBLE_EQ(Map::WheelDelta(false, 0.0, -1.0), -1.0);
 }
 
-TEST(CocoaEventMap, CharactersAcceptedPerParameterType)
-{
+TEST(CocoaEventMap, CharactersAcceptedPerParameterType) {
     EXPECT_STREQ(Map::AcceptableCharacters(IParam::kTypeDouble), "0123456789.-+");
     EXPECT_STREQ(Map::AcceptableCharacters(IParam::kTypeBool), "0123456789-+");
     EXPECT_STREQ(Map::AcceptableCharacters(IParam::kTypeInt), "0123456789-+");

@@ -31,32 +31,27 @@ namespace {
 // Ends the X server after the last test, so that no process outlives the
 // program.
 class StopXvfbAtEnd : public ::testing::Environment {
-public:
+  public:
     void TearDown() override { XvfbDisplay::Stop(); }
 };
 
-const auto* gStopXvfbAtEnd = ::testing::AddGlobalTestEnvironment(new StopXvfbAtEnd);
+const auto *gStopXvfbAtEnd = ::testing::AddGlobalTestEnvironment(new StopXvfbAtEnd);
 
 } // namespace
 
-bool Start()
-{
+bool Start() {
     if (!XvfbDisplay::Ensure())
         return false;
     NSApplicationLoad();
     return true;
 }
 
-void StopXvfb()
-{
-    XvfbDisplay::Stop();
-}
+void StopXvfb() { XvfbDisplay::Stop(); }
 
-bool WriteFailures(const ::testing::TestPartResultArray& results)
-{
+bool WriteFailures(const ::testing::TestPartResultArray &results) {
     bool failed = false;
     for (int i = 0; i < results.size(); ++i) {
-        const ::testing::TestPartResult& result = results.GetTestPartResult(i);
+        const ::testing::TestPartResult &result = results.GetTestPartResult(i);
         if (!result.failed())
             continue;
         failed = true;
@@ -66,27 +61,21 @@ bool WriteFailures(const ::testing::TestPartResultArray& results)
     return failed;
 }
 
-void AppKitTest::SetUp()
-{
+void AppKitTest::SetUp() {
     mPool = [[NSAutoreleasePool alloc] init];
     if (!Start())
         GTEST_SKIP() << "no X server";
 }
 
-void AppKitTest::TearDown()
-{
+void AppKitTest::TearDown() {
     [mPool release];
     mPool = nil;
 }
 
-void Pump(double seconds)
-{
-    AUHostEditor::Pump(seconds);
-}
+void Pump(double seconds) { AUHostEditor::Pump(seconds); }
 
-bool PumpUntil(const std::function<bool()>& condition, double seconds)
-{
-    NSDate* end = [NSDate dateWithTimeIntervalSinceNow:seconds];
+bool PumpUntil(const std::function<bool()> &condition, double seconds) {
+    NSDate *end = [NSDate dateWithTimeIntervalSinceNow:seconds];
     while (!condition()) {
         if ([end timeIntervalSinceNow] <= 0)
             return condition();
@@ -95,12 +84,11 @@ bool PumpUntil(const std::function<bool()>& condition, double seconds)
     return true;
 }
 
-bool XdoTool(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>("xdotool"));
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
+bool XdoTool(const std::vector<std::string> &args) {
+    std::vector<char *> argv;
+    argv.push_back(const_cast<char *>("xdotool"));
+    for (const std::string &arg : args)
+        argv.push_back(const_cast<char *>(arg.c_str()));
     argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid < 0)
@@ -113,13 +101,12 @@ bool XdoTool(const std::vector<std::string>& args)
     return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-NSButton* FindButton(NSView* view, NSString* title)
-{
-    if ([view isKindOfClass:[NSButton class]] && [[(NSButton*)view title] isEqualToString:title])
-        return (NSButton*)view;
-    NSArray* subviews = [view subviews];
+NSButton *FindButton(NSView *view, NSString *title) {
+    if ([view isKindOfClass:[NSButton class]] && [[(NSButton *)view title] isEqualToString:title])
+        return (NSButton *)view;
+    NSArray *subviews = [view subviews];
     for (NSUInteger i = 0; i < [subviews count]; ++i)
-        if (NSButton* found = FindButton([subviews objectAtIndex:i], title))
+        if (NSButton *found = FindButton([subviews objectAtIndex:i], title))
             return found;
     return nil;
 }
@@ -128,20 +115,19 @@ NSButton* FindButton(NSView* view, NSString* title)
 
 // The timer target behind ModalAnswerer.
 @interface ModalAnswererTarget : NSObject {
-@public
+  @public
     // Owned; a pointer, since Objective-C ivars get no C++ construction.
-    std::function<bool(NSWindow*)>* mAnswer;
-    NSDate* mDeadline;
+    std::function<bool(NSWindow *)> *mAnswer;
+    NSDate *mDeadline;
     bool mAnswered;
 }
-- (void)onTimer:(NSTimer*)timer;
+- (void)onTimer:(NSTimer *)timer;
 @end
 
 @implementation ModalAnswererTarget
 
-- (void)onTimer:(NSTimer*)timer
-{
-    NSWindow* modal = [NSApp modalWindow];
+- (void)onTimer:(NSTimer *)timer {
+    NSWindow *modal = [NSApp modalWindow];
     if (!modal)
         return;
     if (!mAnswered && (*mAnswer)(modal)) {
@@ -153,19 +139,18 @@ NSButton* FindButton(NSView* view, NSString* title)
     }
     // The modal loop notices that it was stopped at its next event.
     [NSApp postEvent:[NSEvent otherEventWithType:NSApplicationDefined
-                                         location:NSZeroPoint
-                                    modifierFlags:0
-                                        timestamp:0
-                                     windowNumber:0
-                                          context:nil
-                                          subtype:0
-                                            data1:0
-                                            data2:0]
+                                        location:NSZeroPoint
+                                   modifierFlags:0
+                                       timestamp:0
+                                    windowNumber:0
+                                         context:nil
+                                         subtype:0
+                                           data1:0
+                                           data2:0]
              atStart:NO];
 }
 
-- (void)dealloc
-{
+- (void)dealloc {
     delete mAnswer;
     [mDeadline release];
     [super dealloc];
@@ -175,50 +160,43 @@ NSButton* FindButton(NSView* view, NSString* title)
 
 namespace cocoatest {
 
-ModalAnswerer::ModalAnswerer(std::function<bool(NSWindow*)> answer, double deadline)
-{
-    ModalAnswererTarget* target = [[ModalAnswererTarget alloc] init];
-    target->mAnswer = new std::function<bool(NSWindow*)>(std::move(answer));
+ModalAnswerer::ModalAnswerer(std::function<bool(NSWindow *)> answer, double deadline) {
+    ModalAnswererTarget *target = [[ModalAnswererTarget alloc] init];
+    target->mAnswer = new std::function<bool(NSWindow *)>(std::move(answer));
     target->mDeadline = [[NSDate dateWithTimeIntervalSinceNow:deadline] retain];
     target->mAnswered = false;
-    NSTimer* timer = [NSTimer timerWithTimeInterval:0.02
+    NSTimer *timer = [NSTimer timerWithTimeInterval:0.02
                                              target:target
                                            selector:@selector(onTimer:)
                                            userInfo:nil
                                             repeats:YES];
-    for (NSString* mode : {NSDefaultRunLoopMode, NSModalPanelRunLoopMode, NSEventTrackingRunLoopMode})
+    for (NSString *mode :
+         {NSDefaultRunLoopMode, NSModalPanelRunLoopMode, NSEventTrackingRunLoopMode})
         [[NSRunLoop currentRunLoop] addTimer:timer forMode:mode];
     mTimer = [timer retain];
     mTarget = target;
 }
 
-ModalAnswerer::~ModalAnswerer()
-{
-    [(NSTimer*)mTimer invalidate];
-    [(NSTimer*)mTimer release];
-    [(ModalAnswererTarget*)mTarget release];
+ModalAnswerer::~ModalAnswerer() {
+    [(NSTimer *)mTimer invalidate];
+    [(NSTimer *)mTimer release];
+    [(ModalAnswererTarget *)mTarget release];
 }
 
-bool ModalAnswerer::Answered() const
-{
-    return static_cast<ModalAnswererTarget*>(mTarget)->mAnswered;
+bool ModalAnswerer::Answered() const {
+    return static_cast<ModalAnswererTarget *>(mTarget)->mAnswered;
 }
 
-NSWindow* MakeHostWindow(int w, int h)
-{
-    return AUHostEditor::MakeWindow(w, h);
-}
+NSWindow *MakeHostWindow(int w, int h) { return AUHostEditor::MakeWindow(w, h); }
 
-void PostMouse(NSWindow* window, NSEventType type, int x, int y, int h, int clicks,
-               NSUInteger flags)
-{
+void PostMouse(NSWindow *window, NSEventType type, int x, int y, int h, int clicks,
+               NSUInteger flags) {
     AUHostEditor::PostMouse(window, type, x, y, h, clicks, flags);
 }
 
-void PostKey(NSWindow* window, NSString* characters, unsigned short keyCode, NSUInteger flags)
-{
+void PostKey(NSWindow *window, NSString *characters, unsigned short keyCode, NSUInteger flags) {
     for (NSEventType type : {NSKeyDown, NSKeyUp}) {
-        NSEvent* event = [NSEvent keyEventWithType:type
+        NSEvent *event = [NSEvent keyEventWithType:type
                                           location:NSZeroPoint
                                      modifierFlags:flags
                                          timestamp:[[NSProcessInfo processInfo] systemUptime]
@@ -235,17 +213,15 @@ void PostKey(NSWindow* window, NSString* characters, unsigned short keyCode, NSU
 
 namespace {
 
-bool CopyFile(const std::string& from, const std::string& to)
-{
+bool CopyFile(const std::string &from, const std::string &to) {
     std::ifstream in(from, std::ios::binary);
     std::ofstream out(to, std::ios::binary);
     out << in.rdbuf();
     return in.good() && out.good();
 }
 
-bool WriteText(const std::string& path, const char* text)
-{
-    FILE* f = std::fopen(path.c_str(), "w");
+bool WriteText(const std::string &path, const char *text) {
+    FILE *f = std::fopen(path.c_str(), "w");
     if (!f)
         return false;
     const bool ok = std::fputs(text, f) >= 0;
@@ -253,8 +229,7 @@ bool WriteText(const std::string& path, const char* text)
 }
 
 // A knob strip: frame i is a 40 x 40 square whose band across grows with i.
-bool WriteKnob(const std::string& path)
-{
+bool WriteKnob(const std::string &path) {
     const int n = TestBundle::kKnobFrames;
     RAS_MemBitmap strip(kKnobSize, kKnobSize * n);
     for (int i = 0; i < n; ++i) {
@@ -265,15 +240,13 @@ bool WriteKnob(const std::string& path)
     return IGraphicsFolder::WritePNG(&strip, path.c_str());
 }
 
-int RemoveOne(const char* path, const struct stat*, int, struct FTW*)
-{
+int RemoveOne(const char *path, const struct stat *, int, struct FTW *) {
     return std::remove(path);
 }
 
 } // namespace
 
-TestBundle::TestBundle()
-{
+TestBundle::TestBundle() {
     char temp[] = "/tmp/editortest-XXXXXX";
     if (!mkdtemp(temp))
         return;
@@ -282,20 +255,20 @@ TestBundle::TestBundle()
     mResources = mPath + "/Resources";
     if (mkdir(mPath.c_str(), 0700) != 0 || mkdir(mResources.c_str(), 0700) != 0)
         return;
-    const std::string plist = std::string(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<plist version=\"1.0\"><dict>\n"
-        "<key>CFBundleIdentifier</key><string>") + kBundleID + "</string>\n"
-        "<key>CFBundleExecutable</key><string>Editor</string>\n"
-        "</dict></plist>\n";
+    const std::string plist = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                          "<plist version=\"1.0\"><dict>\n"
+                                          "<key>CFBundleIdentifier</key><string>") +
+                              kBundleID +
+                              "</string>\n"
+                              "<key>CFBundleExecutable</key><string>Editor</string>\n"
+                              "</dict></plist>\n";
     mOk = WriteText(mResources + "/Info-gnustep.plist", plist.c_str()) &&
           WriteText(mResources + "/dummy.txt", "marker\n") && WriteKnob(mResources + "/knob.png");
-    for (const char* picture : {"blue-knob.png", "textfield.png"})
+    for (const char *picture : {"blue-knob.png", "textfield.png"})
         mOk = mOk && CopyFile(std::string(STEMVOLTA_SOURCE_DIR "/plugin/resources/") + picture,
                               mResources + "/" + picture);
     // A host opens the bundle through CoreFoundation.
-    CFStringRef cfPath =
-        CFStringCreateWithCString(nullptr, mPath.c_str(), kCFStringEncodingUTF8);
+    CFStringRef cfPath = CFStringCreateWithCString(nullptr, mPath.c_str(), kCFStringEncodingUTF8);
     CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, cfPath, kCFURLPOSIXPathStyle, true);
     CFBundleRef bundle = url ? CFBundleCreate(nullptr, url) : nullptr;
     mOk = mOk && bundle;
@@ -304,13 +277,9 @@ TestBundle::TestBundle()
     CFRelease(cfPath);
 }
 
-TestBundle::~TestBundle()
-{
-    Remove();
-}
+TestBundle::~TestBundle() { Remove(); }
 
-void TestBundle::Remove()
-{
+void TestBundle::Remove() {
     if (!mTemp.empty())
         nftw(mTemp.c_str(), RemoveOne, 8, FTW_DEPTH | FTW_PHYS);
     mTemp.clear();
@@ -319,27 +288,21 @@ void TestBundle::Remove()
 
 namespace {
 
-TestBundle* gSharedBundle = nullptr; // set once SharedBundle() has made it
+TestBundle *gSharedBundle = nullptr; // set once SharedBundle() has made it
 
-const TestBundle& SharedBundle()
-{
+const TestBundle &SharedBundle() {
     static TestBundle bundle;
     gSharedBundle = &bundle;
     return bundle;
 }
 
-IEffectAU* CreateEditorAU()
-{
-    return new EditorAU();
-}
+IEffectAU *CreateEditorAU() { return new EditorAU(); }
 
-ComponentResult EditorEntry(ComponentParameters* params, void* storage)
-{
+ComponentResult EditorEntry(ComponentParameters *params, void *storage) {
     return IEffectAUEntry(params, storage, &CreateEditorAU);
 }
 
-Component EditorComponent()
-{
+Component EditorComponent() {
     static Component component = [] {
         ComponentDescription description = {0x61756678, 0x65646974 /* 'edit' */,
                                             TestAU::kManufacturer, 0, 0};
@@ -350,24 +313,21 @@ Component EditorComponent()
 
 } // namespace
 
-void RemoveTestBundle()
-{
+void RemoveTestBundle() {
     if (gSharedBundle)
         gSharedBundle->Remove();
 }
 
-EditorLayout BuildEditor(IGraphics* graphics, IEffectBase* plug)
-{
+EditorLayout BuildEditor(IGraphics *graphics, IEffectBase *plug) {
     graphics->AttachPanelBackground(IColor(255, 40, 44, 52));
     GUIHelper9 helper;
-    ICaptionControl* readout = nullptr;
-    IKnobMultiControl* vocal = helper.CreateKnob(
+    ICaptionControl *readout = nullptr;
+    IKnobMultiControl *vocal = helper.CreateKnob(
         plug, graphics, 9101, "blue-knob.png", 180, 1.0, kKnobX, kKnobY, 0, "VOCAL", -1, nullptr,
         -1, nullptr, 9102, "textfield.png", 0, nullptr, true, &readout, 0, false);
     helper.AddAllControls(graphics);
     IText version(11, IColor(255, 150, 160, 170), "Tahoma");
-    graphics->AttachControl(
-        new ITextControl(plug, IRECT(400, 280, 520, 300), &version, "v5.5.5"));
+    graphics->AttachControl(new ITextControl(plug, IRECT(400, 280, 520, 300), &version, "v5.5.5"));
     EditorLayout layout;
     if (vocal)
         layout.knob = vocal->GetRECT();
@@ -376,15 +336,14 @@ EditorLayout BuildEditor(IGraphics* graphics, IEffectBase* plug)
     return layout;
 }
 
-EditorUnit::EditorUnit(bool withEditor)
-{
+EditorUnit::EditorUnit(bool withEditor) {
     SharedBundle();
     if (OpenAComponent(EditorComponent(), &mUnit) != 0)
         return;
-    EditorAU* plug = Plug();
+    EditorAU *plug = Plug();
     if (!withEditor || !plug)
         return;
-    CountingGraphics* graphics = new CountingGraphics(plug, kWidth, kHeight, 25);
+    CountingGraphics *graphics = new CountingGraphics(plug, kWidth, kHeight, 25);
     graphics->SetBundleID(TestBundle::kBundleID);
     // The product's level parameter: its shape puts 0 dB at the knob's top
     // quarter.
@@ -395,25 +354,21 @@ EditorUnit::EditorUnit(bool withEditor)
     graphics->SyncControlsFromParams();
 }
 
-EditorUnit::~EditorUnit()
-{
+EditorUnit::~EditorUnit() {
     if (mUnit)
         CloseComponent(mUnit);
 }
 
-EditorAU* EditorUnit::Plug() const
-{
-    return static_cast<EditorAU*>(GetComponentInstanceStorage(mUnit));
+EditorAU *EditorUnit::Plug() const {
+    return static_cast<EditorAU *>(GetComponentInstanceStorage(mUnit));
 }
 
-CountingGraphics* EditorUnit::Graphics() const
-{
-    EditorAU* plug = Plug();
-    return plug ? static_cast<CountingGraphics*>(plug->GetGUI()) : nullptr;
+CountingGraphics *EditorUnit::Graphics() const {
+    EditorAU *plug = Plug();
+    return plug ? static_cast<CountingGraphics *>(plug->GetGUI()) : nullptr;
 }
 
-void EditorUnitTest::SetUp()
-{
+void EditorUnitTest::SetUp() {
     AppKitTest::SetUp();
     if (IsSkipped())
         return;
@@ -421,15 +376,11 @@ void EditorUnitTest::SetUp()
     ASSERT_NE(mUnit->Graphics(), nullptr);
 }
 
-void EditorUnitTest::TearDown()
-{
+void EditorUnitTest::TearDown() {
     mUnit.reset();
     AppKitTest::TearDown();
 }
 
-bool Screenshot(const char* path, int w, int h)
-{
-    return AUHostEditor::Screenshot(path, w, h);
-}
+bool Screenshot(const char *path, int w, int h) { return AUHostEditor::Screenshot(path, w, h); }
 
 } // namespace cocoatest

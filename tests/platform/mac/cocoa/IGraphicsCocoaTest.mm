@@ -34,35 +34,33 @@ using namespace cocoatest;
 // may reach the menu before it has highlighted the item, and the click then
 // closes it without a choice.
 @interface MenuClicker : NSObject {
-@public
+  @public
     int mIndex;
     int mClicks;
     int mTicksShown;
     bool mMoved;
 }
-- (void)onTimer:(NSTimer*)timer;
+- (void)onTimer:(NSTimer *)timer;
 @end
 
 namespace {
 
-NSMenuView* FindMenuView(NSView* view)
-{
+NSMenuView *FindMenuView(NSView *view) {
     if ([view isKindOfClass:[NSMenuView class]])
-        return (NSMenuView*)view;
-    NSArray* subviews = [view subviews];
+        return (NSMenuView *)view;
+    NSArray *subviews = [view subviews];
     for (NSUInteger i = 0; i < [subviews count]; ++i)
-        if (NSMenuView* found = FindMenuView([subviews objectAtIndex:i]))
+        if (NSMenuView *found = FindMenuView([subviews objectAtIndex:i]))
             return found;
     return nil;
 }
 
-NSMenuView* ShownMenuView()
-{
-    NSArray* windows = [NSApp windows];
+NSMenuView *ShownMenuView() {
+    NSArray *windows = [NSApp windows];
     for (NSUInteger i = 0; i < [windows count]; ++i) {
-        NSWindow* window = [windows objectAtIndex:i];
+        NSWindow *window = [windows objectAtIndex:i];
         if ([window isVisible])
-            if (NSMenuView* found = FindMenuView([window contentView]))
+            if (NSMenuView *found = FindMenuView([window contentView]))
                 return found;
     }
     return nil;
@@ -72,21 +70,21 @@ NSMenuView* ShownMenuView()
 
 @implementation MenuClicker
 
-- (void)onTimer:(NSTimer*)timer
-{
-    NSMenuView* menuView = ShownMenuView();
+- (void)onTimer:(NSTimer *)timer {
+    NSMenuView *menuView = ShownMenuView();
     if (!menuView)
         return;
     ++mTicksShown;
     // A tick for the X server to map the menu's window, the pointer moved
     // over the item, then a few ticks for the menu to follow it.
     if (mTicksShown == 2) {
-        NSWindow* window = [menuView window];
+        NSWindow *window = [menuView window];
         NSPoint point = NSMakePoint(1000, 10); // no window there
         if (mIndex >= 0) {
             const NSRect item = [menuView rectOfItemAtIndex:mIndex];
-            point = [window convertBaseToScreen:[menuView convertPoint:NSMakePoint(NSMidX(item), NSMidY(item))
-                                                               toView:nil]];
+            point = [window
+                convertBaseToScreen:[menuView convertPoint:NSMakePoint(NSMidX(item), NSMidY(item))
+                                                    toView:nil]];
         }
         const int height = (int)[[NSScreen mainScreen] frame].size.height;
         mMoved = XdoTool({"mousemove", "--sync", std::to_string((int)point.x),
@@ -108,10 +106,11 @@ namespace {
 // A control that draws nothing and counts the redraw passes that ask it
 // whether it is dirty.
 class TickCounter : public IControl {
-public:
-    explicit TickCounter(IEffectBase* plug) : IControl(plug, IRECT(0, 0, 1, 1), -1, IChannelBlend()) {}
-    bool Draw(IGraphics*) override { return true; }
-    RAS_IBitmap* GetOverlayBitmap() override { return nullptr; }
+  public:
+    explicit TickCounter(IEffectBase *plug)
+        : IControl(plug, IRECT(0, 0, 1, 1), -1, IChannelBlend()) {}
+    bool Draw(IGraphics *) override { return true; }
+    RAS_IBitmap *GetOverlayBitmap() override { return nullptr; }
     void OnHook() override {}
     bool IsDirty() override {
         ++mPasses;
@@ -122,10 +121,11 @@ public:
 
 // A control that takes every key and records keys and wheel deltas.
 class InputRecorder : public IControl {
-public:
-    InputRecorder(IEffectBase* plug, const IRECT& rect) : IControl(plug, rect, -1, IChannelBlend()) {}
-    bool Draw(IGraphics*) override { return true; }
-    RAS_IBitmap* GetOverlayBitmap() override { return nullptr; }
+  public:
+    InputRecorder(IEffectBase *plug, const IRECT &rect)
+        : IControl(plug, rect, -1, IChannelBlend()) {}
+    bool Draw(IGraphics *) override { return true; }
+    RAS_IBitmap *GetOverlayBitmap() override { return nullptr; }
     void OnHook() override {}
     bool OnKeyDown(int x, int y, int key) override {
         mKeys.push_back(key);
@@ -133,7 +133,7 @@ public:
         mKeyY = y;
         return true;
     }
-    void OnMouseWheel(int x, int y, IMouseMod* mod, double delta) override {
+    void OnMouseWheel(int x, int y, IMouseMod *mod, double delta) override {
         mWheel.push_back(delta);
         mWheelMod = *mod;
     }
@@ -149,8 +149,7 @@ struct Recorded {
     AudioUnitParameterID param;
 };
 
-std::vector<Recorded> ParameterEvents()
-{
+std::vector<Recorded> ParameterEvents() {
     std::vector<Recorded> events;
     for (CFIndex i = 0; i < AUEventListenerCompatRecordCount(); ++i) {
         AudioUnitEvent event;
@@ -162,13 +161,13 @@ std::vector<Recorded> ParameterEvents()
 }
 
 class EditorViewTest : public EditorUnitTest {
-protected:
+  protected:
     void SetUp() override {
         EditorUnitTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         mWindow = MakeHostWindow(kWidth, kHeight);
-        mView = static_cast<NSView*>(mUnit->Graphics()->OpenWindow([mWindow contentView]));
+        mView = static_cast<NSView *>(mUnit->Graphics()->OpenWindow([mWindow contentView]));
         ASSERT_NE(mView, nil);
         Pump(0.1);
         AUEventListenerCompatClearRecord();
@@ -183,19 +182,18 @@ protected:
             Pump(0.05);
         EditorUnitTest::TearDown();
     }
-    IParam* Vocal() { return mUnit->Plug()->GetParam(0); }
+    IParam *Vocal() { return mUnit->Plug()->GetParam(0); }
     // The knob's and the read-out's centres in GUI coordinates.
     int KnobX() const { return (mUnit->Layout().knob.L + mUnit->Layout().knob.R) / 2; }
     int KnobY() const { return (mUnit->Layout().knob.T + mUnit->Layout().knob.B) / 2; }
     int ReadoutX() const { return (mUnit->Layout().readout.L + mUnit->Layout().readout.R) / 2; }
     int ReadoutY() const { return (mUnit->Layout().readout.T + mUnit->Layout().readout.B) / 2; }
 
-    NSWindow* mWindow = nil;
-    NSView* mView = nil;
+    NSWindow *mWindow = nil;
+    NSView *mView = nil;
 };
 
-TEST_F(EditorViewTest, ViewHasTheEditorsSizeAndIsOpaque)
-{
+TEST_F(EditorViewTest, ViewHasTheEditorsSizeAndIsOpaque) {
     EXPECT_EQ([mView frame].size.width, kWidth);
     EXPECT_EQ([mView frame].size.height, kHeight);
     EXPECT_TRUE([mView isOpaque]);
@@ -203,9 +201,8 @@ TEST_F(EditorViewTest, ViewHasTheEditorsSizeAndIsOpaque)
     EXPECT_STREQ(mUnit->Graphics()->GetGUIAPI(), "Cocoa GUI");
 }
 
-TEST_F(EditorViewTest, TimerTicksAtTheFrameRateUntilTheViewIsRemoved)
-{
-    TickCounter* counter = new TickCounter(mUnit->Plug());
+TEST_F(EditorViewTest, TimerTicksAtTheFrameRateUntilTheViewIsRemoved) {
+    TickCounter *counter = new TickCounter(mUnit->Plug());
     mUnit->Graphics()->AttachControl(counter);
     Pump(1.0);
     const int passes = counter->mPasses;
@@ -224,8 +221,7 @@ TEST_F(EditorViewTest, TimerTicksAtTheFrameRateUntilTheViewIsRemoved)
     EXPECT_EQ(mUnit->Graphics()->mCloses, 1);
 }
 
-TEST_F(EditorViewTest, KnobDragSendsOneGestureWithValuesAndChangesTheParameter)
-{
+TEST_F(EditorViewTest, KnobDragSendsOneGestureWithValuesAndChangesTheParameter) {
     const double start = Vocal()->Value();
     PostMouse(mWindow, NSLeftMouseDown, KnobX(), KnobY(), kHeight);
     for (int i = 1; i <= 5; ++i)
@@ -248,8 +244,7 @@ TEST_F(EditorViewTest, KnobDragSendsOneGestureWithValuesAndChangesTheParameter)
     EXPECT_GE(changes, 1);
 }
 
-TEST_F(EditorViewTest, DoubleClickResetsTheKnobToItsDefault)
-{
+TEST_F(EditorViewTest, DoubleClickResetsTheKnobToItsDefault) {
     Vocal()->Set(-30.0);
     mUnit->Graphics()->SetParameterFromPlug(0, -30.0, false);
     PostMouse(mWindow, NSLeftMouseDown, KnobX(), KnobY(), kHeight, 1);
@@ -259,17 +254,16 @@ TEST_F(EditorViewTest, DoubleClickResetsTheKnobToItsDefault)
     EXPECT_NEAR(Vocal()->Value(), 0.0, 1e-9);
 }
 
-TEST_F(EditorViewTest, RightClickPromptTakesTypedValue)
-{
+TEST_F(EditorViewTest, RightClickPromptTakesTypedValue) {
     PostMouse(mWindow, NSRightMouseDown, ReadoutX(), ReadoutY(), kHeight);
     PostMouse(mWindow, NSRightMouseUp, ReadoutX(), ReadoutY(), kHeight);
-    IGraphicsCocoa_vStemvolta_au* view = (IGraphicsCocoa_vStemvolta_au*)mView;
+    IGraphicsCocoa_vStemvolta_au *view = (IGraphicsCocoa_vStemvolta_au *)mView;
     ASSERT_NE([view textField], nil);
     // A letter is refused by the double parameter's formatter.
     PostKey(mWindow, @"-", 20);
     PostKey(mWindow, @"x", 53);
     PostKey(mWindow, @"6", 15);
-    EXPECT_STREQ([[(NSText*)[[view textField] currentEditor] string] UTF8String], "-6");
+    EXPECT_STREQ([[(NSText *)[[view textField] currentEditor] string] UTF8String], "-6");
     PostKey(mWindow, @"\r", 36);
     EXPECT_EQ([view textField], nil);
     EXPECT_NEAR(Vocal()->Value(), -6.0, 1e-9);
@@ -279,15 +273,14 @@ TEST_F(EditorViewTest, RightClickPromptTakesTypedValue)
 // glyph's ink lies inside the field, centred in the read-out both ways, and
 // the text is as tall as the field's font makes its digits (a read-out is
 // lower than the font's line).
-TEST_F(EditorViewTest, PromptShowsItsWholeTextCentredInTheReadout)
-{
+TEST_F(EditorViewTest, PromptShowsItsWholeTextCentredInTheReadout) {
     for (double value : {0.0, -100.0}) {
         Vocal()->Set(value);
         mUnit->Graphics()->SetParameterFromPlug(0, value, false);
         PostMouse(mWindow, NSLeftMouseDown, ReadoutX(), ReadoutY(), kHeight);
         PostMouse(mWindow, NSLeftMouseUp, ReadoutX(), ReadoutY(), kHeight);
-        IGraphicsCocoa_vStemvolta_au* view = (IGraphicsCocoa_vStemvolta_au*)mView;
-        NSTextField* field = [view textField];
+        IGraphicsCocoa_vStemvolta_au *view = (IGraphicsCocoa_vStemvolta_au *)mView;
+        NSTextField *field = [view textField];
         ASSERT_NE(field, nil);
         // The field's font: the style's face in bold at 90 % of its size.
         EXPECT_EQ([[field font] pointSize], 12);
@@ -296,11 +289,13 @@ TEST_F(EditorViewTest, PromptShowsItsWholeTextCentredInTheReadout)
         const int fieldBottom = kHeight - (int)NSMinY(frame);
         const int fieldLeft = (int)NSMinX(frame);
         const int fieldRight = (int)NSMaxX(frame);
-        const IRECT& readout = mUnit->Layout().readout;
+        const IRECT &readout = mUnit->Layout().readout;
         // The screen, once the X server shows the field (its black fills
         // most of it).
         std::unique_ptr<RAS_IBitmap> screen;
-        auto pixel = [&](int x, int y) { return screen->getBits()[y * screen->getRowSpan() + x] & 0xFFFFFF; };
+        auto pixel = [&](int x, int y) {
+            return screen->getBits()[y * screen->getRowSpan() + x] & 0xFFFFFF;
+        };
         const double deadline = [[NSDate date] timeIntervalSince1970] + 20;
         for (bool shown = false; !shown && [[NSDate date] timeIntervalSince1970] < deadline;) {
             [mView display];
@@ -356,9 +351,8 @@ TEST_F(EditorViewTest, PromptShowsItsWholeTextCentredInTheReadout)
 
 // Keys reach the control under the last mouse position with the GUI's key
 // numbers; wheel events carry their delta and the left modifiers.
-TEST_F(EditorViewTest, KeysAndWheelReachTheControlUnderTheMouse)
-{
-    InputRecorder* recorder = new InputRecorder(mUnit->Plug(), IRECT(300, 100, 400, 200));
+TEST_F(EditorViewTest, KeysAndWheelReachTheControlUnderTheMouse) {
+    InputRecorder *recorder = new InputRecorder(mUnit->Plug(), IRECT(300, 100, 400, 200));
     mUnit->Graphics()->AttachControl(recorder);
     PostMouse(mWindow, NSMouseMoved, 350, 150, kHeight);
 
@@ -368,11 +362,11 @@ TEST_F(EditorViewTest, KeysAndWheelReachTheControlUnderTheMouse)
         int key; // -1: not for the GUI
     };
     const Case cases[] = {
-        {65, ' ', 0}, {111, 0xF700, 1}, {116, 0xF701, 2}, {113, 0xF702, 3}, {114, 0xF703, 4},
-        {16, '7', 12}, {24, 'q', 31}, {24, 'Q', 31}, {21, '+', 41}, {23, '\t', -1},
+        {65, ' ', 0},  {111, 0xF700, 1}, {116, 0xF701, 2}, {113, 0xF702, 3}, {114, 0xF703, 4},
+        {16, '7', 12}, {24, 'q', 31},    {24, 'Q', 31},    {21, '+', 41},    {23, '\t', -1},
     };
     std::vector<int> expected;
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         PostKey(mWindow, [NSString stringWithCharacters:&c.character length:1], c.xKeyCode);
         if (c.key >= 0)
             expected.push_back(c.key);
@@ -381,7 +375,7 @@ TEST_F(EditorViewTest, KeysAndWheelReachTheControlUnderTheMouse)
     EXPECT_EQ(recorder->mKeyX, 350);
     EXPECT_EQ(recorder->mKeyY, 150);
 
-    NSEvent* wheel = [NSEvent mouseEventWithType:NSScrollWheel
+    NSEvent *wheel = [NSEvent mouseEventWithType:NSScrollWheel
                                         location:NSMakePoint(352.5, kHeight - 150 - 3 + 0.5)
                                    modifierFlags:CocoaEventMap::kShift
                                        timestamp:0
@@ -404,11 +398,10 @@ TEST_F(EditorViewTest, KeysAndWheelReachTheControlUnderTheMouse)
 
 // The host takes the view away while the value prompt is open: the entry
 // goes with it, nothing is set, and the editor closes once.
-TEST_F(EditorViewTest, RemovalWithAnOpenPromptDropsIt)
-{
+TEST_F(EditorViewTest, RemovalWithAnOpenPromptDropsIt) {
     PostMouse(mWindow, NSRightMouseDown, ReadoutX(), ReadoutY(), kHeight);
     PostMouse(mWindow, NSRightMouseUp, ReadoutX(), ReadoutY(), kHeight);
-    IGraphicsCocoa_vStemvolta_au* view = (IGraphicsCocoa_vStemvolta_au*)mView;
+    IGraphicsCocoa_vStemvolta_au *view = (IGraphicsCocoa_vStemvolta_au *)mView;
     ASSERT_NE([view textField], nil);
     const double before = Vocal()->Value();
     PostKey(mWindow, @"3", 12);
@@ -420,9 +413,8 @@ TEST_F(EditorViewTest, RemovalWithAnOpenPromptDropsIt)
     EXPECT_FALSE(mUnit->Graphics()->WindowIsOpen());
 }
 
-TEST_F(EditorViewTest, ClosedViewIgnoresRedrawsResizesAndClicks)
-{
-    IGraphicsCocoa_vStemvolta_au* view = (IGraphicsCocoa_vStemvolta_au*)[mView retain];
+TEST_F(EditorViewTest, ClosedViewIgnoresRedrawsResizesAndClicks) {
+    IGraphicsCocoa_vStemvolta_au *view = (IGraphicsCocoa_vStemvolta_au *)[mView retain];
     mUnit->Graphics()->CloseWindow();
     mView = nil;
     EXPECT_EQ([view graphics], nullptr);
@@ -444,25 +436,24 @@ TEST_F(EditorViewTest, ClosedViewIgnoresRedrawsResizesAndClicks)
 
 // The menu is shown, tracked and closed by a click through the X server: on
 // an item the menu returns with that item chosen, outside it returns null.
-TEST_F(EditorViewTest, PopupMenuReturnsTheClickedItem)
-{
+TEST_F(EditorViewTest, PopupMenuReturnsTheClickedItem) {
     const int kCases[] = {1, 2, -1};
     for (int index : kCases) {
         SCOPED_TRACE(index);
         IPopupMenu menu;
-        for (const char* text : {"-inf dB", "-6 dB", "0 dB"})
+        for (const char *text : {"-inf dB", "-6 dB", "0 dB"})
             menu.AddItem(text);
-        MenuClicker* clicker = [[MenuClicker alloc] init];
+        MenuClicker *clicker = [[MenuClicker alloc] init];
         clicker->mIndex = index;
-        NSTimer* timer = [NSTimer timerWithTimeInterval:0.1
+        NSTimer *timer = [NSTimer timerWithTimeInterval:0.1
                                                  target:clicker
                                                selector:@selector(onTimer:)
                                                userInfo:nil
                                                 repeats:YES];
-        for (NSString* mode : {NSDefaultRunLoopMode, NSEventTrackingRunLoopMode})
+        for (NSString *mode : {NSDefaultRunLoopMode, NSEventTrackingRunLoopMode})
             [[NSRunLoop currentRunLoop] addTimer:timer forMode:mode];
         IRECT rect = mUnit->Layout().readout;
-        IPopupMenu* chosen = mUnit->Graphics()->CreateIPopupMenu(&menu, &rect);
+        IPopupMenu *chosen = mUnit->Graphics()->CreateIPopupMenu(&menu, &rect);
         [timer invalidate];
         EXPECT_EQ(clicker->mClicks, 1);
         [clicker release];
@@ -478,12 +469,12 @@ TEST_F(EditorViewTest, PopupMenuReturnsTheClickedItem)
 }
 
 // The pixels on screen equal the headless render of the same editor.
-TEST_F(EditorViewTest, ScreenEqualsHeadlessRender)
-{
+TEST_F(EditorViewTest, ScreenEqualsHeadlessRender) {
     [mView display];
     [mWindow flushWindow];
     Pump(0.2);
-    const std::string shot = std::string("/tmp/editortest-shot-") + std::to_string(getpid()) + ".png";
+    const std::string shot =
+        std::string("/tmp/editortest-shot-") + std::to_string(getpid()) + ".png";
     ASSERT_TRUE(Screenshot(shot.c_str(), kWidth, kHeight));
     std::unique_ptr<RAS_IBitmap> screen(RAS_LoadPNG(shot.c_str(), nullptr));
     std::remove(shot.c_str());
@@ -495,7 +486,7 @@ TEST_F(EditorViewTest, ScreenEqualsHeadlessRender)
     headless.SyncControlsFromParams();
     IRECT all(0, 0, kWidth, kHeight);
     headless.Draw(&all);
-    RAS_IBitmap* render = headless.GetDrawBitmap();
+    RAS_IBitmap *render = headless.GetDrawBitmap();
 
     // The picture is the editor's, not an empty window: the knob's band and
     // the caption differ from the panel.
@@ -507,7 +498,8 @@ TEST_F(EditorViewTest, ScreenEqualsHeadlessRender)
             const RAS_pixel b = render->getBits()[y * render->getRowSpan() + x];
             notPanel += (a & 0xFFFFFF) != 0x282C34;
             for (int shift = 0; shift < 24; shift += 8)
-                worst = std::max(worst, std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)));
+                worst =
+                    std::max(worst, std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)));
         }
     // Exact but for rounding in the X server's colour path.
     EXPECT_LE(worst, 2);

@@ -4,8 +4,8 @@
 // opening URLs.
 #include "platform/mac/cocoa/IGraphicsMac.h"
 
-#include "platform/mac/cocoa/CarbonWindowRef.h"
 #include "framework/IControl.h"
+#include "platform/mac/cocoa/CarbonWindowRef.h"
 #include "platform/mac/cocoa/CustomCocoaWindow.h"
 #include "platform/mac/cocoa/IGraphicsCocoa.h"
 #include "tests/platform/mac/cocoa/CocoaTestSupport.h"
@@ -26,7 +26,7 @@ using namespace cocoatest;
 namespace {
 
 class DialogsTest : public EditorUnitTest {
-protected:
+  protected:
     void TearDown() override {
         if (mUnit && mUnit->Graphics())
             mUnit->Graphics()->CloseWindow();
@@ -43,46 +43,43 @@ protected:
         ASSERT_NE(Graphics()->OpenWindow([mWindow contentView]), nullptr);
     }
 
-    NSWindow* mWindow = nil;
+    NSWindow *mWindow = nil;
 };
 
 // A window's reference as a host hands it on this platform: its number.
-void* WindowRefOf(NSWindow* window)
-{
-    return reinterpret_cast<void*>(static_cast<intptr_t>([window windowNumber]));
+void *WindowRefOf(NSWindow *window) {
+    return reinterpret_cast<void *>(static_cast<intptr_t>([window windowNumber]));
 }
 
 // Every text shown in a view tree (fields and buttons), for checking what a
 // panel says.
-void CollectTexts(NSView* view, NSMutableArray* out)
-{
-    if ([view isKindOfClass:[NSControl class]] && [(NSControl*)view stringValue])
-        [out addObject:[(NSControl*)view stringValue]];
+void CollectTexts(NSView *view, NSMutableArray *out) {
+    if ([view isKindOfClass:[NSControl class]] && [(NSControl *)view stringValue])
+        [out addObject:[(NSControl *)view stringValue]];
     if ([view isKindOfClass:[NSButton class]])
-        [out addObject:[(NSButton*)view title]];
-    NSArray* subviews = [view subviews];
+        [out addObject:[(NSButton *)view title]];
+    NSArray *subviews = [view subviews];
     for (NSUInteger i = 0; i < [subviews count]; ++i)
         CollectTexts([subviews objectAtIndex:i], out);
 }
 
 // The alert shows the caption and the text, and answers with the number of
 // the button pressed: 1 default, 7 alternate, 2 other.
-TEST_F(DialogsTest, MessageBoxAnswersWithTheButtonPressed)
-{
+TEST_F(DialogsTest, MessageBoxAnswersWithTheButtonPressed) {
     struct Case {
         int type;
-        const char* button;
+        const char *button;
         int answer;
     };
     const Case cases[] = {
-        {4, "Yes", 1}, {4, "No", 7},     {3, "Yes", 1}, {3, "No", 7}, {3, "Cancel", 2},
+        {4, "Yes", 1}, {4, "No", 7},     {3, "Yes", 1}, {3, "No", 7},  {3, "Cancel", 2},
         {1, "OK", 1},  {1, "Cancel", 7}, {0, "OK", 1},  {99, "OK", 1},
     };
-    for (const Case& c : cases) {
-        NSMutableArray* texts = [NSMutableArray array];
-        NSString* title = [NSString stringWithUTF8String:c.button];
-        ModalAnswerer answerer([&](NSWindow* panel) {
-            NSButton* button = FindButton([panel contentView], title);
+    for (const Case &c : cases) {
+        NSMutableArray *texts = [NSMutableArray array];
+        NSString *title = [NSString stringWithUTF8String:c.button];
+        ModalAnswerer answerer([&](NSWindow *panel) {
+            NSButton *button = FindButton([panel contentView], title);
             if (!button)
                 return false;
             CollectTexts([panel contentView], texts);
@@ -96,10 +93,11 @@ TEST_F(DialogsTest, MessageBoxAnswersWithTheButtonPressed)
         EXPECT_TRUE([texts containsObject:@"Reset every knob?"]) << c.type;
         // Only the type's buttons are offered.
         const IGraphicsMac::MessageButtons buttons = IGraphicsMac::ButtonsForType(c.type);
-        for (const char* name : {"Yes", "No", "OK", "Cancel"}) {
-            const bool offered = (buttons.defaultButton && !strcmp(name, buttons.defaultButton)) ||
-                                 (buttons.alternateButton && !strcmp(name, buttons.alternateButton)) ||
-                                 (buttons.otherButton && !strcmp(name, buttons.otherButton));
+        for (const char *name : {"Yes", "No", "OK", "Cancel"}) {
+            const bool offered =
+                (buttons.defaultButton && !strcmp(name, buttons.defaultButton)) ||
+                (buttons.alternateButton && !strcmp(name, buttons.alternateButton)) ||
+                (buttons.otherButton && !strcmp(name, buttons.otherButton));
             EXPECT_EQ([texts containsObject:[NSString stringWithUTF8String:name]], offered)
                 << c.type << " " << name;
         }
@@ -110,15 +108,14 @@ TEST_F(DialogsTest, MessageBoxAnswersWithTheButtonPressed)
 
 // Marks that the run loop reached a delayed perform request.
 @interface DelayMarker : NSObject {
-@public
+  @public
     bool mFired;
 }
 - (void)fire;
 @end
 
 @implementation DelayMarker
-- (void)fire
-{
+- (void)fire {
     mFired = true;
 }
 @end
@@ -129,21 +126,20 @@ namespace {
 // window centred across the host window (at its left edge when the host is
 // narrower), shown after a short delay; removal closes the editor, the child
 // and the host window's wrapper, also within that delay.
-TEST_F(DialogsTest, CarbonBridgeHoldsTheEditorInACentredChildWindow)
-{
+TEST_F(DialogsTest, CarbonBridgeHoldsTheEditorInACentredChildWindow) {
     struct Case {
         int hostWidth;
         int offset;
         bool removeAtOnce;
     };
-    for (const Case& c : {Case{800, 132, false}, Case{801, 132, false}, Case{400, 0, false},
+    for (const Case &c : {Case{800, 132, false}, Case{801, 132, false}, Case{400, 0, false},
                           Case{800, 132, true}}) {
-        NSWindow* host = MakeHostWindow(c.hostWidth, 500);
+        NSWindow *host = MakeHostWindow(c.hostWidth, 500);
         const NSRect hostFrame = [host frame];
         Graphics()->AttachSubWindow(WindowRefOf(host));
-        NSArray* children = [host childWindows];
+        NSArray *children = [host childWindows];
         ASSERT_EQ([children count], 1u) << c.hostWidth;
-        NSWindow* child = [[children objectAtIndex:0] retain];
+        NSWindow *child = [[children objectAtIndex:0] retain];
         EXPECT_TRUE([child isKindOfClass:[CustomCocoaWindow_vStemvolta_au class]]);
         EXPECT_EQ([child styleMask], (NSUInteger)NSBorderlessWindowMask);
         EXPECT_TRUE([child canBecomeKeyWindow]);
@@ -154,7 +150,7 @@ TEST_F(DialogsTest, CarbonBridgeHoldsTheEditorInACentredChildWindow)
         EXPECT_EQ(frame.origin.y, hostFrame.origin.y) << c.hostWidth;
         EXPECT_EQ(frame.size.width, kWidth);
         EXPECT_EQ(frame.size.height, kHeight);
-        NSView* view = static_cast<NSView*>(Graphics()->GetWindow());
+        NSView *view = static_cast<NSView *>(Graphics()->GetWindow());
         ASSERT_NE(view, nil);
         EXPECT_EQ([view window], child);
 
@@ -164,7 +160,7 @@ TEST_F(DialogsTest, CarbonBridgeHoldsTheEditorInACentredChildWindow)
         Graphics()->RemoveSubWindow();
         // Past the attach's delayed ordering: a request made now for the
         // same delay runs after it.
-        DelayMarker* marker = [[DelayMarker alloc] init];
+        DelayMarker *marker = [[DelayMarker alloc] init];
         [marker performSelector:@selector(fire) withObject:nil afterDelay:0.1];
         EXPECT_TRUE(PumpUntil([&] { return marker->mFired; }));
         [marker release];
@@ -185,18 +181,18 @@ TEST_F(DialogsTest, CarbonBridgeHoldsTheEditorInACentredChildWindow)
 
 // The window-ref wrapper gives back the window with that number, and
 // nothing for another number.
-TEST_F(DialogsTest, WindowRefWrapsTheWindowWithThatNumber)
-{
-    NSWindow* host = MakeHostWindow(100, 100);
+TEST_F(DialogsTest, WindowRefWrapsTheWindowWithThatNumber) {
+    NSWindow *host = MakeHostWindow(100, 100);
     // Inside a pool of its own: the lookup's autoreleased objects go with it.
-    NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+    NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
     const NSUInteger held = [host retainCount];
-    NSWindow* wrapper = WrapCarbonWindowRef(WindowRefOf(host));
+    NSWindow *wrapper = WrapCarbonWindowRef(WindowRefOf(host));
     [pool release];
     EXPECT_EQ(wrapper, host);
     EXPECT_EQ([host retainCount], held + 1);
     [wrapper release];
-    EXPECT_EQ([[NSWindow alloc] initWithWindowRef_vStemvolta_au:reinterpret_cast<void*>(99999)], nil);
+    EXPECT_EQ([[NSWindow alloc] initWithWindowRef_vStemvolta_au:reinterpret_cast<void *>(99999)],
+              nil);
     EXPECT_EQ([[NSWindow alloc] initWithWindowRef_vStemvolta_au:nullptr], nil);
     [host close];
     [host release];
@@ -204,27 +200,27 @@ TEST_F(DialogsTest, WindowRefWrapsTheWindowWithThatNumber)
 
 // A folder of its own with a few files, removed with them.
 class TempFolder {
-public:
+  public:
     TempFolder() {
         char name[] = "/tmp/prompttest-XXXXXX";
         if (mkdtemp(name))
             mPath = name;
     }
     ~TempFolder() {
-        for (const std::string& file : mFiles)
+        for (const std::string &file : mFiles)
             std::remove((mPath + "/" + file).c_str());
         rmdir(mPath.c_str());
     }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    void Add(const char* file) {
+    TempFolder(const TempFolder &) = delete;
+    TempFolder &operator=(const TempFolder &) = delete;
+    void Add(const char *file) {
         mFiles.push_back(file);
-        if (FILE* f = std::fopen((mPath + "/" + file).c_str(), "w"))
+        if (FILE *f = std::fopen((mPath + "/" + file).c_str(), "w"))
             std::fclose(f);
     }
-    const std::string& Path() const { return mPath; }
+    const std::string &Path() const { return mPath; }
 
-private:
+  private:
     std::string mPath;
     std::vector<std::string> mFiles;
 };
@@ -233,8 +229,7 @@ private:
 // folder and gives back the typed name's path and its folder; the open
 // panel gives back the chosen file; cancelling clears the file name and
 // leaves the folder.
-TEST_F(DialogsTest, FilePromptGivesTheChosenPathAndFolder)
-{
+TEST_F(DialogsTest, FilePromptGivesTheChosenPathAndFolder) {
     OpenEditor();
     TempFolder folder;
     ASSERT_FALSE(folder.Path().empty());
@@ -243,13 +238,13 @@ TEST_F(DialogsTest, FilePromptGivesTheChosenPathAndFolder)
 
     // Save: a typed name in the start folder.
     {
-        NSString* shownDirectory = nil;
-        ModalAnswerer answerer([&](NSWindow* panel) {
+        NSString *shownDirectory = nil;
+        ModalAnswerer answerer([&](NSWindow *panel) {
             if (![panel isKindOfClass:[NSSavePanel class]])
                 return false;
-            shownDirectory = [[(NSSavePanel*)panel directory] copy];
-            [(NSSavePanel*)panel setNameFieldStringValue:@"mix.wav"];
-            [(NSSavePanel*)panel ok:nil];
+            shownDirectory = [[(NSSavePanel *)panel directory] copy];
+            [(NSSavePanel *)panel setNameFieldStringValue:@"mix.wav"];
+            [(NSSavePanel *)panel ok:nil];
             return true;
         });
         KIT_String file("old.wav");
@@ -264,13 +259,14 @@ TEST_F(DialogsTest, FilePromptGivesTheChosenPathAndFolder)
     // Open: the start file, chosen as it is.
     {
         const std::string take = folder.Path() + "/take.wav";
-        ModalAnswerer answerer([&](NSWindow* panel) {
+        ModalAnswerer answerer([&](NSWindow *panel) {
             // Chosen once the panel has listed the folder and selected it
             // (a busy machine takes a while).
             if (![panel isKindOfClass:[NSOpenPanel class]] ||
-                ![[(NSOpenPanel*)panel filename] isEqualToString:[NSString stringWithUTF8String:take.c_str()]])
+                ![[(NSOpenPanel *)panel filename]
+                    isEqualToString:[NSString stringWithUTF8String:take.c_str()]])
                 return false;
-            [(NSOpenPanel*)panel ok:nil];
+            [(NSOpenPanel *)panel ok:nil];
             return true;
         });
         KIT_String file("take.wav");
@@ -282,10 +278,10 @@ TEST_F(DialogsTest, FilePromptGivesTheChosenPathAndFolder)
     }
     // Cancelled, from an empty folder string: "~/Desktop" is where it starts.
     for (int action : {1, 0}) {
-        ModalAnswerer answerer([&](NSWindow* panel) {
+        ModalAnswerer answerer([&](NSWindow *panel) {
             if (![panel isKindOfClass:[NSSavePanel class]])
                 return false;
-            [(NSSavePanel*)panel cancel:nil];
+            [(NSSavePanel *)panel cancel:nil];
             return true;
         });
         KIT_String file("take.wav");
@@ -298,9 +294,8 @@ TEST_F(DialogsTest, FilePromptGivesTheChosenPathAndFolder)
 }
 
 // The clipboard's plain string, and nothing (false, "") without one.
-TEST_F(DialogsTest, ClipboardGivesItsString)
-{
-    NSPasteboard* board = [NSPasteboard generalPasteboard];
+TEST_F(DialogsTest, ClipboardGivesItsString) {
+    NSPasteboard *board = [NSPasteboard generalPasteboard];
     ASSERT_NE(board, nil);
     [board declareTypes:[NSArray arrayWithObject:NSStringPboardType] owner:nil];
     ASSERT_TRUE([board setString:@"-6.5 dB \u00e9" forType:NSStringPboardType]);
@@ -315,27 +310,27 @@ TEST_F(DialogsTest, ClipboardGivesItsString)
 
 // Graphics whose tool tips are on (the core offers no setter).
 class TipGraphics : public IGraphicsMac {
-public:
+  public:
     using IGraphicsMac::IGraphicsMac;
     void EnableTooltips() { mEnableTooltips = true; }
 };
 
 // A control that draws nothing.
 class Blank : public IControl {
-public:
-    Blank(IEffectBase* plug, const IRECT& rect, const char* tip) : IControl(plug, rect, -1, IChannelBlend()) {
+  public:
+    Blank(IEffectBase *plug, const IRECT &rect, const char *tip)
+        : IControl(plug, rect, -1, IChannelBlend()) {
         SetTooltip(tip);
     }
-    bool Draw(IGraphics*) override { return true; }
-    RAS_IBitmap* GetOverlayBitmap() override { return nullptr; }
+    bool Draw(IGraphics *) override { return true; }
+    RAS_IBitmap *GetOverlayBitmap() override { return nullptr; }
     void OnHook() override {}
 };
 
 // The application's visible windows.
-NSArray* VisibleWindows()
-{
-    NSMutableArray* visible = [NSMutableArray array];
-    NSArray* windows = [NSApp windows];
+NSArray *VisibleWindows() {
+    NSMutableArray *visible = [NSMutableArray array];
+    NSArray *windows = [NSApp windows];
     for (NSUInteger i = 0; i < [windows count]; ++i)
         if ([[windows objectAtIndex:i] isVisible])
             [visible addObject:[windows objectAtIndex:i]];
@@ -343,9 +338,8 @@ NSArray* VisibleWindows()
 }
 
 // A visible window that is not among before (a tool tip), or nil.
-NSWindow* NewVisibleWindow(NSArray* before)
-{
-    NSArray* now = VisibleWindows();
+NSWindow *NewVisibleWindow(NSArray *before) {
+    NSArray *now = VisibleWindows();
     for (NSUInteger i = 0; i < [now count]; ++i)
         if (![before containsObject:[now objectAtIndex:i]])
             return [now objectAtIndex:i];
@@ -355,33 +349,32 @@ NSWindow* NewVisibleWindow(NSArray* before)
 // The tool tip text is the mouse-over control's, "" elsewhere or once the
 // editor is closing; with tool tips on, a registered control's tip is shown
 // when the pointer rests on it.
-TEST_F(DialogsTest, ToolTipsShowTheControlUnderTheMouse)
-{
+TEST_F(DialogsTest, ToolTipsShowTheControlUnderTheMouse) {
     TipGraphics graphics(mUnit->Plug(), kWidth, kHeight, 25);
     graphics.SetHandleMouseOver(true);
     graphics.AttachPanelBackground(IColor(255, 40, 44, 52));
     graphics.AttachControl(new Blank(mUnit->Plug(), IRECT(100, 100, 200, 160), "Vocal level"));
     graphics.AttachControl(new Blank(mUnit->Plug(), IRECT(300, 100, 400, 160), ""));
     mWindow = MakeHostWindow(kWidth, kHeight);
-    IGraphicsCocoa_vStemvolta_au* view =
-        (IGraphicsCocoa_vStemvolta_au*)graphics.OpenWindow([mWindow contentView]);
+    IGraphicsCocoa_vStemvolta_au *view =
+        (IGraphicsCocoa_vStemvolta_au *)graphics.OpenWindow([mWindow contentView]);
     ASSERT_NE(view, nil);
     auto tip = [&] {
-        NSString* text = [view view:view stringForToolTip:0 point:NSZeroPoint userData:nullptr];
+        NSString *text = [view view:view stringForToolTip:0 point:NSZeroPoint userData:nullptr];
         return std::string(text ? [text UTF8String] : "(nil)");
     };
     struct Case {
         int x, y;
-        const char* tip;
+        const char *tip;
     };
-    for (const Case& c : {Case{150, 130, "Vocal level"}, Case{350, 130, ""}, Case{20, 300, ""}}) {
+    for (const Case &c : {Case{150, 130, "Vocal level"}, Case{350, 130, ""}, Case{20, 300, ""}}) {
         PostMouse(mWindow, NSMouseMoved, c.x, c.y, kHeight);
         EXPECT_EQ(tip(), c.tip) << c.x;
     }
 
     // With tool tips on, the X pointer resting on the control shows its tip
     // in a window of its own.
-    NSArray* before = [[VisibleWindows() retain] autorelease];
+    NSArray *before = [[VisibleWindows() retain] autorelease];
     graphics.EnableTooltips();
     graphics.UpdateTooltips();
     PostMouse(mWindow, NSMouseMoved, 150, 130, kHeight);
@@ -396,8 +389,7 @@ TEST_F(DialogsTest, ToolTipsShowTheControlUnderTheMouse)
 
 // OpenURL: a text that makes no URL opens nothing and counts as done; a
 // file that is not there cannot be opened.
-TEST_F(DialogsTest, OpenURLReportsWhatCouldBeOpened)
-{
+TEST_F(DialogsTest, OpenURLReportsWhatCouldBeOpened) {
     EXPECT_TRUE(Graphics()->OpenURL("http://bad host/with spaces", nullptr));
     EXPECT_FALSE(Graphics()->OpenURL("/nonexistent/stemvolta-manual.pdf", nullptr));
 }

@@ -23,18 +23,17 @@ namespace {
 
 class GraphicsMacTest : public EditorUnitTest {};
 
-TEST_F(GraphicsMacTest, LoadsOnlyPNGResourcesOfTheBundle)
-{
+TEST_F(GraphicsMacTest, LoadsOnlyPNGResourcesOfTheBundle) {
     struct Case {
-        const char* name;
+        const char *name;
         bool loads;
     };
     const Case cases[] = {
-        {"knob.png", true},      {"knob.PNG", true},  {"pictures/knob.png", true},
-        {"knob.jpg", false},     {"knob", false},     {"missing.png", false},
-        {"knob.png.txt", false}, {"", false},         {nullptr, false},
+        {"knob.png", true},      {"knob.PNG", true}, {"pictures/knob.png", true},
+        {"knob.jpg", false},     {"knob", false},    {"missing.png", false},
+        {"knob.png.txt", false}, {"", false},        {nullptr, false},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         std::unique_ptr<RAS_IBitmap> bitmap(Graphics()->OSLoadBitmap(1, c.name));
         EXPECT_EQ(bitmap != nullptr, c.loads) << (c.name ? c.name : "(null)");
         if (bitmap) {
@@ -44,8 +43,7 @@ TEST_F(GraphicsMacTest, LoadsOnlyPNGResourcesOfTheBundle)
     }
 }
 
-TEST_F(GraphicsMacTest, ResourcePathsComeFromTheBundleOrLeaveTheTextAlone)
-{
+TEST_F(GraphicsMacTest, ResourcePathsComeFromTheBundleOrLeaveTheTextAlone) {
     KIT_String path;
     Graphics()->ResourcePath(path, "dummy.txt");
     const std::string found = path.Get();
@@ -78,8 +76,7 @@ TEST_F(GraphicsMacTest, ResourcePathsComeFromTheBundleOrLeaveTheTextAlone)
     EXPECT_EQ(Graphics()->OSLoadBitmap(1, "knob.png"), nullptr);
 }
 
-TEST_F(GraphicsMacTest, UserFolders)
-{
+TEST_F(GraphicsMacTest, UserFolders) {
     KIT_String music;
     Graphics()->MusicFolderPath(music);
     EXPECT_EQ(std::string(music.Get()), std::string([NSHomeDirectory() UTF8String]) + "/Music");
@@ -88,8 +85,7 @@ TEST_F(GraphicsMacTest, UserFolders)
     EXPECT_NE(desktop.Get()[0], '\0');
 }
 
-TEST_F(GraphicsMacTest, FilePromptWithoutAWindowClearsTheName)
-{
+TEST_F(GraphicsMacTest, FilePromptWithoutAWindowClearsTheName) {
     ASSERT_FALSE(Graphics()->WindowIsOpen());
     KIT_String file("song.wav");
     KIT_String dir("");
@@ -98,13 +94,12 @@ TEST_F(GraphicsMacTest, FilePromptWithoutAWindowClearsTheName)
     EXPECT_STREQ(dir.Get(), "");
 }
 
-TEST_F(GraphicsMacTest, ResizeToTheSameSizeTouchesNothing)
-{
-    NSWindow* window = MakeHostWindow(kWidth, kHeight);
-    NSView* view = static_cast<NSView*>(Graphics()->OpenWindow([window contentView]));
+TEST_F(GraphicsMacTest, ResizeToTheSameSizeTouchesNothing) {
+    NSWindow *window = MakeHostWindow(kWidth, kHeight);
+    NSView *view = static_cast<NSView *>(Graphics()->OpenWindow([window contentView]));
     ASSERT_NE(view, nil);
     const int controls = Graphics()->NControls();
-    IControl* first = Graphics()->GetControl(1);
+    IControl *first = Graphics()->GetControl(1);
     Graphics()->Resize(kWidth, kHeight);
     EXPECT_EQ(Graphics()->NControls(), controls);
     EXPECT_EQ(Graphics()->GetControl(1), first);
@@ -119,8 +114,7 @@ TEST_F(GraphicsMacTest, ResizeToTheSameSizeTouchesNothing)
     [window release];
 }
 
-TEST_F(GraphicsMacTest, ScreenAndDrawingNeedTheirWindow)
-{
+TEST_F(GraphicsMacTest, ScreenAndDrawingNeedTheirWindow) {
     int w = 0, h = 0;
     EXPECT_TRUE(Graphics()->GetScreenSize(&w, &h));
     EXPECT_EQ(w, 1024);
@@ -133,9 +127,8 @@ TEST_F(GraphicsMacTest, ScreenAndDrawingNeedTheirWindow)
     EXPECT_GT(IGraphicsMac::GetUserOSVersion(), 0x1040);
 }
 
-TEST_F(GraphicsMacTest, ShownCursorReturnsWhereItWasHidden)
-{
-    GSDisplayServer* server = GSCurrentServer();
+TEST_F(GraphicsMacTest, ShownCursorReturnsWhereItWasHidden) {
+    GSDisplayServer *server = GSCurrentServer();
     [server setMouseLocation:NSMakePoint(200, 500) onScreen:0];
     Graphics()->HideMouseCursor();
     [server setMouseLocation:NSMakePoint(600, 100) onScreen:0];
@@ -154,25 +147,24 @@ TEST_F(GraphicsMacTest, ShownCursorReturnsWhereItWasHidden)
 // The screen's colour space: none before the first copy, then made once
 // from the system version and the display profile, and released with the
 // graphics.
-TEST_F(GraphicsMacTest, ScreenColourSpaceComesFromTheVersionAndTheProfile)
-{
+TEST_F(GraphicsMacTest, ScreenColourSpaceComesFromTheVersionAndTheProfile) {
     struct Case {
         SInt32 version; // 0: Gestalt does not answer (taken as 10.4)
         bool profile;
         bool expectDisplay;
     };
     const Case cases[] = {
-        {0x1099, true, true},  {0x1070, true, true},   {0x106F, true, false},
-        {0, true, false},      {0x1099, false, false},
+        {0x1099, true, true}, {0x1070, true, true},   {0x106F, true, false},
+        {0, true, false},     {0x1099, false, false},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         GestaltCompatSetSystemVersion(c.version);
         CMCompatSetSystemProfileAvailable(c.profile);
         mUnit = std::make_unique<EditorUnit>(true);
         ASSERT_NE(mUnit->Graphics(), nullptr);
         EXPECT_EQ(Graphics()->GetColorSpace(), nullptr);
-        NSWindow* window = MakeHostWindow(kWidth, kHeight);
-        NSView* view = static_cast<NSView*>(Graphics()->OpenWindow([window contentView]));
+        NSWindow *window = MakeHostWindow(kWidth, kHeight);
+        NSView *view = static_cast<NSView *>(Graphics()->OpenWindow([window contentView]));
         ASSERT_NE(view, nil);
         EXPECT_EQ(Graphics()->GetColorSpace(), nullptr); // not before the first copy
         [view display];
@@ -204,22 +196,19 @@ TEST_F(GraphicsMacTest, ScreenColourSpaceComesFromTheVersionAndTheProfile)
     CMCompatSetSystemProfileAvailable(true);
 }
 
-TEST(GraphicsMacMessageBox, ButtonsAndAnswers)
-{
+TEST(GraphicsMacMessageBox, ButtonsAndAnswers) {
     struct Case {
         int type;
-        const char* buttons[3];
+        const char *buttons[3];
     };
     const Case cases[] = {
-        {4, {"Yes", "No", nullptr}},
-        {3, {"Yes", "No", "Cancel"}},
-        {1, {"OK", "Cancel", nullptr}},
-        {0, {"OK", nullptr, nullptr}},
+        {4, {"Yes", "No", nullptr}},    {3, {"Yes", "No", "Cancel"}},
+        {1, {"OK", "Cancel", nullptr}}, {0, {"OK", nullptr, nullptr}},
         {99, {"OK", nullptr, nullptr}},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         const IGraphicsMac::MessageButtons b = IGraphicsMac::ButtonsForType(c.type);
-        const char* got[3] = {b.defaultButton, b.alternateButton, b.otherButton};
+        const char *got[3] = {b.defaultButton, b.alternateButton, b.otherButton};
         for (int i = 0; i < 3; ++i) {
             if (c.buttons[i])
                 EXPECT_STREQ(got[i], c.buttons[i]) << c.type << " " << i;

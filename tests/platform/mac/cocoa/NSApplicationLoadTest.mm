@@ -19,11 +19,10 @@ using namespace cocoatest;
 
 namespace {
 
-TEST(NSApplicationLoadTest, WithoutADisplayNothingStartsAndALaterDisplayIsTaken)
-{
+TEST(NSApplicationLoadTest, WithoutADisplayNothingStartsAndALaterDisplayIsTaken) {
     InFreshProcess([] {
         setenv("DISPLAY", UnusedDisplay().c_str(), 1);
-        NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+        NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
         EXPECT_EQ(NSApplicationLoad(), NO);
         EXPECT_EQ(NSApplicationLoad(), NO);
         EXPECT_EQ(NSApp, nil);
@@ -42,19 +41,17 @@ void HostTerminate(int, siginfo_t *, void *) {}
 using Dispositions = std::array<struct sigaction, NSIG>;
 
 // The flags a program sets (the C library adds one of its own).
-constexpr int kProgramFlags = SA_NOCLDSTOP | SA_NOCLDWAIT | SA_SIGINFO | SA_ONSTACK | SA_RESTART |
-                              SA_NODEFER | SA_RESETHAND;
+constexpr int kProgramFlags =
+    SA_NOCLDSTOP | SA_NOCLDWAIT | SA_SIGINFO | SA_ONSTACK | SA_RESTART | SA_NODEFER | SA_RESETHAND;
 
-Dispositions ReadDispositions()
-{
+Dispositions ReadDispositions() {
     Dispositions all = {};
     for (int sig = 1; sig < NSIG; ++sig)
         sigaction(sig, nullptr, &all[sig]);
     return all;
 }
 
-TEST(NSApplicationLoadTest, TheHostsSignalDispositionsOutlastTheComponentAndItsEditor)
-{
+TEST(NSApplicationLoadTest, TheHostsSignalDispositionsOutlastTheComponentAndItsEditor) {
     InFreshProcess([] {
         struct sigaction interrupt = {};
         interrupt.sa_handler = &HostInterrupt;
@@ -71,11 +68,11 @@ TEST(NSApplicationLoadTest, TheHostsSignalDispositionsOutlastTheComponentAndItsE
             // editor opened (AppKit starts here), shown and closed, closed.
             EditorUnit unit(true);
             ASSERT_NE(unit.Graphics(), nullptr);
-            NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
-            Stemvolta_View* factory = [[[Stemvolta_View alloc] init] autorelease];
-            NSView* view = [factory uiViewForAudioUnit:unit.Unit() withSize:NSZeroSize];
+            NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
+            Stemvolta_View *factory = [[[Stemvolta_View alloc] init] autorelease];
+            NSView *view = [factory uiViewForAudioUnit:unit.Unit() withSize:NSZeroSize];
             ASSERT_NE(view, nil);
-            NSWindow* window = MakeHostWindow(kWidth, kHeight);
+            NSWindow *window = MakeHostWindow(kWidth, kHeight);
             [[window contentView] addSubview:view];
             Pump(0.1);
             [view removeFromSuperview];

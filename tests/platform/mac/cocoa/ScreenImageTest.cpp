@@ -13,21 +13,18 @@
 namespace {
 
 // A pattern with every channel different at every pixel.
-RAS_pixel PatternAt(int x, int y)
-{
+RAS_pixel PatternAt(int x, int y) {
     return 0x80000000u | (uint32_t(x * 7 + y) & 255) << 16 | (uint32_t(x + y * 3) & 255) << 8 |
            (uint32_t(x ^ y) & 255);
 }
 
-void Fill(RAS_IBitmap& bitmap)
-{
+void Fill(RAS_IBitmap& bitmap) {
     for (int y = 0; y < bitmap.getHeight(); ++y)
         for (int x = 0; x < bitmap.getWidth(); ++x)
             bitmap.getBits()[y * bitmap.getRowSpan() + x] = PatternAt(x, y);
 }
 
-void ExpectPixel(const ScreenImage& image, int x, int y, RAS_pixel p)
-{
+void ExpectPixel(const ScreenImage& image, int x, int y, RAS_pixel p) {
     const uint8_t* px = image.Bytes() + (static_cast<int64_t>(y) * image.RowSpan() + x) * 4;
     EXPECT_EQ(px[0], (p >> 16) & 255) << x << "," << y;
     EXPECT_EQ(px[1], (p >> 8) & 255) << x << "," << y;
@@ -35,8 +32,7 @@ void ExpectPixel(const ScreenImage& image, int x, int y, RAS_pixel p)
     EXPECT_EQ(px[3], 255) << x << "," << y;
 }
 
-TEST(ScreenImage, SwizzlesToOpaqueRGBA)
-{
+TEST(ScreenImage, SwizzlesToOpaqueRGBA) {
     RAS_SysBitmap bitmap(37, 11); // row span padded past the width
     ASSERT_GT(bitmap.getRowSpan(), bitmap.getWidth());
     Fill(bitmap);
@@ -48,12 +44,10 @@ TEST(ScreenImage, SwizzlesToOpaqueRGBA)
     EXPECT_EQ(image.RowSpan(), 37);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(image.Bytes()) % 32, 0u);
     for (int y = 0; y < 11; ++y)
-        for (int x = 0; x < 37; ++x)
-            ExpectPixel(image, x, y, PatternAt(x, y));
+        for (int x = 0; x < 37; ++x) ExpectPixel(image, x, y, PatternAt(x, y));
 }
 
-TEST(ScreenImage, DoublesEveryPixelIntoATwoByTwoBlock)
-{
+TEST(ScreenImage, DoublesEveryPixelIntoATwoByTwoBlock) {
     RAS_MemBitmap bitmap(536, 315);
     Fill(bitmap);
     ScreenImage image;
@@ -70,8 +64,7 @@ TEST(ScreenImage, DoublesEveryPixelIntoATwoByTwoBlock)
     ExpectPixel(image, 1071, 629, PatternAt(535, 314));
 }
 
-TEST(ScreenImage, DoubledRowSpanIsPaddedToFourPixels)
-{
+TEST(ScreenImage, DoubledRowSpanIsPaddedToFourPixels) {
     EXPECT_EQ(ScreenImage::DoubledRowSpan(536), 1072);
     EXPECT_EQ(ScreenImage::DoubledRowSpan(1), 4);
     EXPECT_EQ(ScreenImage::DoubledRowSpan(3), 8);
@@ -83,8 +76,7 @@ TEST(ScreenImage, DoubledRowSpanIsPaddedToFourPixels)
     ExpectPixel(image, 5, 3, PatternAt(2, 1));
 }
 
-TEST(ScreenImage, RefusesMissingOrEmptyBitmaps)
-{
+TEST(ScreenImage, RefusesMissingOrEmptyBitmaps) {
     ScreenImage image;
     EXPECT_FALSE(image.Build(nullptr, false));
     RAS_MemBitmap empty;
@@ -100,8 +92,7 @@ TEST(ScreenImage, RefusesMissingOrEmptyBitmaps)
 
 // A redraw converts only its area into an image of the same shape; any
 // other shape converts everything.
-TEST(ScreenImage, AreaUpdatesOnlyItsPixels)
-{
+TEST(ScreenImage, AreaUpdatesOnlyItsPixels) {
     RAS_MemBitmap bitmap(20, 10);
     Fill(bitmap);
     for (bool doubled : {false, true}) {

@@ -18,16 +18,15 @@ namespace {
 
 using ViewFactoryTest = AppKitTest;
 
-TEST_F(ViewFactoryTest, HostFindsTheClassByNameAndGetsTheEditorView)
-{
+TEST_F(ViewFactoryTest, HostFindsTheClassByNameAndGetsTheEditorView) {
     EditorUnit unit(true);
     Class factoryClass = NSClassFromString(@"Stemvolta_View");
     ASSERT_NE(factoryClass, Nil);
     id<AUCocoaUIBase> factory = [[[factoryClass alloc] init] autorelease];
     EXPECT_EQ([factory interfaceVersion], 0u);
-    EXPECT_STREQ([[(NSObject*)factory description] UTF8String], "QX Stemvolta View");
+    EXPECT_STREQ([[(NSObject *)factory description] UTF8String], "QX Stemvolta View");
 
-    NSView* view = [factory uiViewForAudioUnit:unit.Unit() withSize:NSMakeSize(100, 50)];
+    NSView *view = [factory uiViewForAudioUnit:unit.Unit() withSize:NSMakeSize(100, 50)];
     ASSERT_NE(view, nil);
     // The editor keeps its own size; the plug-in hears of it once.
     EXPECT_EQ([view frame].size.width, kWidth);
@@ -40,7 +39,7 @@ TEST_F(ViewFactoryTest, HostFindsTheClassByNameAndGetsTheEditorView)
 
     // The host puts it in a window and later takes it out: that closes the
     // editor once.
-    NSWindow* window = MakeHostWindow(kWidth, kHeight);
+    NSWindow *window = MakeHostWindow(kWidth, kHeight);
     [[window contentView] addSubview:view];
     Pump(0.05);
     [view removeFromSuperview];
@@ -50,10 +49,9 @@ TEST_F(ViewFactoryTest, HostFindsTheClassByNameAndGetsTheEditorView)
     [window release];
 }
 
-TEST_F(ViewFactoryTest, UnitWithoutEditorOrPlugInGivesNoView)
-{
+TEST_F(ViewFactoryTest, UnitWithoutEditorOrPlugInGivesNoView) {
     EditorUnit unit(false);
-    Stemvolta_View* factory = [[[Stemvolta_View alloc] init] autorelease];
+    Stemvolta_View *factory = [[[Stemvolta_View alloc] init] autorelease];
     EXPECT_EQ([factory uiViewForAudioUnit:unit.Unit() withSize:NSZeroSize], nil);
     EXPECT_EQ(unit.Plug()->mGUIOpens, 0);
     EXPECT_EQ([factory uiViewForAudioUnit:nullptr withSize:NSZeroSize], nil);
@@ -61,7 +59,7 @@ TEST_F(ViewFactoryTest, UnitWithoutEditorOrPlugInGivesNoView)
 
 // The Carbon view component, opened through the Component Manager.
 class CarbonView {
-public:
+  public:
     CarbonView() {
         static Component component = [] {
             ComponentDescription description = {0x61757669 /* 'auvi' */, 0x65646974, 0, 0, 0};
@@ -73,22 +71,21 @@ public:
         if (mInstance)
             CloseComponent(mInstance);
     }
-    CarbonView(const CarbonView&) = delete;
-    CarbonView& operator=(const CarbonView&) = delete;
+    CarbonView(const CarbonView &) = delete;
+    CarbonView &operator=(const CarbonView &) = delete;
     // The create selector for unit; control gets the out-control.
-    ComponentResult Create(AudioUnit unit, void** control) {
+    ComponentResult Create(AudioUnit unit, void **control) {
         const long args[6] = {ComponentSlot(unit), 0, 0, 0, 0, ComponentSlot(control)};
         return CallComponent(mInstance, kAudioUnitCarbonViewCreateSelect, 6, args);
     }
     ComponentInstance mInstance = nullptr;
 };
 
-TEST_F(ViewFactoryTest, CarbonViewEntryOffersNoEditor)
-{
+TEST_F(ViewFactoryTest, CarbonViewEntryOffersNoEditor) {
     EditorUnit unit(true);
     CarbonView view;
     ASSERT_NE(view.mInstance, nullptr);
-    void* control = &view; // must be overwritten
+    void *control = &view; // must be overwritten
     EXPECT_EQ(view.Create(unit.Unit(), &control), 0);
     EXPECT_EQ(control, nullptr);
     EXPECT_FALSE(unit.Graphics()->WindowIsOpen());
@@ -99,13 +96,12 @@ TEST_F(ViewFactoryTest, CarbonViewEntryOffersNoEditor)
     EXPECT_EQ(CallComponent(view.mInstance, 0x302, 0, nullptr), (ComponentResult)0x80008002);
 }
 
-TEST_F(ViewFactoryTest, CarbonViewCloseClosesTheEditor)
-{
+TEST_F(ViewFactoryTest, CarbonViewCloseClosesTheEditor) {
     EditorUnit unit(true);
     unit.Graphics()->OpenWindow(nullptr);
     {
         CarbonView view;
-        void* control = nullptr;
+        void *control = nullptr;
         ASSERT_EQ(view.Create(unit.Unit(), &control), 0);
     }
     EXPECT_FALSE(unit.Graphics()->WindowIsOpen());
@@ -115,11 +111,10 @@ TEST_F(ViewFactoryTest, CarbonViewCloseClosesTheEditor)
 // A process without a display: the unit opens with its editor's context,
 // and asking for the editor gives no view (the plug-in hears of no opening)
 // instead of taking the process down; AppKit is not started.
-TEST(ViewFactoryWithoutDisplay, GivesNoViewAndTheUnitStillOpensAndCloses)
-{
+TEST(ViewFactoryWithoutDisplay, GivesNoViewAndTheUnitStillOpensAndCloses) {
     InFreshProcess([] {
         setenv("DISPLAY", UnusedDisplay().c_str(), 1);
-        NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+        NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
         {
             EditorUnit unit(true);
             ASSERT_NE(unit.Graphics(), nullptr);
@@ -131,7 +126,7 @@ TEST(ViewFactoryWithoutDisplay, GivesNoViewAndTheUnitStillOpensAndCloses)
             EXPECT_NE(std::string(marker.Get()).find("/Resources/dummy.txt"), std::string::npos)
                 << marker.Get();
 
-            Stemvolta_View* factory = [[[Stemvolta_View alloc] init] autorelease];
+            Stemvolta_View *factory = [[[Stemvolta_View alloc] init] autorelease];
             for (int ask = 0; ask < 2; ++ask)
                 EXPECT_EQ([factory uiViewForAudioUnit:unit.Unit() withSize:NSZeroSize], nil);
             EXPECT_EQ(unit.Plug()->mGUIOpens, 0);
@@ -139,7 +134,7 @@ TEST(ViewFactoryWithoutDisplay, GivesNoViewAndTheUnitStillOpensAndCloses)
 
             // The Carbon road opens no window either.
             CarbonView carbon;
-            void* control = &carbon;
+            void *control = &carbon;
             EXPECT_EQ(carbon.Create(unit.Unit(), &control), 0);
             EXPECT_EQ(control, nullptr);
         }

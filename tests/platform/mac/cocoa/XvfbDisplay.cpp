@@ -11,23 +11,18 @@ bool gStarted = false;
 
 } // namespace
 
-bool XvfbDisplay::Ensure()
-{
-    if (gTried)
-        return gStarted;
+bool XvfbDisplay::Ensure() {
+    if (gTried) return gStarted;
     gTried = true;
     gServer = new XvfbServer;
     gStarted = gServer->Start();
     return gStarted;
 }
 
-int XvfbDisplay::Number()
-{
+int XvfbDisplay::Number() {
     return gServer ? gServer->Number() : -1;
 }
 
-void XvfbDisplay::Stop()
-{
-    if (gServer)
-        gServer->Stop();
+void XvfbDisplay::Stop() {
+    if (gServer) gServer->Stop();
 }

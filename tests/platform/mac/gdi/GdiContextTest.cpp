@@ -10,8 +10,7 @@
 
 namespace {
 
-TEST(GdiMemoryContext, RowsAlignmentAndZeroedPixels)
-{
+TEST(GdiMemoryContext, RowsAlignmentAndZeroedPixels) {
     struct Size {
         int w, h;
     };
@@ -23,27 +22,24 @@ TEST(GdiMemoryContext, RowsAlignmentAndZeroedPixels)
         EXPECT_EQ(reinterpret_cast<uintptr_t>(bits) % 64, 0u);
         EXPECT_EQ(CGBitmapContextGetBytesPerRow(c->cg), size_t(4 * s.w));
         EXPECT_EQ(CGBitmapContextGetData(c->cg), bits);
-        for (int i = 0; i < 4 * s.w * s.h; ++i)
-            ASSERT_EQ(bits[i], 0) << i;
+        for (int i = 0; i < 4 * s.w * s.h; ++i) ASSERT_EQ(bits[i], 0) << i;
         GdiDeleteContext(c);
     }
 }
 
-TEST(GdiMemoryContext, RefusesBadAndHugeSizes)
-{
+TEST(GdiMemoryContext, RefusesBadAndHugeSizes) {
     struct Size {
         int w, h;
     };
     // Non-positive sizes, and blocks far beyond any surface (the largest
     // sizes would overflow a 32-bit product).
-    for (Size s : {Size{0, 5}, Size{5, 0}, Size{-3, 4}, Size{0x7fffffff, 0x7fffffff}, Size{65536, 65536},
-                   Size{0x7fffffff, 1}}) {
+    for (Size s : {Size{0, 5}, Size{5, 0}, Size{-3, 4}, Size{0x7fffffff, 0x7fffffff},
+                   Size{65536, 65536}, Size{0x7fffffff, 1}}) {
         EXPECT_EQ(GdiCreateMemoryContext(s.w, s.h), nullptr) << s.w << "x" << s.h;
     }
 }
 
-TEST(GdiMemoryContext, UserSpaceGrowsDownwardsLikeTheRows)
-{
+TEST(GdiMemoryContext, UserSpaceGrowsDownwardsLikeTheRows) {
     GdiContext* c = GdiCreateMemoryContext(3, 2);
     // A fill of the user-space pixel (2, 1) lands on row 1, column 2:
     // bytes X R G B in memory.
@@ -60,8 +56,7 @@ TEST(GdiMemoryContext, UserSpaceGrowsDownwardsLikeTheRows)
     GdiDeleteContext(c);
 }
 
-TEST(GdiMemoryContext, DeletedRecordsGoToThePoolAndAreIgnored)
-{
+TEST(GdiMemoryContext, DeletedRecordsGoToThePoolAndAreIgnored) {
     GdiContext* c = GdiCreateMemoryContext(4, 4);
     int pooled = GdiPools::PooledContexts();
     GdiDeleteContext(c);
@@ -83,18 +78,14 @@ TEST(GdiMemoryContext, DeletedRecordsGoToThePoolAndAreIgnored)
     GdiDeleteContext(nullptr);
 }
 
-TEST(GdiMemoryContext, PoolKeepsAtMostItsLimit)
-{
+TEST(GdiMemoryContext, PoolKeepsAtMostItsLimit) {
     GdiContext* contexts[GdiPools::kMaxContexts + 5];
-    for (GdiContext*& c : contexts)
-        c = GdiCreateMemoryContext(1, 1);
-    for (GdiContext* c : contexts)
-        GdiDeleteContext(c);
+    for (GdiContext*& c : contexts) c = GdiCreateMemoryContext(1, 1);
+    for (GdiContext* c : contexts) GdiDeleteContext(c);
     EXPECT_EQ(GdiPools::PooledContexts(), GdiPools::kMaxContexts);
 }
 
-TEST(GdiMemoryContext, TextColourMakesAnOpaqueCGColour)
-{
+TEST(GdiMemoryContext, TextColourMakesAnOpaqueCGColour) {
     GdiContext* c = GdiCreateMemoryContext(1, 1);
     GdiSetTextColor(c, 0x336699);
     ASSERT_NE(c->textCGColour, nullptr);

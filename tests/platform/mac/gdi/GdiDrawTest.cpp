@@ -14,32 +14,30 @@ namespace {
 class GdiDrawTest : public testing::Test {
 protected:
     void SetUp() override { context_ = GdiCreateMemoryContext(20, 20); }
-    void TearDown() override
-    {
+    void TearDown() override {
         GdiSelectObject(context_, GdiTypeCode(GDI_OBJ_PEN));
         GdiSelectObject(context_, GdiTypeCode(GDI_OBJ_BRUSH));
-        for (GdiObject* o : objects_)
-            GdiDeleteObject(o);
+        for (GdiObject* o : objects_) GdiDeleteObject(o);
         GdiDeleteContext(context_);
     }
-    GdiObject* Keep(GdiObject* o)
-    {
+    GdiObject* Keep(GdiObject* o) {
         objects_.push_back(o);
         return o;
     }
-    void Pen(uint32_t colour, int width = 1) { GdiSelectObject(context_, Keep(GdiCreatePen(width, colour))); }
+    void Pen(uint32_t colour, int width = 1) {
+        GdiSelectObject(context_, Keep(GdiCreatePen(width, colour)));
+    }
     void Brush(uint32_t colour) { GdiSelectObject(context_, Keep(GdiCreateSolidBrush(colour))); }
-    int Red(int x, int y) const { return static_cast<const uint8_t*>(GdiGetContextBits(context_))[(y * 20 + x) * 4 + 1]; }
-    int Green(int x, int y) const
-    {
+    int Red(int x, int y) const {
+        return static_cast<const uint8_t*>(GdiGetContextBits(context_))[(y * 20 + x) * 4 + 1];
+    }
+    int Green(int x, int y) const {
         return static_cast<const uint8_t*>(GdiGetContextBits(context_))[(y * 20 + x) * 4 + 2];
     }
-    int Inked() const
-    {
+    int Inked() const {
         int n = 0;
         for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 20; ++x)
-                n += Red(x, y) != 0 || Green(x, y) != 0;
+            for (int x = 0; x < 20; ++x) n += Red(x, y) != 0 || Green(x, y) != 0;
         return n;
     }
 
@@ -47,8 +45,7 @@ protected:
     std::vector<GdiObject*> objects_;
 };
 
-TEST_F(GdiDrawTest, PensBrushesAndStockObjects)
-{
+TEST_F(GdiDrawTest, PensBrushesAndStockObjects) {
     GdiObject* pen = Keep(GdiCreatePen(-3, 0xFF0000, 0.5f));
     EXPECT_EQ(pen->type, GDI_OBJ_PEN);
     EXPECT_EQ(pen->width, 0); // negative widths clamp to 0
@@ -70,17 +67,16 @@ TEST_F(GdiDrawTest, PensBrushesAndStockObjects)
     EXPECT_EQ(Inked(), 0);
 }
 
-TEST_F(GdiDrawTest, ShapesFillWithTheBrushAndOutlineWithThePen)
-{
+TEST_F(GdiDrawTest, ShapesFillWithTheBrushAndOutlineWithThePen) {
     Brush(0x00FF00);
     Pen(0xFF0000);
     GdiRectangle(context_, 2, 2, 10, 10);
-    EXPECT_EQ(Red(2, 5), 255);   // outline on the first column
+    EXPECT_EQ(Red(2, 5), 255); // outline on the first column
     EXPECT_EQ(Green(2, 5), 0);
     EXPECT_EQ(Red(9, 9), 255);   // and on the last row and column
     EXPECT_EQ(Green(5, 5), 255); // inside: brush
     EXPECT_EQ(Red(5, 5), 0);
-    EXPECT_EQ(Red(10, 5), 0);    // right is exclusive
+    EXPECT_EQ(Red(10, 5), 0); // right is exclusive
     EXPECT_EQ(Green(10, 5), 0);
 
     GdiSelectObject(context_, GdiGetStockObject(GDI_STOCK_NULL_PEN));
@@ -89,7 +85,7 @@ TEST_F(GdiDrawTest, ShapesFillWithTheBrushAndOutlineWithThePen)
     EXPECT_EQ(Green(0, 10), 0);   // corner outside the ellipse
     GdiRoundRect(context_, 10, 10, 20, 20, 9, 9);
     EXPECT_EQ(Green(15, 15), 255);
-    EXPECT_EQ(Green(10, 10), 0);  // cut corner
+    EXPECT_EQ(Green(10, 10), 0);   // cut corner
     EXPECT_EQ(Green(15, 10), 255); // edge middle
 
     GdiPoint triangle[] = {{10, 0}, {20, 0}, {20, 10}};
@@ -98,8 +94,7 @@ TEST_F(GdiDrawTest, ShapesFillWithTheBrushAndOutlineWithThePen)
     EXPECT_EQ(Green(11, 8), 0);
 }
 
-TEST_F(GdiDrawTest, LinesPixelsAndPosition)
-{
+TEST_F(GdiDrawTest, LinesPixelsAndPosition) {
     Pen(0xFF0000);
     GdiPoint old;
     GdiMoveTo(context_, 2, 3, &old);
@@ -134,8 +129,7 @@ TEST_F(GdiDrawTest, LinesPixelsAndPosition)
     EXPECT_EQ(Inked(), before + 1);
 }
 
-TEST_F(GdiDrawTest, FillRectAndClipState)
-{
+TEST_F(GdiDrawTest, FillRectAndClipState) {
     GdiObject* brush = Keep(GdiCreateSolidBrush(0xFF0000));
     GdiSaveState(context_);
     GdiRect clip{0, 0, 5, 20};
@@ -152,8 +146,7 @@ TEST_F(GdiDrawTest, FillRectAndClipState)
 
 // Shapes, fills and clips spanning the whole int range cover the context
 // (their widths do not fit an int).
-TEST_F(GdiDrawTest, WholeIntRangeCoversTheContext)
-{
+TEST_F(GdiDrawTest, WholeIntRangeCoversTheContext) {
     const int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
     const GdiRect whole{lo, lo, hi, hi};
     GdiObject* brush = Keep(GdiCreateSolidBrush(0xFF0000));
@@ -173,11 +166,11 @@ TEST_F(GdiDrawTest, WholeIntRangeCoversTheContext)
     const uint32_t blue = 0xFF0000FF;
     GdiObject* bitmap = Keep(GdiCreateBitmap(&blue, 1, 1));
     GdiDrawBitmap(context_, bitmap, &whole);
-    EXPECT_EQ(static_cast<const uint8_t*>(GdiGetContextBits(context_))[(10 * 20 + 10) * 4 + 3], 255);
+    EXPECT_EQ(static_cast<const uint8_t*>(GdiGetContextBits(context_))[(10 * 20 + 10) * 4 + 3],
+              255);
 }
 
-TEST_F(GdiDrawTest, QueriesAndFontRecord)
-{
+TEST_F(GdiDrawTest, QueriesAndFontRecord) {
     char face[64];
     EXPECT_EQ(GdiGetTextFace(context_, face, sizeof face), 11);
     EXPECT_STREQ(face, "DejaVu Sans"); // the default font
@@ -200,9 +193,9 @@ TEST_F(GdiDrawTest, QueriesAndFontRecord)
     GdiSetTextColor(context_, 0x123456);
     EXPECT_EQ(GdiGetTextColor(context_), 0x123456u);
     EXPECT_EQ(GdiGetTextColor(nullptr), 0xFFFFFFFFu);
-    const uint32_t colours[] = {0x606060, 0xE0E0E0, 0xC0C0C0, 0, 0xC0C0C0, 0x202020, 0x303030, 0xC0C0C0, 0xFFF0C8, 0};
-    for (int i = 0; i < 10; ++i)
-        EXPECT_EQ(GdiGetSysColor(i), colours[i]) << i;
+    const uint32_t colours[] = {0x606060, 0xE0E0E0, 0xC0C0C0, 0,        0xC0C0C0,
+                                0x202020, 0x303030, 0xC0C0C0, 0xFFF0C8, 0};
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(GdiGetSysColor(i), colours[i]) << i;
     EXPECT_EQ(GdiGetSysColor(10), 0u);
     EXPECT_EQ(GdiGetSysColor(-1), 0u);
     EXPECT_EQ(GdiSystemVersion(), 0x10A0);

@@ -17,36 +17,31 @@ protected:
     static constexpr int kW = 120;
     static constexpr int kH = 60;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         context_ = GdiCreateMemoryContext(kW, kH);
         font_ = GdiCreateFont(14, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, "Tahoma");
         GdiSelectObject(context_, font_);
         GdiSetTextColor(context_, 0xFFFFFF);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         GdiDeleteObject(font_);
         GdiDeleteContext(context_);
     }
 
     // {returned height, rect right, rect bottom} of a measurement from (5, 7).
-    std::vector<int> Measure(const char* text, int length, unsigned flags)
-    {
+    std::vector<int> Measure(const char* text, int length, unsigned flags) {
         GdiRect r{5, 7, 5, 7};
         int h = GdiDrawText(context_, text, length, &r, flags | GDI_DT_CALCRECT);
         return {h, r.right, r.bottom};
     }
 
     // Memory byte i of pixel (x, y): 1 red, 2 green, 3 blue.
-    uint8_t Byte(int x, int y, int i) const
-    {
+    uint8_t Byte(int x, int y, int i) const {
         return static_cast<const uint8_t*>(GdiGetContextBits(context_))[(y * kW + x) * 4 + i];
     }
 
     // Bounding box of pixels whose red byte is not 0: {x0, y0, x1, y1}, x1 and y1 exclusive.
-    std::vector<int> Ink() const
-    {
+    std::vector<int> Ink() const {
         int x0 = kW, y0 = kH, x1 = 0, y1 = 0;
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x)
@@ -59,14 +54,15 @@ protected:
         return {x0, y0, x1, y1};
     }
 
-    void Clear() { std::fill_n(static_cast<uint8_t*>(GdiGetContextBits(context_)), kW * kH * 4, 0); }
+    void Clear() {
+        std::fill_n(static_cast<uint8_t*>(GdiGetContextBits(context_)), kW * kH * 4, 0);
+    }
 
     GdiContext* context_ = nullptr;
     GdiObject* font_ = nullptr;
 };
 
-TEST_F(GdiDrawTextTest, MeasuresOneLine)
-{
+TEST_F(GdiDrawTextTest, MeasuresOneLine) {
     // Tahoma Bold 14: ascent + descent + leading = 14, so floor(15.5) + 1.
     std::vector<int> m = Measure("VOCAL", -1, GDI_DT_SINGLELINE);
     EXPECT_EQ(m[0], 16);
@@ -88,8 +84,7 @@ struct TextCase {
 
 class GdiDrawTextCases : public GdiDrawTextTest, public testing::WithParamInterface<TextCase> {};
 
-TEST_P(GdiDrawTextCases, MeasuresLikeItsPlainForm)
-{
+TEST_P(GdiDrawTextCases, MeasuresLikeItsPlainForm) {
     const TextCase& c = GetParam();
     EXPECT_EQ(Measure(c.text, c.length, c.flags), Measure(c.same, -1, c.sameFlags));
 }
@@ -119,8 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"trailingLineFeed", "words\n", -1, 0, "words", 0}),
     [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
 
-TEST_F(GdiDrawTextTest, LinesAddUp)
-{
+TEST_F(GdiDrawTextTest, LinesAddUp) {
     std::vector<int> one = Measure("words", -1, kLine);
     std::vector<int> two = Measure("two\nwords", -1, 0);
     std::vector<int> three = Measure("a\nb\nwords", -1, 0);
@@ -132,8 +126,7 @@ TEST_F(GdiDrawTextTest, LinesAddUp)
     EXPECT_EQ(two[2], 7 + two[0]);
 }
 
-TEST_F(GdiDrawTextTest, EmptyTextLeavesTheRectAndDrawsNothing)
-{
+TEST_F(GdiDrawTextTest, EmptyTextLeavesTheRectAndDrawsNothing) {
     for (const char* text : {"", "\r", "&", "\r\r&"}) {
         GdiRect r{1, 2, 3, 4};
         EXPECT_EQ(GdiDrawText(context_, text, -1, &r, GDI_DT_CALCRECT), 0) << text;
@@ -151,8 +144,7 @@ TEST_F(GdiDrawTextTest, EmptyTextLeavesTheRectAndDrawsNothing)
     EXPECT_EQ(Ink()[0], kW);
 }
 
-TEST_F(GdiDrawTextTest, WhiteOnBlackIsGreyInsideItsCellAndClipped)
-{
+TEST_F(GdiDrawTextTest, WhiteOnBlackIsGreyInsideItsCellAndClipped) {
     std::vector<int> m = Measure("A", -1, kLine);
     int width = m[1] - 5;
     int height = m[0];
@@ -184,8 +176,7 @@ TEST_F(GdiDrawTextTest, WhiteOnBlackIsGreyInsideItsCellAndClipped)
     EXPECT_GT(Ink()[2], narrow.right);
 }
 
-TEST_F(GdiDrawTextTest, AlignmentMovesTheText)
-{
+TEST_F(GdiDrawTextTest, AlignmentMovesTheText) {
     std::vector<int> m = Measure("I", -1, kLine);
     int width = m[1] - 5;
     int height = m[0];
@@ -211,8 +202,7 @@ TEST_F(GdiDrawTextTest, AlignmentMovesTheText)
 
 // Rects reaching the ends of the int range place and measure the text
 // without overflowing: the far edge of a measurement stops at INT_MAX.
-TEST_F(GdiDrawTextTest, RectsAtTheEndsOfTheIntRange)
-{
+TEST_F(GdiDrawTextTest, RectsAtTheEndsOfTheIntRange) {
     const int lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
     const int height = Measure("I", -1, kLine)[0];
     for (unsigned flags : {GDI_DT_CENTER | GDI_DT_VCENTER, GDI_DT_RIGHT | GDI_DT_BOTTOM, 0u}) {
@@ -235,7 +225,8 @@ TEST_F(GdiDrawTextTest, RectsAtTheEndsOfTheIntRange)
     GdiRect far{hi - 5, 0, hi, 20};
     EXPECT_EQ(GdiDrawText(context_, "WWW", -1, &far, kLine | GDI_DT_NOCLIP), height);
     GdiRect before{lo, 0, lo + 5, 20};
-    EXPECT_EQ(GdiDrawText(context_, "WWW", -1, &before, kLine | GDI_DT_NOCLIP | GDI_DT_RIGHT), height);
+    EXPECT_EQ(GdiDrawText(context_, "WWW", -1, &before, kLine | GDI_DT_NOCLIP | GDI_DT_RIGHT),
+              height);
     EXPECT_EQ(Ink()[0], kW);
 
     GdiRect edge{hi - 2, hi - 2, hi - 2, hi - 2};
@@ -244,8 +235,7 @@ TEST_F(GdiDrawTextTest, RectsAtTheEndsOfTheIntRange)
     EXPECT_EQ(edge.bottom, hi);
 }
 
-TEST_F(GdiDrawTextTest, OpaqueBackgroundFillsTheCell)
-{
+TEST_F(GdiDrawTextTest, OpaqueBackgroundFillsTheCell) {
     std::fill_n(static_cast<uint8_t*>(GdiGetContextBits(context_)), kW * kH * 4, 0x80);
     GdiSetBkMode(context_, GDI_BK_OPAQUE);
     GdiSetBkColor(context_, 0x0000FF);
@@ -262,27 +252,25 @@ TEST_F(GdiDrawTextTest, OpaqueBackgroundFillsTheCell)
     EXPECT_EQ(Byte(3, 3, 3), 0x80);
 }
 
-TEST_F(GdiDrawTextTest, MultiLineDrawsEachLineBelowTheLast)
-{
+TEST_F(GdiDrawTextTest, MultiLineDrawsEachLineBelowTheLast) {
     GdiRect r{0, 0, kW, kH};
     EXPECT_EQ(GdiDrawText(context_, "-\n-", -1, &r, 0), 31);
     // The second dash starts floor(14 + 0.5) = 14 rows below the first.
     std::vector<int> starts;
     for (int y = 0; y < kH; ++y)
-        if (Byte(3, y, 1) > 128 && (y == 0 || Byte(3, y - 1, 1) <= 128))
-            starts.push_back(y);
+        if (Byte(3, y, 1) > 128 && (y == 0 || Byte(3, y - 1, 1) <= 128)) starts.push_back(y);
     ASSERT_EQ(starts.size(), 2u);
     EXPECT_EQ(starts[1] - starts[0], 14);
 }
 
-TEST(GdiDrawTextQuality, FourAntialiasesThreeDoesNotZeroKeepsTheContext)
-{
+TEST(GdiDrawTextQuality, FourAntialiasesThreeDoesNotZeroKeepsTheContext) {
     struct Case {
         int quality;
         bool contextAntialias;
         bool expectPartial;
     };
-    for (Case c : {Case{4, false, true}, Case{3, true, false}, Case{0, true, true}, Case{0, false, false}}) {
+    for (Case c :
+         {Case{4, false, true}, Case{3, true, false}, Case{0, true, true}, Case{0, false, false}}) {
         GdiContext* context = GdiCreateMemoryContext(40, 20);
         GdiObject* font = GdiCreateFont(14, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, c.quality, 0, "Tahoma");
         GdiSelectObject(context, font);
@@ -303,8 +291,7 @@ TEST(GdiDrawTextQuality, FourAntialiasesThreeDoesNotZeroKeepsTheContext)
     }
 }
 
-TEST(GdiDrawTextLong, KeepsWholeCharactersAtTheBufferEnd)
-{
+TEST(GdiDrawTextLong, KeepsWholeCharactersAtTheBufferEnd) {
     GdiContext* context = GdiCreateMemoryContext(8, 8);
     // 4094 ASCII bytes then a 2-byte character: the cut falls inside it, so
     // the character goes and the text stays valid UTF-8 (it still measures).
@@ -314,7 +301,8 @@ TEST(GdiDrawTextLong, KeepsWholeCharactersAtTheBufferEnd)
     EXPECT_GT(GdiDrawText(context, text.c_str(), -1, &r, GDI_DT_CALCRECT | GDI_DT_SINGLELINE), 0);
     int cut = r.right;
     GdiRect s{0, 0, 0, 0};
-    GdiDrawText(context, std::string(4094, 'i').c_str(), -1, &s, GDI_DT_CALCRECT | GDI_DT_SINGLELINE);
+    GdiDrawText(context, std::string(4094, 'i').c_str(), -1, &s,
+                GDI_DT_CALCRECT | GDI_DT_SINGLELINE);
     EXPECT_EQ(cut, s.right);
     // Invalid UTF-8 draws nothing rather than garbage.
     EXPECT_EQ(GdiDrawText(context, "a\xFF", -1, &r, GDI_DT_CALCRECT), 0);
@@ -325,8 +313,7 @@ TEST(GdiDrawTextLong, KeepsWholeCharactersAtTheBufferEnd)
 // as it is, bold text is the regular ink letter-spaced. Bold must carry
 // clearly more ink than regular within the bold advances, and open no wider
 // gap than regular anywhere (such as after the slash of "SOFT/HARD").
-TEST(GdiDrawTextBold, CarriesBoldInkWithoutGapsInItsAdvances)
-{
+TEST(GdiDrawTextBold, CarriesBoldInkWithoutGapsInItsAdvances) {
     constexpr int kW = 160;
     constexpr int kH = 30;
     struct Drawn {

@@ -16,8 +16,7 @@ namespace {
 // the raster library's caches are: made before the layer's first use, so
 // it is destroyed after the layer's exit handler has freed the pools.
 struct LateCache {
-    ~LateCache()
-    {
+    ~LateCache() {
         GdiDeleteObject(font);
         GdiDeleteContext(context);
     }
@@ -25,8 +24,7 @@ struct LateCache {
     GdiContext* context = nullptr;
 };
 
-void ExitWithLiveObjects()
-{
+void ExitWithLiveObjects() {
     static LateCache cache;
     cache.font = GdiCreateFont(14, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, "Tahoma");
     cache.context = GdiCreateMemoryContext(16, 16);
@@ -44,8 +42,7 @@ void ExitWithLiveObjects()
 
 // The sanitizer build fails the child on a leak, a double free or a use
 // after free during exit; every build fails it on a crash.
-TEST(GdiExitDeathTest, ExitsCleanWithLiveFontsAndContexts)
-{
+TEST(GdiExitDeathTest, ExitsCleanWithLiveFontsAndContexts) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(ExitWithLiveObjects(), testing::ExitedWithCode(0), "");
 }

@@ -12,13 +12,11 @@
 
 namespace {
 
-GdiObject* Font(int height, int width, int weight, int italic, int quality, const char* face)
-{
+GdiObject* Font(int height, int width, int weight, int italic, int quality, const char* face) {
     return GdiCreateFont(height, width, 0, 0, weight, italic, 0, 0, 0, 0, 0, quality, 0, face);
 }
 
-std::string PostScriptName(const GdiObject* font)
-{
+std::string PostScriptName(const GdiObject* font) {
     CFStringRef name = CTFontCopyPostScriptName(font->font);
     std::string text = CFStringGetCStringPtr(name, kCFStringEncodingUTF8);
     CFRelease(name);
@@ -36,8 +34,7 @@ struct FontCase {
 
 class GdiCreateFontCases : public testing::TestWithParam<FontCase> {};
 
-TEST_P(GdiCreateFontCases, SizeFaceAndQuality)
-{
+TEST_P(GdiCreateFontCases, SizeFaceAndQuality) {
     const FontCase& c = GetParam();
     GdiObject* font = Font(c.height, c.width, c.weight, c.italic, c.quality, c.face);
     ASSERT_NE(font, nullptr);
@@ -79,8 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         FontCase{"qualityNegative", 14, 0, 400, 0, -1, "Tahoma", 14, "Tahoma", 0}),
     [](const testing::TestParamInfo<FontCase>& info) { return std::string(info.param.name); });
 
-TEST(GdiCreateFont, ResolvesEachFaceOnceThroughTheCache)
-{
+TEST(GdiCreateFont, ResolvesEachFaceOnceThroughTheCache) {
     GdiObject* a = Font(10, 0, 700, 1, 0, "Monaco");
     CFStringRef cached = FontNameCache::Instance().CopyValue("Monaco Bold Italic");
     ASSERT_NE(cached, nullptr);
@@ -95,28 +91,25 @@ TEST(GdiCreateFont, ResolvesEachFaceOnceThroughTheCache)
     ASSERT_NE(cached, nullptr);
     EXPECT_STREQ(CFStringGetCStringPtr(cached, kCFStringEncodingUTF8), "Nonesuch");
     CFRelease(cached);
-    for (GdiObject* f : {a, b, c})
-        GdiDeleteObject(f);
+    for (GdiObject* f : {a, b, c}) GdiDeleteObject(f);
 }
 
-TEST(GdiCreateFont, LongFaceNamesAreCut)
-{
+TEST(GdiCreateFont, LongFaceNamesAreCut) {
     std::string longName(2000, 'x');
     GdiObject* font = Font(10, 0, 700, 0, 0, longName.c_str());
     ASSERT_NE(font, nullptr);
-    CFStringRef cached = FontNameCache::Instance().CopyValue((std::string(899, 'x') + " Bold").c_str());
+    CFStringRef cached =
+        FontNameCache::Instance().CopyValue((std::string(899, 'x') + " Bold").c_str());
     EXPECT_NE(cached, nullptr);
     CFRelease(cached);
     GdiDeleteObject(font);
 }
 
-TEST(GdiFontNameCache, InsertReplacesAndReleases)
-{
+TEST(GdiFontNameCache, InsertReplacesAndReleases) {
     FontNameCache cache;
     CFStringRef one = CFStringCreateWithCString(nullptr, "One", kCFStringEncodingUTF8);
     CFStringRef two = CFStringCreateWithCString(nullptr, "Two", kCFStringEncodingUTF8);
-    for (const char* key : {"m", "b", "z", "a"})
-        cache.Insert(key, one);
+    for (const char* key : {"m", "b", "z", "a"}) cache.Insert(key, one);
     EXPECT_EQ(CFGetRetainCount(one), 5);
     cache.Insert("m", two);
     EXPECT_EQ(CFGetRetainCount(one), 4);
@@ -134,8 +127,7 @@ TEST(GdiFontNameCache, InsertReplacesAndReleases)
     CFRelease(two);
 }
 
-TEST(GdiTextMetrics, TahomaBoldFourteenFromItsTables)
-{
+TEST(GdiTextMetrics, TahomaBoldFourteenFromItsTables) {
     GdiObject* font = Font(14, 0, 700, 0, 0, "Tahoma");
     // The face's OS/2 typographic figures over 2048 units per em.
     EXPECT_NEAR(CTFontGetAscent(font->font), 1566 * 14 / 2048.0, 0.01);

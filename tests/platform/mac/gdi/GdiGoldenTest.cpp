@@ -13,8 +13,7 @@ namespace {
 // or near-white on an opaque black background, single line, no prefix, no
 // clip): the caption "VOCAL" in Tahoma Bold 20 and the read-out
 // "-120.0 dB" in Tahoma Bold 15 (the GUI core's size for its 14-point style).
-gditest::RgbImage Render()
-{
+gditest::RgbImage Render() {
     const int w = 160;
     const int h = 56;
     GdiContext* context = GdiCreateMemoryContext(w, h);
@@ -26,11 +25,13 @@ gditest::RgbImage Render()
         uint32_t colour;
         GdiRect rect;
     };
-    for (Text t : {Text{"VOCAL", 20, 0xFFFFFF, {4, 2, w, h}}, Text{"-120.0 dB", 15, 0xF0F0FF, {4, 30, w, h}}}) {
+    for (Text t : {Text{"VOCAL", 20, 0xFFFFFF, {4, 2, w, h}},
+                   Text{"-120.0 dB", 15, 0xF0F0FF, {4, 30, w, h}}}) {
         GdiObject* font = GdiCreateFont(t.size, 0, 0, 0, 700, 0, 0, 0, 0, 0, 0, 0, 0, "Tahoma");
         GdiSelectObject(context, font);
         GdiSetTextColor(context, t.colour);
-        GdiDrawText(context, t.text, -1, &t.rect, GDI_DT_SINGLELINE | GDI_DT_NOPREFIX | GDI_DT_NOCLIP);
+        GdiDrawText(context, t.text, -1, &t.rect,
+                    GDI_DT_SINGLELINE | GDI_DT_NOPREFIX | GDI_DT_NOCLIP);
         GdiSelectObject(context, GdiTypeCode(GDI_OBJ_FONT));
         GdiDeleteObject(font);
     }
@@ -48,9 +49,9 @@ gditest::RgbImage Render()
 // for another FreeType's antialiasing, far below a moved or missing stroke.
 constexpr int kTolerance = 16;
 
-TEST(GdiGolden, EditorFacesMatchTheCommittedPicture)
-{
-    const std::string path = std::string(STEMVOLTA_SOURCE_DIR) + "/tests/platform/mac/gdi/golden/editor-text.png";
+TEST(GdiGolden, EditorFacesMatchTheCommittedPicture) {
+    const std::string path =
+        std::string(STEMVOLTA_SOURCE_DIR) + "/tests/platform/mac/gdi/golden/editor-text.png";
     gditest::RgbImage image = Render();
     // STEMVOLTA_WRITE_GOLDEN=1 rewrites the picture (after a deliberate change).
     if (std::getenv("STEMVOLTA_WRITE_GOLDEN") != nullptr) {

@@ -9,14 +9,12 @@
 namespace {
 
 // Pixel (x, y) of a memory context as 0xRRGGBB (memory bytes X R G B).
-uint32_t Pixel(GdiContext* c, int width, int x, int y)
-{
+uint32_t Pixel(GdiContext* c, int width, int x, int y) {
     const uint8_t* p = static_cast<const uint8_t*>(GdiGetContextBits(c)) + (y * width + x) * 4;
     return uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
-TEST(GdiBitmap, DrawsUprightAndBlendsByAlpha)
-{
+TEST(GdiBitmap, DrawsUprightAndBlendsByAlpha) {
     const uint32_t pixels[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x80FFFFFF};
     GdiObject* bitmap = GdiCreateBitmap(pixels, 2, 2);
     ASSERT_NE(bitmap, nullptr);
@@ -42,8 +40,7 @@ TEST(GdiBitmap, DrawsUprightAndBlendsByAlpha)
 
 class GdiStretchCopyTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         source_ = GdiCreateMemoryContext(4, 4);
         // Pixel (x, y) of the source holds red 16 x (4y + x) + 15.
         for (int y = 0; y < 4; ++y)
@@ -51,8 +48,7 @@ protected:
                 GdiSetPixel(source_, x, y, uint32_t(16 * (4 * y + x) + 15) << 16);
         destination_ = GdiCreateMemoryContext(8, 8);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         GdiDeleteContext(source_);
         GdiDeleteContext(destination_);
     }
@@ -63,8 +59,7 @@ protected:
     GdiContext* destination_ = nullptr;
 };
 
-TEST_F(GdiStretchCopyTest, NearestDoublesEachPixel)
-{
+TEST_F(GdiStretchCopyTest, NearestDoublesEachPixel) {
     GdiStretchCopy(destination_, 0, 0, 4, 4, source_, 1, 1, 2, 2, false);
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x)
@@ -72,8 +67,7 @@ TEST_F(GdiStretchCopyTest, NearestDoublesEachPixel)
     EXPECT_EQ(Red(4, 0), 0u);
 }
 
-TEST_F(GdiStretchCopyTest, SourceAreaIsClippedToTheSource)
-{
+TEST_F(GdiStretchCopyTest, SourceAreaIsClippedToTheSource) {
     // Two columns of the area lie left of the source: only the right half
     // is copied, to the right half of the destination area.
     GdiStretchCopy(destination_, 0, 0, 4, 2, source_, -2, 0, 4, 2, false);
@@ -85,8 +79,7 @@ TEST_F(GdiStretchCopyTest, SourceAreaIsClippedToTheSource)
     EXPECT_EQ(Red(0, 4), 0u);
 }
 
-TEST_F(GdiStretchCopyTest, SmoothBlendsNeighbours)
-{
+TEST_F(GdiStretchCopyTest, SmoothBlendsNeighbours) {
     // Two pixels stretched over eight: the middle lies between them.
     GdiStretchCopy(destination_, 0, 0, 8, 1, source_, 0, 0, 2, 1, true);
     EXPECT_EQ(Red(0, 0), SourceRed(0, 0));

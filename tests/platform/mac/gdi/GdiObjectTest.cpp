@@ -10,13 +10,11 @@
 
 namespace {
 
-GdiObject* Tahoma(int height)
-{
+GdiObject* Tahoma(int height) {
     return GdiCreateFont(height, 0, 0, 0, 400, 0, 0, 0, 0, 0, 0, 0, 0, "Tahoma");
 }
 
-TEST(GdiSelectObject, ReturnsWhatItReplaces)
-{
+TEST(GdiSelectObject, ReturnsWhatItReplaces) {
     GdiContext* c = GdiCreateMemoryContext(2, 2);
     GdiObject* a = Tahoma(10);
     GdiObject* b = Tahoma(12);
@@ -47,8 +45,7 @@ TEST(GdiSelectObject, ReturnsWhatItReplaces)
     GdiDeleteContext(c);
 }
 
-TEST(GdiDeleteObject, ExtraReferencesAndPooling)
-{
+TEST(GdiDeleteObject, ExtraReferencesAndPooling) {
     GdiObject* font = Tahoma(10);
     EXPECT_EQ(GdiAddObjectReference(font), font);
     GdiDeleteObject(font); // drops the extra reference
@@ -66,18 +63,15 @@ TEST(GdiDeleteObject, ExtraReferencesAndPooling)
 
     // The pool keeps at most its limit.
     GdiObject* fonts[GdiPools::kMaxObjects + 3];
-    for (GdiObject*& f : fonts)
-        f = Tahoma(9);
-    for (GdiObject* f : fonts)
-        GdiDeleteObject(f);
+    for (GdiObject*& f : fonts) f = Tahoma(9);
+    for (GdiObject* f : fonts) GdiDeleteObject(f);
     EXPECT_EQ(GdiPools::PooledObjects(), GdiPools::kMaxObjects);
 }
 
 // CFRelease of null raises on the platform: no call of the layer may make
 // one, whichever of its optional results is missing (no face name, no line
 // or no frame, no font on a pen, no cached name yet).
-TEST(GdiObjects, NoCallReleasesNull)
-{
+TEST(GdiObjects, NoCallReleasesNull) {
     const long before = compat::NullReleaseCount();
     GdiContext* context = GdiCreateMemoryContext(40, 40);
     GdiObject* named = GdiCreateFont(12, 0, 0, 0, 700, 1, 0, 0, 0, 0, 0, 0, 0, "NoSuchFace");
@@ -96,8 +90,7 @@ TEST(GdiObjects, NoCallReleasesNull)
         GdiGetTextFace(context, face, sizeof face);
     }
     GdiSelectObject(context, GdiTypeCode(GDI_OBJ_FONT));
-    for (GdiObject* o : {named, unnamed, pen, brush, bitmap})
-        GdiDeleteObject(o);
+    for (GdiObject* o : {named, unnamed, pen, brush, bitmap}) GdiDeleteObject(o);
     GdiDeleteContext(context);
     EXPECT_EQ(compat::NullReleaseCount(), before);
 }

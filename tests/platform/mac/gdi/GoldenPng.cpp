@@ -7,18 +7,16 @@
 
 namespace gditest {
 
-bool WritePng(const std::string& path, const RgbImage& image)
-{
+bool WritePng(const std::string& path, const RgbImage& image) {
     FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
+    if (file == nullptr) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
     bool ok = info != nullptr;
     if (ok && setjmp(png_jmpbuf(png)) == 0) {
         png_init_io(png, file);
-        png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
         png_write_info(png, info);
         for (int y = 0; y < image.height; ++y)
             png_write_row(png, image.rgb.data() + size_t(y) * image.width * 3);
@@ -31,18 +29,17 @@ bool WritePng(const std::string& path, const RgbImage& image)
     return ok;
 }
 
-bool ReadPng(const std::string& path, RgbImage& image)
-{
+bool ReadPng(const std::string& path, RgbImage& image) {
     FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return false;
+    if (file == nullptr) return false;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png == nullptr ? nullptr : png_create_info_struct(png);
     bool ok = info != nullptr;
     if (ok && setjmp(png_jmpbuf(png)) == 0) {
         png_init_io(png, file);
         png_read_info(png, info);
-        if (png_get_color_type(png, info) != PNG_COLOR_TYPE_RGB || png_get_bit_depth(png, info) != 8) {
+        if (png_get_color_type(png, info) != PNG_COLOR_TYPE_RGB ||
+            png_get_bit_depth(png, info) != 8) {
             ok = false;
         } else {
             image.width = static_cast<int>(png_get_image_width(png, info));
