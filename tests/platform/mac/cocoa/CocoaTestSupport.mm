@@ -113,11 +113,18 @@ NSButton *FindButton(NSView *view, NSString *title) {
 
 } // namespace cocoatest
 
+// The answer a ModalAnswerer gives, kept by its timer target as an opaque
+// pointer: the compiler's type encoding of instance variables cannot
+// describe a std::function.
+static bool Answer(void *answer, NSWindow *modal);
+static void Delete(void *answer);
+
 // The timer target behind ModalAnswerer.
 @interface ModalAnswererTarget : NSObject {
   @public
-    // Owned; a pointer, since Objective-C ivars get no C++ construction.
-    std::function<bool(NSWindow *)> *mAnswer;
+    // Owned ModalAnswer; a pointer, since Objective-C ivars get no C++
+    // construction.
+    void *mAnswer;
     NSDate *mDeadline;
     bool mAnswered;
 }
@@ -130,7 +137,7 @@ NSButton *FindButton(NSView *view, NSString *title) {
     NSWindow *modal = [NSApp modalWindow];
     if (!modal)
         return;
-    if (!mAnswered && (*mAnswer)(modal)) {
+    if (!mAnswered && Answer(mAnswer, modal)) {
         mAnswered = true;
     } else if ([mDeadline timeIntervalSinceNow] <= 0) {
         [NSApp stopModalWithCode:NSRunAbortedResponse];
@@ -151,18 +158,28 @@ NSButton *FindButton(NSView *view, NSString *title) {
 }
 
 - (void)dealloc {
-    delete mAnswer;
+    Delete(mAnswer);
     [mDeadline release];
     [super dealloc];
 }
 
 @end
 
+struct ModalAnswer {
+    std::function<bool(NSWindow *)> answer;
+};
+
+static bool Answer(void *answer, NSWindow *modal) {
+    return static_cast<ModalAnswer *>(answer)->answer(modal);
+}
+
+static void Delete(void *answer) { delete static_cast<ModalAnswer *>(answer); }
+
 namespace cocoatest {
 
 ModalAnswerer::ModalAnswerer(std::function<bool(NSWindow *)> answer, double deadline) {
     ModalAnswererTarget *target = [[ModalAnswererTarget alloc] init];
-    target->mAnswer = new std::function<bool(NSWindow *)>(std::move(answer));
+    target->mAnswer = new ModalAnswer{std::move(answer)};
     target->mDeadline = [[NSDate dateWithTimeIntervalSinceNow:deadline] retain];
     target->mAnswered = false;
     NSTimer *timer = [NSTimer timerWithTimeInterval:0.02
