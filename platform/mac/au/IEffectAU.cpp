@@ -57,9 +57,9 @@ int Denominator(UInt32 denominator) {
 // ran out, kAudioUnitErr_FailedInitialization for anything else.
 OSStatus OpenFailureStatus(const std::error_code& code) {
     if (code == std::errc::not_enough_memory) return memFullErr;
-    if (code == std::errc::no_such_file_or_directory) return -43;
-    if (code == std::errc::bad_message) return -10871;
-    return -10875;
+    if (code == std::errc::no_such_file_or_directory) return fnfErr;
+    if (code == std::errc::bad_message) return kAudioUnitErr_InvalidFile;
+    return kAudioUnitErr_FailedInitialization;
 }
 
 } // namespace
@@ -449,7 +449,8 @@ void IEffectAU::NotifyPropertyListeners(AudioUnitPropertyID propID, AudioUnitSco
 void IEffectAU::CallPropertyListeners(AudioUnitPropertyID propID, AudioUnitScope scope) {
     FW_TRACE();
     // One listener at a time is copied under the mutex and called without
-    // it; one added or removed meanwhile by another thread may be missed.
+    // it; one added or removed meanwhile by another thread may be missed,
+    // and one removed while its call is under way is still called that once.
     for (int i = 0;; ++i) {
         PropertyListener listener;
         ComponentInstance instance;

@@ -42,13 +42,18 @@ OSStatus IEffectAU::RenderProc(void* plug, AudioUnitRenderActionFlags* flags,
     FW_TRACE();
     IEffectAU* self = static_cast<IEffectAU*>(plug);
     if (!self) return kAudioUnitErr_InvalidPropertyValue;
+    // Whether any notification is registered: without one, the render
+    // takes the mutex twice, not four times.
+    bool notify;
     {
         KIT_Mutex::ScopedLock lock(self->GetMutex());
         if (!self->CanRender(timeStamp, outputBusIdx, nFrames, bufferList))
             return kAudioUnitErr_InvalidPropertyValue;
+        notify = self->mRenderNotify.GetSize() > 0;
     }
-    self->SendRenderNotify(kAudioUnitRenderAction_PreRender, timeStamp, outputBusIdx, nFrames,
-                           bufferList);
+    if (notify)
+        self->SendRenderNotify(kAudioUnitRenderAction_PreRender, timeStamp, outputBusIdx, nFrames,
+                               bufferList);
     {
         EntryLock lock(self);
         // The unit may have changed while the notifications ran unlocked.
@@ -57,8 +62,9 @@ OSStatus IEffectAU::RenderProc(void* plug, AudioUnitRenderActionFlags* flags,
         const OSStatus status = self->RenderBus(timeStamp, outputBusIdx, nFrames, bufferList);
         if (status != noErr) return status;
     }
-    self->SendRenderNotify(kAudioUnitRenderAction_PostRender, timeStamp, outputBusIdx, nFrames,
-                           bufferList);
+    if (notify)
+        self->SendRenderNotify(kAudioUnitRenderAction_PostRender, timeStamp, outputBusIdx, nFrames,
+                               bufferList);
     return noErr;
 }
 
@@ -212,7 +218,8 @@ void IEffectAU::SendRenderNotify(AudioUnitRenderActionFlags what, const AudioTim
                                  UInt32 busIdx, UInt32 nFrames, AudioBufferList* bufferList) {
     // One record at a time is copied under the mutex (no allocation) and
     // called without it; one added or removed meanwhile by another thread
-    // may be missed.
+    // may be missed, and one removed while its call is under way is still
+    // called that once (removal does not wait for the audio thread).
     for (int i = 0;; ++i) {
         RenderNotify notify;
         {

@@ -95,7 +95,7 @@ OSErr CloseComponent(ComponentInstance instance);
 // and storage; badComponentInstance for null or a closed instance, paramErr
 // for count above kComponentMaxParams.
 ComponentResult CallComponent(ComponentInstance instance, SInt16 what, int count, const long* args);
-enum { paramErr = -50, memFullErr = -108 };
+enum { fnfErr = -43, paramErr = -50, memFullErr = -108 };
 
 #ifdef __cplusplus
 }
