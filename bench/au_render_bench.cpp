@@ -71,7 +71,13 @@ IEffectAU* CreateStemvolta() {
     IEffectInstanceInfo info;
     info.mBundleID.Set("org.stemvolta.bench");
     info.mCocoaViewFactoryClassName.Set("Stemvolta_View");
-    return new Stemvolta(info, Stemvolta::Adopt(new IGraphicsFolder(gModelsDir)));
+    std::unique_ptr<Stemvolta> plug(
+        new Stemvolta(info, Stemvolta::Adopt(new IGraphicsFolder(gModelsDir))));
+    // As the shipped factory: an instance without its models is refused (the
+    // entry turns the exception into a failed open) rather than timed while
+    // it renders silence.
+    plug->CheckModels();
+    return plug.release();
 }
 
 ComponentResult Entry(ComponentParameters* params, void* storage) {
@@ -179,14 +185,15 @@ double CpuNs() {
 }
 
 // Both roads side by side, block for block, so that whatever else the
-// machine does falls on both alike: seconds of audio at each rate.
-void PrintPairedFigures(double seconds) {
+// machine does falls on both alike: seconds of audio at each rate. False
+// (after a message) when the unit refuses its set-up or a render.
+bool PrintPairedFigures(double seconds) {
     for (double rate : {44100.0, 48000.0}) {
         OffHost chain(rate);
         Hosted hosted(rate);
         if (!hosted.ok) {
-            std::printf("%.0f Hz: the unit refused its set-up\n", rate);
-            continue;
+            std::fprintf(stderr, "au_render_bench: %.0f Hz: the unit refused its set-up\n", rate);
+            return false;
         }
         const int blocks = static_cast<int>(seconds * rate / kBlock);
         double chainNs = 0.0, renderNs = 0.0;
@@ -194,8 +201,12 @@ void PrintPairedFigures(double seconds) {
             const double t0 = CpuNs();
             chain.Block();
             const double t1 = CpuNs();
-            hosted.Block();
+            const bool rendered = hosted.Block();
             renderNs += CpuNs() - t1;
+            if (!rendered) {
+                std::fprintf(stderr, "au_render_bench: %.0f Hz: a render failed\n", rate);
+                return false;
+            }
             chainNs += t1 - t0;
         }
         const double audioNs = 1e9 * blocks * kBlock / rate;
@@ -204,14 +215,33 @@ void PrintPairedFigures(double seconds) {
                     rate, seconds, audioNs / chainNs, audioNs / renderNs,
                     100.0 * (renderNs / chainNs - 1.0));
     }
+    return true;
+}
+
+// Whether every stem's model loaded from gModelsDir: without them both roads
+// render silence and every figure would be meaningless.
+bool AllModelsLoaded() {
+    const testmodels::TestStemvolta plug(new IGraphicsFolder(gModelsDir));
+    const MaskPredictor* predictor = plug.GetPredictor();
+    if (!predictor) return false;
+    for (int k = 0; k < Stemvolta::kNumStems; ++k)
+        if (!predictor->HasModel(k)) return false;
+    return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     const double seconds = benchsupport::TakeSecondsAndModels(argc, argv, &gModelsDir, 60.0);
+    if (!AllModelsLoaded()) {
+        std::fprintf(stderr,
+                     "au_render_bench: %s holds no loadable dnn-model-source0..3.model beside "
+                     "\"dummy.txt\"\n",
+                     gModelsDir);
+        return 1;
+    }
     benchsupport::Initialize(argc, argv, 2.0);
-    PrintPairedFigures(seconds);
+    if (!PrintPairedFigures(seconds)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -21,6 +21,7 @@
 #include <pixman.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -87,6 +88,8 @@ public:
     ~Editor() { IGraphics::EmptyCaches(); }
 
     int NControls() const { return mGraphics.NControls(); }
+    // The context's draw bitmap, which the redraws draw into.
+    RAS_IBitmap* Screen() const { return mGraphics.GetDrawBitmap(); }
 
     void DrawAll() {
         mGraphics.SetAllControlsDirty();
@@ -139,6 +142,9 @@ public:
     }
     PixmanEditor(const PixmanEditor&) = delete;
     PixmanEditor& operator=(const PixmanEditor&) = delete;
+
+    // The picture pixman composites into.
+    RAS_IBitmap* Screen() { return &mScreen; }
 
     // Every layer, in the order the editor draws its controls.
     void DrawAll() {
@@ -237,9 +243,62 @@ BENCHMARK(BM_PixmanFullRedraw);
 BENCHMARK(BM_KnobRedraw);
 BENCHMARK(BM_PixmanKnobRedraw);
 
+// The largest difference, in levels, between any channel of two screens of
+// kW x kH; prints where it lies.
+int LargestDifference(RAS_IBitmap& ours, RAS_IBitmap& pixman, const char* what) {
+    int largest = 0, atX = 0, atY = 0, atShift = 0;
+    for (int y = 0; y < kH; ++y) {
+        const RAS_pixel* a = ours.rowAt(y);
+        const RAS_pixel* b = pixman.rowAt(y);
+        for (int x = 0; x < kW; ++x)
+            for (int shift = 0; shift < 32; shift += 8) {
+                const int d = std::abs(static_cast<int>((a[x] >> shift) & 0xff) -
+                                       static_cast<int>((b[x] >> shift) & 0xff));
+                if (d > largest) {
+                    largest = d;
+                    atX = x;
+                    atY = y;
+                    atShift = shift;
+                }
+            }
+    }
+    std::printf("%s, ours against pixman: at most %d levels apart", what, largest);
+    if (largest > 0)
+        std::printf(" (at %d, %d: %08x against %08x, bits %d-%d)", atX, atY,
+                    static_cast<unsigned>(ours.rowAt(atY)[atX]),
+                    static_cast<unsigned>(pixman.rowAt(atY)[atX]), atShift, atShift + 7);
+    std::printf("\n");
+    return largest;
+}
+
+// Whether our redraws and pixman's compositing give the same pixels, within
+// the 2 levels rounding may part them by, every channel, so that the ratios
+// compare the same work: the whole editor, then after knob 0 moves.
+bool SamePixels() {
+    constexpr int kTolerance = 2;
+    Editor ours;
+    PixmanEditor pixman;
+    ours.DrawAll();
+    pixman.DrawAll();
+    if (LargestDifference(*ours.Screen(), *pixman.Screen(), "full redraw") > kTolerance)
+        return false;
+    // The first value a control is handed becomes its default without a
+    // redraw (the value an editor attached to a plug-in starts from); the
+    // next one moves it.
+    ours.MoveKnob(0.0);
+    ours.MoveKnob(0.37);
+    pixman.MoveKnob(0.37);
+    return LargestDifference(*ours.Screen(), *pixman.Screen(), "knob redraw") <= kTolerance;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (!SamePixels()) {
+        std::fprintf(stderr, "gui_bench: our redraw and pixman's compositing differ by more "
+                             "than 2 levels; the ratios would compare different work\n");
+        return 1;
+    }
     benchsupport::Initialize(argc, argv, 1.0);
     benchsupport::TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -99,6 +99,11 @@ std::vector<Step> ReadNetwork(const std::string& path) {
             step.dense.w = floats(static_cast<size_t>(step.dense.units) * step.dense.inputs);
             step.dense.b = floats(u32());
             step.dense.activation = u32();
+            // The products write units values and the biases are copied
+            // over them whole: a record whose counts disagree is not run.
+            if (step.dense.units <= 0 || step.dense.inputs <= 0 ||
+                step.dense.b.size() != static_cast<size_t>(step.dense.units))
+                return {};
             break;
         case 6:
             step.kind = Step::kFlatten;
@@ -295,9 +300,41 @@ bool Activate(uint32_t id, float* x, size_t n) {
     }
 }
 
+// The room, in floats, each of RunYardstick's two buffers needs for net on n
+// inputs: the widest value count any layer reads or writes. 0 when the
+// layers' sizes disagree with the values reaching them (a batch
+// normalisation without a scale and an offset for each, a dense layer made
+// for another count, an embedding without a whole row), so that a network
+// read from another set of models cannot run past a buffer.
+size_t YardstickWidth(const std::vector<Step>& net, size_t n) {
+    size_t widest = n;
+    for (const Step& step : net) {
+        switch (step.kind) {
+        case Step::kBatchNorm:
+            if (step.a.size() != n || step.b.size() != n) return 0;
+            break;
+        case Step::kActivation:
+        case Step::kFlatten:
+            break;
+        case Step::kEmbedding:
+            // The table holds at least one row, which bounds columns by the
+            // file's size, so that n * columns cannot overflow.
+            if (step.columns == 0 || step.a.size() < step.columns) return 0;
+            n *= step.columns;
+            break;
+        case Step::kDense:
+            if (static_cast<size_t>(step.dense.inputs) != n) return 0;
+            n = static_cast<size_t>(step.dense.units);
+            break;
+        }
+        widest = std::max(widest, n);
+    }
+    return widest;
+}
+
 // One network on the yardstick: OpenBLAS sgemv for the dense layers, plain
 // loops of the same arithmetic for the other layers. x holds the n input
-// values; x and y hold room for the widest layer. Returns the output's
+// values; x and y hold YardstickWidth(net, n) floats (not 0). Returns the output's
 // length in *n and the buffer that holds it; null when an activation is
 // unknown or an embedding index falls outside its table (the engine's rule).
 float* RunYardstick(const std::vector<Step>& net, float* x, float* y, size_t* n) {
@@ -343,23 +380,21 @@ float* RunYardstick(const std::vector<Step>& net, float* x, float* y, size_t* n)
 void BM_OpenBlasWholeNetwork(benchmark::State& state, int count) {
     openblas_set_num_threads(1);
     std::vector<std::vector<Step>> nets;
-    size_t widest = 1024;
+    const std::vector<float> input = ModelInput(1024);
+    size_t widest = 0;
     for (int k = 0; k < count; ++k) {
         nets.push_back(ReadNetwork(ModelPath(k)));
         if (nets.back().empty()) {
             state.SkipWithError("model not read");
             return;
         }
-        for (const Step& step : nets.back()) {
-            widest = std::max(widest, step.a.size());
-            if (step.kind == Step::kEmbedding)
-                widest = std::max<size_t>(widest, 1024 * step.columns);
-            if (step.kind == Step::kDense)
-                widest = std::max({widest, static_cast<size_t>(step.dense.units),
-                                   static_cast<size_t>(step.dense.inputs)});
+        const size_t width = YardstickWidth(nets.back(), input.size());
+        if (width == 0) {
+            state.SkipWithError("the layers' sizes disagree with the values reaching them");
+            return;
         }
+        widest = std::max(widest, width);
     }
-    const std::vector<float> input = ModelInput(1024);
     std::vector<float> a(widest), b(widest);
     for (const std::vector<Step>& net : nets) {
         std::copy(input.begin(), input.end(), a.begin());
@@ -382,22 +417,11 @@ void BM_OpenBlasWholeNetwork(benchmark::State& state, int count) {
 BENCHMARK_CAPTURE(BM_OpenBlasWholeNetwork, one, 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_OpenBlasWholeNetwork, four, kStems)->Unit(benchmark::kMicrosecond);
 
-// Takes --models=DIR out of the arguments.
-void TakeOwnArguments(int& argc, char** argv) {
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--models=", 9) == 0)
-            gModelsDir = argv[i] + 9;
-        else
-            argv[kept++] = argv[i];
-    }
-    argc = kept;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    TakeOwnArguments(argc, argv);
+    // --seconds is taken too and has no use here.
+    benchsupport::TakeSecondsAndModels(argc, argv, &gModelsDir, 1.0);
     benchsupport::Initialize(argc, argv, 0.5);
     benchsupport::TimesReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

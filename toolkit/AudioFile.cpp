@@ -99,8 +99,11 @@ std::unique_ptr<AudioFile> AudioFile::Load(const char* path, ChannelList* channe
     // A file cut short or with a bad block further on still gives the frames
     // decoded before it; the caller sees how many from the channels' length.
     // Only a file that decodes nothing although it holds (or claims) frames,
-    // or breaks before its first frame, is refused.
-    if (total == 0 && (info.frames != 0 || sf_error(file) != SF_ERR_NO_ERROR)) ok = false;
+    // or breaks before its first frame, is refused; a stream of unknown
+    // length (SF_COUNT_MAX) that ends before any frame is an empty sound.
+    if (total == 0 &&
+        ((info.frames != 0 && info.frames != SF_COUNT_MAX) || sf_error(file) != SF_ERR_NO_ERROR))
+        ok = false;
     sf_close(file);
     if (!ok) return nullptr;
     return sound;

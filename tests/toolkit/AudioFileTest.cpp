@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -276,6 +277,37 @@ TEST(AudioFile, CutFileLoadsTheFramesThatDecode) {
     ASSERT_TRUE(sound.Save(path.c_str()));
     CutFile(path, 1000.0 / FileSize(path));
     EXPECT_EQ(AudioFile::Load(path.c_str()), nullptr);
+}
+
+// A FLAC stream header alone (44100 Hz stereo, 16-bit) whose total-samples
+// field is 0: the length was unknown when it was written (an encoder writing
+// to a pipe cannot seek back to fill it in), and no audio frame follows.
+std::string FlacHeaderOfUnknownLength() {
+    std::string bytes = "fLaC";
+    bytes += '\x80';                         // the last metadata block, STREAMINFO
+    bytes += std::string("\0\0\x22", 3);     // 34 bytes long
+    bytes += std::string("\x10\0\x10\0", 4); // block sizes 4096 .. 4096
+    bytes += std::string(6, '\0');           // frame sizes unknown
+    // Rate (20 bits), channels - 1 (3), bits per sample - 1 (5), total
+    // samples (36), most significant bit first.
+    const uint64_t packed = uint64_t{44100} << 44 | uint64_t{1} << 41 | uint64_t{15} << 36;
+    for (int shift = 56; shift >= 0; shift -= 8) bytes += static_cast<char>(packed >> shift);
+    bytes += std::string(16, '\0'); // no MD5 signature
+    return bytes;
+}
+
+// A stream that gives no length and holds no frame is an empty sound, not a
+// damaged file (a header that gives frames none of which decodes is refused:
+// see CutFileLoadsTheFramesThatDecode).
+TEST(AudioFile, EmptyStreamOfUnknownLengthLoadsEmpty) {
+    TempDir dir;
+    const std::string path = dir.File("unknown-length.flac");
+    SpoilFile(path, [](std::string& bytes) { bytes = FlacHeaderOfUnknownLength(); });
+    std::unique_ptr<AudioFile> in = AudioFile::Load(path.c_str());
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->GetSampleRate(), 44100.0);
+    ASSERT_EQ(in->GetNumChannels(), 2);
+    for (int ch = 0; ch < 2; ch++) EXPECT_EQ(Channel(*in, ch)->GetSize(), 0) << "channel " << ch;
 }
 
 TEST(AudioFile, BorrowedListShrunkByItsOwnerIsNotReadPast) {
