@@ -31,7 +31,6 @@ const char kUsageText[] =
 
 // Files longer than this (in seconds) show a progress bar on a terminal.
 constexpr double kProgressSeconds = 10.0;
-constexpr int kMaxBlock = 65536;
 // The editor command ends by itself within this many seconds; it takes a
 // few.
 constexpr double kEditorSeconds = 60.0;
@@ -207,9 +206,9 @@ bool AUHostCommand::ParseOptions(const std::vector<std::string>& args, size_t fi
             char* end = nullptr;
             const long block = std::strtol(text.c_str(), &end, 10);
             if (end == text.c_str() || *end != '\0' || errno != 0 || block < 1 ||
-                block > kMaxBlock) {
-                *error = "--block takes a frame count from 1 to " + std::to_string(kMaxBlock) +
-                         ", not \"" + text + "\"";
+                block > SoundFileReader::kMaxBlock) {
+                *error = "--block takes a frame count from 1 to " +
+                         std::to_string(SoundFileReader::kMaxBlock) + ", not \"" + text + "\"";
                 return false;
             }
             options->block = static_cast<int>(block);

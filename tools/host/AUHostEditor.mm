@@ -3,6 +3,7 @@
 #import <AppKit/AppKit.h>
 
 #include "tools/host/CFText.h"
+#include "tools/host/ToolSignals.h"
 
 #include <algorithm>
 #include <csignal>
@@ -84,14 +85,14 @@ bool AUHostEditor::Screenshot(const std::string &path, int w, int h) {
     std::snprintf(crop, sizeof crop, "%dx%d+0+0", w, h);
     // PNG whatever the path's name (a temporary's has no extension).
     const std::string target = "png:" + path;
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid < 0)
         return false;
     if (pid == 0) {
-        // Signals the tool blocked for its own thread: none, as from a shell.
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
+        // Ends with auhost (its time limit, a signal): it writes into the
+        // target's folder.
+        ToolSignals::EndWithParent(parent, SIGKILL);
         execlp("import", "import", "-silent", "-window", "root", "-crop", crop, target.c_str(),
                static_cast<char *>(nullptr));
         _exit(127);

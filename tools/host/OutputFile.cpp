@@ -5,11 +5,34 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
-#include <vector>
+
+namespace {
+
+// Six letters or digits, different from call to call and process to
+// process.
+std::string RandomSuffix() {
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static unsigned long long counter = 0;
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    unsigned long long bits = static_cast<unsigned long long>(now.tv_nsec) ^
+                              (static_cast<unsigned long long>(now.tv_sec) << 30) ^
+                              (static_cast<unsigned long long>(getpid()) << 40) ^
+                              (++counter * 0x9E3779B97F4A7C15ULL);
+    std::string suffix;
+    for (int i = 0; i < 6; ++i) {
+        suffix += kChars[bits % (sizeof kChars - 1)];
+        bits /= sizeof kChars - 1;
+    }
+    return suffix;
+}
+
+} // namespace
 
 OutputFile::OutputFile(std::string path) : mPath(std::move(path)) {}
 
@@ -38,28 +61,26 @@ bool OutputFile::Open(std::string* error) {
         *error = CannotWrite(mPath, EISDIR);
         return false;
     }
-    std::string pattern = folder + "." + name + ".XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    const int fd = mkstemp(buffer.data());
+    // Made with open rather than mkstemp so that the kernel applies the
+    // umask to a new file: reading the umask means setting it, for every
+    // thread of the process at once.
+    const std::string prefix = folder + "." + name + ".";
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temp = prefix + RandomSuffix();
+        fd = open(temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) {
         *error = CannotWrite(mPath, errno);
         return false;
     }
-    mTemp = buffer.data();
+    mTemp = temp;
     mHandle = ToolSignals::Register(mTemp);
-    // mkstemp makes the file private; the output gets what the file it
-    // replaces had, or what a new file gets under the umask.
+    // The output keeps the permissions of the file it replaces.
     struct stat existing;
-    mode_t mode = 0;
-    if (stat(mPath.c_str(), &existing) == 0) {
-        mode = existing.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    fchmod(fd, mode);
+    if (stat(mPath.c_str(), &existing) == 0) fchmod(fd, existing.st_mode & 07777);
     close(fd);
     return true;
 }

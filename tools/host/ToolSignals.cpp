@@ -6,6 +6,7 @@
 #include <ctime>
 #include <mutex>
 #include <pthread.h>
+#include <sys/prctl.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -15,6 +16,7 @@ namespace {
 
 // Written once by Install before the signal thread starts, read-only after.
 sigset_t gSignals;
+sigset_t gMaskBefore; // the calling thread's mask before Install blocked gSignals
 std::string gPrefix;
 
 std::atomic<int> gReceived{0};
@@ -68,6 +70,14 @@ void Watch() {
     }
 }
 
+// [child of any fork] The blocked signals are the signal thread's to take,
+// and a child has no such thread: it starts with the mask the process had
+// (sigprocmask is async-signal-safe), so SIGTERM ends what GNUstep or the
+// tool starts.
+void RestoreMaskInChild() {
+    sigprocmask(SIG_SETMASK, &gMaskBefore, nullptr);
+}
+
 } // namespace
 
 bool ToolSignals::Install(const char* prefix) {
@@ -78,7 +88,12 @@ bool ToolSignals::Install(const char* prefix) {
         if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
         sigaddset(&gSignals, signal);
     }
-    if (pthread_sigmask(SIG_BLOCK, &gSignals, nullptr) != 0) return false;
+    if (pthread_sigmask(SIG_BLOCK, &gSignals, &gMaskBefore) != 0) return false;
+    // Registered after gMaskBefore is set; once only, as Install is called.
+    if (pthread_atfork(nullptr, nullptr, RestoreMaskInChild) != 0) {
+        pthread_sigmask(SIG_SETMASK, &gMaskBefore, nullptr);
+        return false;
+    }
     try {
         std::thread(Watch).detach();
     } catch (...) {
@@ -125,4 +140,10 @@ void ToolSignals::SetTimeLimit(double seconds, const std::string& message) {
         gLimitMessage = message;
     }
     gDeadline = seconds > 0 ? Now() + static_cast<long long>(seconds * 1e9) : 0;
+}
+
+void ToolSignals::EndWithParent(pid_t parent, int signal) {
+    prctl(PR_SET_PDEATHSIG, signal);
+    // Ended before the request took effect: no signal will come.
+    if (getppid() != parent) _exit(127);
 }

@@ -12,9 +12,11 @@
 // signal's number. A signal the process started with ignored (SIGINT and
 // SIGHUP of a background job or under nohup) stays ignored.
 //
-// Children the tool starts inherit the blocked mask: between fork and exec
-// they set an empty one (sigprocmask).
+// A child made by fork (ours or a library's) starts with the mask the
+// process had before Install, not the blocked one. posix_spawn, popen and
+// system do not give it that: they are not used for children.
 #include <string>
+#include <sys/types.h>
 
 class ToolSignals {
 public:
@@ -49,4 +51,11 @@ public:
     // error, after the prefix) once seconds have passed from now, removing
     // the registered paths; 0 seconds: no limit.
     static void SetTimeLimit(double seconds, const std::string& message);
+
+    // [child, between fork and exec] Has the kernel send signal to this
+    // process when the thread that forked it ends (with the process, as a
+    // tool forks from its main thread); parent is the parent's pid, taken
+    // before fork. Ends the child (_exit(127)) when the parent is gone
+    // already. Async-signal-safe.
+    static void EndWithParent(pid_t parent, int signal);
 };

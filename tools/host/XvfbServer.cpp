@@ -1,12 +1,13 @@
 #include "tools/host/XvfbServer.h"
 
+#include "tools/host/ToolSignals.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,13 +56,7 @@ bool XvfbServer::Start() {
         return false;
     }
     if (pid == 0) {
-        // A tool blocks signals for a thread of its own to take: the server
-        // starts with none blocked, as from a shell.
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) _exit(127);
+        ToolSignals::EndWithParent(parent, SIGTERM);
         close(fds[0]);
         char fd[16];
         std::snprintf(fd, sizeof fd, "%d", fds[1]);

@@ -84,12 +84,23 @@ public:
     const std::string& Path() const { return mPath; }
 
     // Moves the export's files into out; false with errno set when one
-    // cannot be moved.
+    // cannot be moved, and then the ones already moved are back in the
+    // staging folder (removed with it), so out holds nothing new.
     bool MoveInto(const std::string& out) {
+        std::vector<const char*> moved;
         for (const char* name : kOutputs) {
             const std::string from = mPath + "/" + name;
             if (FileSize(from) < 0) continue;
-            if (::rename(from.c_str(), (out + "/" + name).c_str()) != 0) return false;
+            if (::rename(from.c_str(), (out + "/" + name).c_str()) != 0) {
+                const int errnum = errno;
+                for (const char* back : moved) {
+                    const std::string to = out + "/" + back;
+                    if (::rename(to.c_str(), (mPath + "/" + back).c_str()) != 0) unlink(to.c_str());
+                }
+                errno = errnum;
+                return false;
+            }
+            moved.push_back(name);
         }
         return true;
     }

@@ -7,12 +7,24 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
+
+// Counts the process's umask calls: the umask is one setting for every
+// thread, so setting it even for a moment, to read it, changes the
+// permissions another thread's new file gets.
+std::atomic<int> gUmaskCalls{0};
+
+extern "C" mode_t umask(mode_t mask) noexcept {
+    ++gUmaskCalls;
+    return static_cast<mode_t>(syscall(SYS_umask, mask));
+}
 
 namespace {
 
@@ -45,6 +57,21 @@ TEST_F(OutputFileTest, CommitPutsTheWholeFileInPlaceWithTheOldPermissions) {
     ASSERT_EQ(0, stat(Path("out.txt").c_str(), &st));
     EXPECT_EQ(0640u, st.st_mode & 07777);
     EXPECT_EQ(std::vector<std::string>{"out.txt"}, tooltest::ListFolder(dir));
+}
+
+TEST_F(OutputFileTest, NewFileGetsTheUmaskWhichStaysAsItWas) {
+    const mode_t old = umask(027);
+    gUmaskCalls = 0;
+    std::string error;
+    OutputFile file(Path("new.txt"));
+    const bool opened = file.Open(&error);
+    const bool committed = opened && file.Commit(&error);
+    EXPECT_EQ(0, gUmaskCalls.load());
+    umask(old);
+    ASSERT_TRUE(committed) << error;
+    struct stat st;
+    ASSERT_EQ(0, stat(Path("new.txt").c_str(), &st));
+    EXPECT_EQ(0640u, st.st_mode & 07777);
 }
 
 TEST_F(OutputFileTest, AnythingButCommitLeavesTheFolderAsItWas) {

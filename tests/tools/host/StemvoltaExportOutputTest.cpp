@@ -1,15 +1,19 @@
 // stemvolta-export's files appear in the output folder only when the export
-// succeeded: a full disk (a file-size limit) or a dataset with nothing to
-// export leaves the folder as it was, with the reasons on standard error.
+// succeeded: a full disk (a file-size limit), a dataset with nothing to
+// export or a file that cannot be moved in leaves the folder as it was,
+// with the reasons on standard error.
 #include "tests/tools/host/ToolProcess.h"
 #include "toolkit/AudioFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -63,6 +67,42 @@ TEST(StemvoltaExportOutputTest, FilesAppearOnlyWhenTheExportSucceeded) {
         EXPECT_EQ(1, r.status) << c.name << "\n" << r.output;
         EXPECT_NE(std::string::npos, r.output.find(c.message)) << c.name << "\n" << r.output;
         EXPECT_EQ(before, ListFolder(out)) << c.name;
+    }
+
+    {
+        // A move refused after the first files went in: a folder named as
+        // the last file, made once the export has started (the tool refuses
+        // such a name before it starts). The track list is a pipe that the
+        // export waits on, so the folder is there before the moves. The
+        // files already moved go back out.
+        tooltest::TempFolder piped("stemvolta-export-pipe");
+        WriteDataset(piped.Get(), "");
+        const std::string list = piped.Path("Tracks.txt");
+        ASSERT_EQ(0, unlink(list.c_str()));
+        ASSERT_EQ(0, mkfifo(list.c_str(), 0644));
+        const std::string blocker = out + "/mask3.dat";
+        tooltest::ToolOptions options;
+        options.timeoutSeconds = 30;
+        options.signal = SIGTERM; // never sent: ready() only feeds the pipe
+        bool fed = false;
+        options.ready = [&] {
+            // Opens only once the export is waiting to read.
+            const int fd = fed ? -1 : open(list.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                fed = mkdir(blocker.c_str(), 0755) == 0 && write(fd, "song\n", 5) == 5;
+                close(fd);
+            }
+            return false;
+        };
+        const tooltest::ToolResult r =
+            tooltest::RunTool(STEMVOLTA_EXPORT_PATH, {piped.Get(), out}, options);
+        ASSERT_TRUE(fed) << r.output;
+        EXPECT_EQ(1, r.status) << r.output;
+        EXPECT_NE(std::string::npos, r.output.find("cannot be moved into")) << r.output;
+        std::vector<std::string> withFolder = before;
+        withFolder.insert(withFolder.begin(), "mask3.dat");
+        EXPECT_EQ(withFolder, ListFolder(out));
+        EXPECT_EQ(0, rmdir(blocker.c_str()));
     }
 
     const tooltest::ToolResult r = tooltest::RunTool(STEMVOLTA_EXPORT_PATH, {folder.Get(), out});
