@@ -25,10 +25,10 @@ std::string Status(OSStatus status) {
 // error.
 std::string OpenFailureReason(OSStatus status) {
     switch (status) {
-    case -43:
-        return ": a file it needs is missing or cannot be read"; // fnfErr
-    case -10871:
-        return ": a file it needs is damaged"; // kAudioUnitErr_InvalidFile
+    case fnfErr:
+        return ": a file it needs is missing or cannot be read";
+    case kAudioUnitErr_InvalidFile:
+        return ": a file it needs is damaged";
     case memFullErr:
         return ": out of memory";
     default:
