@@ -7,4 +7,5 @@ endif()
 set_source_files_properties(${src} PROPERTIES LANGUAGE OBJCXX)
 target_sources(editor_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform/mac/cocoa/XvfbDisplay.cpp
                ${PROJECT_SOURCE_DIR}/tools/host/XvfbServer.cpp)
-target_link_libraries(editor_bench PRIVATE mac)
+# The launcher ties Xvfb to the program with the tools' signal helpers.
+target_link_libraries(editor_bench PRIVATE mac tool_output)
