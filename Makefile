@@ -47,10 +47,16 @@ test-bench:
 	cmake --build build/release -j$(JOBS)
 	bench/run-benchmarks --smoke build/release
 
+# intercept_tls_get_addr=0: this AddressSanitizer guesses the bounds of the
+# thread-local block of a library loaded with dlopen (the editor's toolkit
+# loads several such libraries) from the 16 bytes before it when the block
+# starts 16 bytes into a page, reads its own allocator's header there, and its
+# leak check at exit then crashes ("Tracer caught signal 11"); such blocks are
+# left untracked.
 test-asan:
 	cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" "-DCMAKE_C_FLAGS_DEBUG=-O1 -g" -DSTEMVOLTA_SANITIZE=ON
 	cmake --build build/asan -j$(JOBS)
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir build/asan --output-on-failure -j$(JOBS) -LE no-sanitize
 
 test-tsan:

@@ -1,5 +1,6 @@
 #include "framework/LogUtils.h"
 
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -36,9 +37,14 @@ char* FormatTimeStamp(std::time_t t, char* out, size_t outSize) {
     return out;
 }
 
+// Static buffers, not thread-local ones: this code runs in a plug-in loaded
+// with dlopen, where a thread-local is allocated by the loader (malloc, under
+// its lock) on each thread's first use.
 const char* CurrentTime() {
-    thread_local char text[64];
-    return FormatTimeStamp(std::time(nullptr), text, sizeof text);
+    static char texts[kTimeTexts][32];
+    static std::atomic<unsigned> next{0};
+    char* text = texts[next.fetch_add(1, std::memory_order_relaxed) % kTimeTexts];
+    return FormatTimeStamp(std::time(nullptr), text, sizeof texts[0]);
 }
 
 void ToLower(char* out, const char* in, size_t outSize) {

@@ -13,8 +13,10 @@
 // converted; nothing when out is null or outSize is 0.
 char* FormatTimeStamp(std::time_t t, char* out, size_t outSize);
 
-// [any thread] FormatTimeStamp of now into a buffer owned by the calling
-// thread, overwritten by that thread's next call.
+// [any thread] FormatTimeStamp of now into one of kTimeTexts static buffers
+// taken in turn: the text stays as it is until kTimeTexts more calls, from
+// any thread, have been made.
+constexpr int kTimeTexts = 8;
 const char* CurrentTime();
 
 // [any thread] Copies in to out, each character through the C library's

@@ -25,7 +25,11 @@ void reportError(const char* file, int line, const std::string& message) {
 }
 
 namespace {
-thread_local int tQuietDepth = 0;
+// Initial-exec: the engine runs in a plug-in loaded with dlopen, where a
+// thread-local of the default model is allocated by the loader (malloc, under
+// its lock) on each thread's first use, the audio thread's first prediction
+// among them. This one takes 4 bytes of the loader's static reserve instead.
+__attribute__((tls_model("initial-exec"))) thread_local int tQuietDepth = 0;
 } // namespace
 
 QuietReports::QuietReports() {

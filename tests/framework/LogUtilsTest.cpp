@@ -90,11 +90,15 @@ TEST_F(TimeZoneTest, CutsToTheBufferAndCurrentTimeHasTheFormat) {
 
     const char* const format = "99999999 99:99 +0100";
     EXPECT_TRUE(Matches(CurrentTime(), format)) << CurrentTime();
-    // Each thread has its own buffer: another thread's call leaves ours alone.
+    // A text stays until kTimeTexts more calls: another thread's call and
+    // our next ones write elsewhere, and the buffers are reused in turn.
     const char* mine = CurrentTime();
     const char* theirs = nullptr;
     std::thread([&] { theirs = CurrentTime(); }).join();
     EXPECT_NE(mine, theirs);
+    EXPECT_TRUE(Matches(theirs, format));
+    for (int i = 2; i < kTimeTexts; ++i) EXPECT_NE(mine, CurrentTime()) << i;
+    EXPECT_EQ(mine, CurrentTime());
     EXPECT_TRUE(Matches(mine, format));
 }
 

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Checks the built component bundle: its library exports the two entries and
-# nothing else, its property list names the bundle identifier and the entry,
+# nothing else and has no thread-local the loader allocates, its property list names the bundle identifier and the entry,
 # and Resources/ holds every file the plug-in looks up, flat.
 # Usage: check_bundle.sh BUNDLE_FOLDER BUNDLE_ID
 set -u
@@ -12,6 +12,15 @@ fail() { echo "check_bundle: $*" >&2; status=1; }
 exports=$(nm -D --defined-only "$bundle/Stemvolta.so" | awk '{print $3}' | sort | tr '\n' ' ')
 [ "$exports" = "Stemvolta_Entry Stemvolta_ViewEntry " ] ||
   fail "the library exports [$exports], not just the two entries"
+
+# The library's own thread-locals must sit in the loader's static block
+# (STATIC_TLS): one of the default model in a library loaded with dlopen is
+# allocated by the loader (malloc, under its lock) on each thread's first use,
+# the host's audio thread at its first render.
+if readelf -lW "$bundle/Stemvolta.so" | grep -q '^ *TLS '; then
+  readelf -dW "$bundle/Stemvolta.so" | grep -q 'STATIC_TLS' ||
+    fail "the library has thread-locals the loader allocates on each thread's first use"
+fi
 
 plist=$bundle/Resources/Info-gnustep.plist
 grep -q "<string>$id</string>" "$plist" || fail "$plist does not name $id"
