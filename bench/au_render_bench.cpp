@@ -13,6 +13,7 @@
 #include "tests/plugin/StemvoltaTestHost.h"
 
 #include "bench/BenchArgs.h"
+#include "bench/BenchModels.h"
 
 #include <benchmark/benchmark.h>
 
@@ -218,28 +219,11 @@ bool PrintPairedFigures(double seconds) {
     return true;
 }
 
-// Whether every stem's model loaded from gModelsDir: without them both roads
-// render silence and every figure would be meaningless.
-bool AllModelsLoaded() {
-    const testmodels::TestStemvolta plug(new IGraphicsFolder(gModelsDir));
-    const MaskPredictor* predictor = plug.GetPredictor();
-    if (!predictor) return false;
-    for (int k = 0; k < Stemvolta::kNumStems; ++k)
-        if (!predictor->HasModel(k)) return false;
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     const double seconds = benchsupport::TakeSecondsAndModels(argc, argv, &gModelsDir, 60.0);
-    if (!AllModelsLoaded()) {
-        std::fprintf(stderr,
-                     "au_render_bench: %s holds no loadable dnn-model-source0..3.model beside "
-                     "\"dummy.txt\"\n",
-                     gModelsDir);
-        return 1;
-    }
+    if (!benchsupport::AllModelsLoad("au_render_bench", gModelsDir)) return 1;
     benchsupport::Initialize(argc, argv, 2.0);
     if (!PrintPairedFigures(seconds)) return 1;
     benchmark::RunSpecifiedBenchmarks();

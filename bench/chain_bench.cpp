@@ -18,6 +18,7 @@
 #include "tests/plugin/StemvoltaTestHost.h"
 
 #include "bench/BenchArgs.h"
+#include "bench/BenchModels.h"
 
 #include <benchmark/benchmark.h>
 
@@ -80,15 +81,6 @@ struct Chain {
         signal.FillBlock(host, t);
         t += kBlock;
         host.Process(*plug);
-    }
-    // A folder without "dummy.txt" or the model files loads no networks, and
-    // the chain then runs without them: far faster than the real thing.
-    bool AllModelsLoaded() const {
-        const MaskPredictor* predictor = plug->GetPredictor();
-        if (!predictor) return false;
-        for (int k = 0; k < kStems; ++k)
-            if (!predictor->HasModel(k)) return false;
-        return true;
     }
     // The model input of the predictor's last frame: its four mel frames,
     // oldest first, as floats.
@@ -191,13 +183,7 @@ BENCHMARK(BM_ChainStereo)->Arg(44100)->Arg(48000)->Unit(benchmark::kMicrosecond)
 
 int main(int argc, char** argv) {
     const double seconds = benchsupport::TakeSecondsAndModels(argc, argv, &gModelsDir, 60.0);
-    if (!Chain(44100.0).AllModelsLoaded()) {
-        std::fprintf(stderr,
-                     "chain_bench: %s holds no loadable dnn-model-source0..3.model beside "
-                     "\"dummy.txt\"\n",
-                     gModelsDir);
-        return 1;
-    }
+    if (!benchsupport::AllModelsLoad("chain_bench", gModelsDir)) return 1;
     benchsupport::Initialize(argc, argv, 3.0);
     PrintChainFigures(seconds);
     benchmark::RunSpecifiedBenchmarks();
