@@ -1,5 +1,7 @@
 #include "toolkit/Window.h"
 
+#include "toolkit/DspUtils.h"
+
 #include <cmath>
 #include <cstdint>
 
@@ -15,16 +17,16 @@ double* Size(KIT_TypedBuf<double>& buf, int n) {
     return buf.GetSize() == n ? buf.Get() : nullptr;
 }
 
-// A Gaussian's width: the formulas divide by it, so it must be finite and
-// above 0.
-bool ValidWidth(double sigma) {
-    return std::isfinite(sigma) && sigma > 0.0;
-}
-
-// The formulas are undefined for a bad width; the caller still gets the n
-// values it asked for.
-void ZeroFill(double* w, int n) {
-    for (int i = 0; i < n; ++i) w[i] = 0.0;
+// Size for a Gaussian of width sigma: null, with n zeros in buf, for a
+// sigma that is not finite and above 0 (the formulas divide by it; the
+// caller still gets the n values it asked for).
+double* SizeGaussian(KIT_TypedBuf<double>& buf, int n, double sigma) {
+    double* w = Size(buf, n);
+    if (w && !(std::isfinite(sigma) && sigma > 0.0)) {
+        DspUtils::FillZero(w, n);
+        return nullptr;
+    }
+    return w;
 }
 
 double Hann(int i, int n) {
@@ -97,12 +99,8 @@ void MakeTriangular(int n, KIT_TypedBuf<double>& buf) {
 }
 
 void MakeGaussian(int n, KIT_TypedBuf<double>& buf, double sigma) {
-    double* w = Size(buf, n);
+    double* w = SizeGaussian(buf, n, sigma);
     if (!w) return;
-    if (!ValidWidth(sigma)) {
-        ZeroFill(w, n);
-        return;
-    }
     for (int i = 0; i < n; ++i) {
         const double a = static_cast<double>(i) / n;
         w[i] = GaussianValue(sigma, 4.0 * (2.0 * a - 1.0));
@@ -110,12 +108,8 @@ void MakeGaussian(int n, KIT_TypedBuf<double>& buf, double sigma) {
 }
 
 void MakeCenteredGaussian(int n, KIT_TypedBuf<double>& buf, double sigma) {
-    double* w = Size(buf, n);
+    double* w = SizeGaussian(buf, n, sigma);
     if (!w) return;
-    if (!ValidWidth(sigma)) {
-        ZeroFill(w, n);
-        return;
-    }
     for (int i = 0; i < n; ++i) {
         const double b = (i - (n - 1) / 2.0) / (2.0 * n * sigma);
         w[i] = std::exp(-b * b);
