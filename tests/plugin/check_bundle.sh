@@ -1,7 +1,8 @@
 #!/bin/sh
 # Checks the built component bundle: its library exports the two entries and
-# nothing else and has no thread-local the loader allocates, its property list names the bundle identifier and the entry,
-# and Resources/ holds every file the plug-in looks up, flat.
+# nothing else and has no thread-local the loader allocates, its property
+# list names the bundle identifier and the entry, and Resources/ holds every
+# file the plug-in looks up, flat.
 # Usage: check_bundle.sh BUNDLE_FOLDER BUNDLE_ID
 set -u
 bundle=$1
