@@ -9,8 +9,8 @@
 #include "framework/Trace.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -44,11 +44,6 @@ template <class Int> Int Truncated(double value) {
     if (value <= kLow) return std::numeric_limits<Int>::min();
     if (value >= -kLow) return std::numeric_limits<Int>::max();
     return static_cast<Int>(value);
-}
-
-// A host's time-signature denominator as an int (past INT_MAX: INT_MAX).
-int Denominator(UInt32 denominator) {
-    return static_cast<int>(std::min<UInt32>(denominator, INT_MAX));
 }
 
 // The status of an open whose construction failed with a system error, for
@@ -590,7 +585,7 @@ void IEffectAU::GetTime(ITimeInfo* timeInfo) {
     Float64 downBeat;
     if (HostTime::MusicalTime(mHostCallbacks, &numerator, &denominator, &downBeat)) {
         timeInfo->mNumerator = Truncated<int32_t>(numerator);
-        timeInfo->mDenominator = Denominator(denominator);
+        timeInfo->mDenominator = Truncated<int32_t>(denominator);
         if (downBeat > 0.0) timeInfo->mLastBar = downBeat;
     }
 }
@@ -618,7 +613,7 @@ void IEffectAU::GetTimeSig(int* numerator, int* denominator) {
     Float64 downBeat;
     if (!HostTime::MusicalTime(mHostCallbacks, &num, &den, &downBeat)) return;
     if (numerator) *numerator = Truncated<int>(num);
-    if (denominator) *denominator = Denominator(den);
+    if (denominator) *denominator = Truncated<int>(den);
 }
 
 // ---- Buses and connections ----

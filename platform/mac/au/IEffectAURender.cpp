@@ -42,18 +42,17 @@ OSStatus IEffectAU::RenderProc(void* plug, AudioUnitRenderActionFlags* flags,
     FW_TRACE();
     IEffectAU* self = static_cast<IEffectAU*>(plug);
     if (!self) return kAudioUnitErr_InvalidPropertyValue;
-    // Whether any notification is registered: without one, the render
-    // takes the mutex twice, not four times.
-    bool notify;
+    // Without a render notification registered, the render runs under this
+    // one lock; with one, the notifications run unlocked around a second.
     {
-        KIT_Mutex::ScopedLock lock(self->GetMutex());
+        EntryLock lock(self);
         if (!self->CanRender(timeStamp, outputBusIdx, nFrames, bufferList))
             return kAudioUnitErr_InvalidPropertyValue;
-        notify = self->mRenderNotify.GetSize() > 0;
+        if (self->mRenderNotify.GetSize() == 0)
+            return self->RenderBus(timeStamp, outputBusIdx, nFrames, bufferList);
     }
-    if (notify)
-        self->SendRenderNotify(kAudioUnitRenderAction_PreRender, timeStamp, outputBusIdx, nFrames,
-                               bufferList);
+    self->SendRenderNotify(kAudioUnitRenderAction_PreRender, timeStamp, outputBusIdx, nFrames,
+                           bufferList);
     {
         EntryLock lock(self);
         // The unit may have changed while the notifications ran unlocked.
@@ -62,9 +61,8 @@ OSStatus IEffectAU::RenderProc(void* plug, AudioUnitRenderActionFlags* flags,
         const OSStatus status = self->RenderBus(timeStamp, outputBusIdx, nFrames, bufferList);
         if (status != noErr) return status;
     }
-    if (notify)
-        self->SendRenderNotify(kAudioUnitRenderAction_PostRender, timeStamp, outputBusIdx, nFrames,
-                               bufferList);
+    self->SendRenderNotify(kAudioUnitRenderAction_PostRender, timeStamp, outputBusIdx, nFrames,
+                           bufferList);
     return noErr;
 }
 

@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
+#include <system_error>
 #include <thread>
 
 #include <sys/stat.h>
@@ -428,6 +431,38 @@ TEST(IEffectAUEntry, RefusesCallsWithoutAnInstance) {
               memFullErr);
     EXPECT_EQ(IEffectAUEntry(nullptr, nullptr, nullptr), paramErr);
     EXPECT_EQ(CallComponent(nullptr, kAudioUnitInitializeSelect, 0, nullptr), badComponentInstance);
+}
+
+// What the factory throws on open, and the status the host gets for it.
+std::error_code gOpenError;
+
+TEST(IEffectAUEntry, OpenFailuresGiveTheStatusOfTheirCause) {
+    struct Case {
+        std::error_code error;
+        ComponentResult status;
+    };
+    const Case cases[] = {
+        {std::make_error_code(std::errc::no_such_file_or_directory), fnfErr},
+        {std::error_code(ENOENT, std::system_category()), fnfErr},
+        {std::make_error_code(std::errc::bad_message), kAudioUnitErr_InvalidFile},
+        {std::make_error_code(std::errc::not_enough_memory), memFullErr},
+        {std::make_error_code(std::errc::resource_unavailable_try_again),
+         kAudioUnitErr_FailedInitialization},
+        {std::make_error_code(std::errc::permission_denied), kAudioUnitErr_FailedInitialization},
+    };
+    ComponentParameters params = {};
+    params.what = kComponentOpenSelect;
+    for (const Case& c : cases) {
+        gOpenError = c.error;
+        EXPECT_EQ(IEffectAUEntry(&params, nullptr,
+                                 []() -> IEffectAU* { throw std::system_error(gOpenError); }),
+                  c.status)
+            << c.error.message();
+    }
+    // Anything else that leaves the factory is a plug-in that could not be built.
+    EXPECT_EQ(
+        IEffectAUEntry(&params, nullptr, []() -> IEffectAU* { throw std::runtime_error("no"); }),
+        memFullErr);
 }
 
 struct BusCase {
