@@ -7,6 +7,7 @@
 
 #include "framework/IGraphics.h"
 #include "platform/mac/cocoa/IGraphicsMac.h"
+#include "raster/RAS_IBitmap.h"
 #include "tests/platform/mac/au/TestAU.h"
 
 #include <gmock/gmock.h>
@@ -185,9 +186,9 @@ class EditorUnitTest : public AppKitTest {
     std::unique_ptr<EditorUnit> mUnit;
 };
 
-// The screen's w x h pixels at its top-left corner as an image file
-// (ImageMagick's import); false when it cannot be taken.
-bool Screenshot(const char *path, int w, int h);
+// The screen's w x h pixels at its top-left corner (ImageMagick's import,
+// through a temporary file of its own); null when they cannot be taken.
+std::unique_ptr<RAS_IBitmap> ScreenPixels(int w, int h);
 
 template <typename Body> void InFreshProcess(Body body) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -8,6 +8,7 @@
 #include "framework/ITextControl.h"
 #include "platform/mac/cocoa/NSApplicationLoad.h"
 #include "raster/RAS_Fill.h"
+#include "raster/RAS_LoadPNG.h"
 #include "raster/RAS_MemBitmap.h"
 #include "tests/platform/mac/cocoa/XvfbDisplay.h"
 #include "tools/host/AUHostEditor.h"
@@ -398,6 +399,13 @@ void EditorUnitTest::TearDown() {
     AppKitTest::TearDown();
 }
 
-bool Screenshot(const char *path, int w, int h) { return AUHostEditor::Screenshot(path, w, h); }
+std::unique_ptr<RAS_IBitmap> ScreenPixels(int w, int h) {
+    const std::string shot = "/tmp/editortest-shot-" + std::to_string(getpid()) + ".png";
+    std::unique_ptr<RAS_IBitmap> pixels;
+    if (AUHostEditor::Screenshot(shot.c_str(), w, h))
+        pixels.reset(RAS_LoadPNG(shot.c_str(), nullptr));
+    std::remove(shot.c_str());
+    return pixels;
+}
 
 } // namespace cocoatest
