@@ -83,6 +83,10 @@ class ModalAnswerer {
 // when it fails.
 bool XdoTool(const std::vector<std::string> &args);
 
+// The first view, view itself or one at any depth under it, that match
+// accepts; nil when there is none.
+NSView *FindView(NSView *view, const std::function<bool(NSView *)> &match);
+
 // The first button (NSButton, any depth) under view whose title is title; nil
 // when there is none.
 NSButton *FindButton(NSView *view, NSString *title);

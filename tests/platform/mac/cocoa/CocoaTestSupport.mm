@@ -102,14 +102,20 @@ bool XdoTool(const std::vector<std::string> &args) {
     return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-NSButton *FindButton(NSView *view, NSString *title) {
-    if ([view isKindOfClass:[NSButton class]] && [[(NSButton *)view title] isEqualToString:title])
-        return (NSButton *)view;
+NSView *FindView(NSView *view, const std::function<bool(NSView *)> &match) {
+    if (match(view))
+        return view;
     NSArray *subviews = [view subviews];
     for (NSUInteger i = 0; i < [subviews count]; ++i)
-        if (NSButton *found = FindButton([subviews objectAtIndex:i], title))
+        if (NSView *found = FindView([subviews objectAtIndex:i], match))
             return found;
     return nil;
+}
+
+NSButton *FindButton(NSView *view, NSString *title) {
+    return (NSButton *)FindView(view, [title](NSView *v) {
+        return [v isKindOfClass:[NSButton class]] && [[(NSButton *)v title] isEqualToString:title];
+    });
 }
 
 } // namespace cocoatest

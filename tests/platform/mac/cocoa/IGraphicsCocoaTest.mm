@@ -42,23 +42,16 @@ using namespace cocoatest;
 
 namespace {
 
-NSMenuView *FindMenuView(NSView *view) {
-    if ([view isKindOfClass:[NSMenuView class]])
-        return (NSMenuView *)view;
-    NSArray *subviews = [view subviews];
-    for (NSUInteger i = 0; i < [subviews count]; ++i)
-        if (NSMenuView *found = FindMenuView([subviews objectAtIndex:i]))
-            return found;
-    return nil;
-}
-
 NSMenuView *ShownMenuView() {
     NSArray *windows = [NSApp windows];
     for (NSUInteger i = 0; i < [windows count]; ++i) {
         NSWindow *window = [windows objectAtIndex:i];
-        if ([window isVisible])
-            if (NSMenuView *found = FindMenuView([window contentView]))
-                return found;
+        if (![window isVisible])
+            continue;
+        if (NSView *found = FindView([window contentView], [](NSView *v) {
+                return (bool)[v isKindOfClass:[NSMenuView class]];
+            }))
+            return (NSMenuView *)found;
     }
     return nil;
 }
