@@ -91,6 +91,10 @@ NSView *FindView(NSView *view, const std::function<bool(NSView *)> &match);
 // when there is none.
 NSButton *FindButton(NSView *view, NSString *title);
 
+// Removes path with everything under it, links not followed; nothing when
+// path is empty or not there.
+void RemoveTree(const std::string &path);
+
 // A borderless window of w x h at the screen's top-left corner, shown.
 NSWindow *MakeHostWindow(int w, int h);
 

@@ -270,6 +270,11 @@ int RemoveOne(const char *path, const struct stat *, int, struct FTW *) {
 
 } // namespace
 
+void RemoveTree(const std::string &path) {
+    if (!path.empty())
+        nftw(path.c_str(), RemoveOne, 8, FTW_DEPTH | FTW_PHYS);
+}
+
 TestBundle::TestBundle() {
     char temp[] = "/tmp/editortest-XXXXXX";
     if (!mkdtemp(temp))
@@ -304,8 +309,7 @@ TestBundle::TestBundle() {
 TestBundle::~TestBundle() { Remove(); }
 
 void TestBundle::Remove() {
-    if (!mTemp.empty())
-        nftw(mTemp.c_str(), RemoveOne, 8, FTW_DEPTH | FTW_PHYS);
+    RemoveTree(mTemp);
     mTemp.clear();
     mOk = false;
 }
