@@ -57,14 +57,11 @@ NSBundle *PluginBundle(const char *identifier) {
     return ok ? [NSBundle bundleWithPath:[NSString stringWithUTF8String:path]] : nil;
 }
 
-// The display profile's colour space on systems above 10.6 (Gestalt's
-// 'sysv', 10.4 when it does not answer); device RGB on older ones or when
-// the profile or its space cannot be had.
+// The display profile's colour space on systems above 10.6; device RGB on
+// older or unknown ones, or when the profile or its space cannot be had.
 CGColorSpaceRef CreateScreenColorSpace() {
-    SInt32 version = 0x1040;
-    Gestalt(gestaltSystemVersion, &version);
     CGColorSpaceRef space = nullptr;
-    if (version > 0x106F) {
+    if (IGraphicsMac::GetUserOSVersion() > 0x106F) {
         CMProfileRef profile = nullptr;
         if (CMGetSystemProfile(&profile) == 0 && profile) {
             space = CGColorSpaceCreateWithPlatformColorSpace(profile);

@@ -7,6 +7,7 @@
 
 #include "framework/IGraphics.h"
 #include "platform/mac/cocoa/IGraphicsMac.h"
+#include "raster/RAS_IBitmap.h"
 #include "tests/platform/mac/au/TestAU.h"
 
 #include <gmock/gmock.h>
@@ -82,9 +83,17 @@ class ModalAnswerer {
 // when it fails.
 bool XdoTool(const std::vector<std::string> &args);
 
+// The first view, view itself or one at any depth under it, that match
+// accepts; nil when there is none.
+NSView *FindView(NSView *view, const std::function<bool(NSView *)> &match);
+
 // The first button (NSButton, any depth) under view whose title is title; nil
 // when there is none.
 NSButton *FindButton(NSView *view, NSString *title);
+
+// Removes path with everything under it, links not followed; nothing when
+// path is empty or not there.
+void RemoveTree(const std::string &path);
 
 // A borderless window of w x h at the screen's top-left corner, shown.
 NSWindow *MakeHostWindow(int w, int h);
@@ -185,9 +194,9 @@ class EditorUnitTest : public AppKitTest {
     std::unique_ptr<EditorUnit> mUnit;
 };
 
-// The screen's w x h pixels at its top-left corner as an image file
-// (ImageMagick's import); false when it cannot be taken.
-bool Screenshot(const char *path, int w, int h);
+// The screen's w x h pixels at its top-left corner (ImageMagick's import,
+// through a temporary file of its own); null when they cannot be taken.
+std::unique_ptr<RAS_IBitmap> ScreenPixels(int w, int h);
 
 template <typename Body> void InFreshProcess(Body body) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -8,6 +8,7 @@
 #include "framework/ITextControl.h"
 #include "platform/mac/cocoa/NSApplicationLoad.h"
 #include "raster/RAS_Fill.h"
+#include "raster/RAS_LoadPNG.h"
 #include "raster/RAS_MemBitmap.h"
 #include "tests/platform/mac/cocoa/XvfbDisplay.h"
 #include "tools/host/AUHostEditor.h"
@@ -101,14 +102,20 @@ bool XdoTool(const std::vector<std::string> &args) {
     return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-NSButton *FindButton(NSView *view, NSString *title) {
-    if ([view isKindOfClass:[NSButton class]] && [[(NSButton *)view title] isEqualToString:title])
-        return (NSButton *)view;
+NSView *FindView(NSView *view, const std::function<bool(NSView *)> &match) {
+    if (match(view))
+        return view;
     NSArray *subviews = [view subviews];
     for (NSUInteger i = 0; i < [subviews count]; ++i)
-        if (NSButton *found = FindButton([subviews objectAtIndex:i], title))
+        if (NSView *found = FindView([subviews objectAtIndex:i], match))
             return found;
     return nil;
+}
+
+NSButton *FindButton(NSView *view, NSString *title) {
+    return (NSButton *)FindView(view, [title](NSView *v) {
+        return [v isKindOfClass:[NSButton class]] && [[(NSButton *)v title] isEqualToString:title];
+    });
 }
 
 } // namespace cocoatest
@@ -263,6 +270,11 @@ int RemoveOne(const char *path, const struct stat *, int, struct FTW *) {
 
 } // namespace
 
+void RemoveTree(const std::string &path) {
+    if (!path.empty())
+        nftw(path.c_str(), RemoveOne, 8, FTW_DEPTH | FTW_PHYS);
+}
+
 TestBundle::TestBundle() {
     char temp[] = "/tmp/editortest-XXXXXX";
     if (!mkdtemp(temp))
@@ -297,8 +309,7 @@ TestBundle::TestBundle() {
 TestBundle::~TestBundle() { Remove(); }
 
 void TestBundle::Remove() {
-    if (!mTemp.empty())
-        nftw(mTemp.c_str(), RemoveOne, 8, FTW_DEPTH | FTW_PHYS);
+    RemoveTree(mTemp);
     mTemp.clear();
     mOk = false;
 }
@@ -398,6 +409,13 @@ void EditorUnitTest::TearDown() {
     AppKitTest::TearDown();
 }
 
-bool Screenshot(const char *path, int w, int h) { return AUHostEditor::Screenshot(path, w, h); }
+std::unique_ptr<RAS_IBitmap> ScreenPixels(int w, int h) {
+    const std::string shot = "/tmp/editortest-shot-" + std::to_string(getpid()) + ".png";
+    std::unique_ptr<RAS_IBitmap> pixels;
+    if (AUHostEditor::Screenshot(shot.c_str(), w, h))
+        pixels.reset(RAS_LoadPNG(shot.c_str(), nullptr));
+    std::remove(shot.c_str());
+    return pixels;
+}
 
 } // namespace cocoatest

@@ -5,10 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <ftw.h>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -21,10 +19,6 @@ namespace {
 // parent makes it and hands it down in the environment (the child runs this
 // test's body again from the start).
 constexpr const char *kNoteFolder = "STEMVOLTA_FRESH_PROCESS_NOTE";
-
-int RemoveOne(const char *path, const struct stat *, int, struct FTW *) {
-    return std::remove(path);
-}
 
 TEST(InFreshProcess, RemovesTheTestBundleItMade) {
     if (!std::getenv(kNoteFolder)) {
@@ -45,7 +39,7 @@ TEST(InFreshProcess, RemovesTheTestBundleItMade) {
     std::ostringstream text;
     text << file.rdbuf();
     const std::string marker = text.str();
-    nftw(std::getenv(kNoteFolder), RemoveOne, 8, FTW_DEPTH | FTW_PHYS);
+    RemoveTree(std::getenv(kNoteFolder));
     unsetenv(kNoteFolder);
 
     const std::string suffix = "/Editor.component/Resources/dummy.txt";
@@ -54,8 +48,7 @@ TEST(InFreshProcess, RemovesTheTestBundleItMade) {
     const std::string bundleFolder = marker.substr(0, marker.size() - suffix.size());
     struct stat info;
     EXPECT_NE(stat(bundleFolder.c_str(), &info), 0) << bundleFolder << " outlived the process";
-    if (stat(bundleFolder.c_str(), &info) == 0)
-        nftw(bundleFolder.c_str(), RemoveOne, 8, FTW_DEPTH | FTW_PHYS);
+    RemoveTree(bundleFolder);
 }
 
 } // namespace

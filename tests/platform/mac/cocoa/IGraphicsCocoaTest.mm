@@ -8,7 +8,6 @@
 #include "framework/IParam.h"
 #include "framework/IPopupMenu.h"
 #include "platform/mac/cocoa/CocoaEventMap.h"
-#include "raster/RAS_LoadPNG.h"
 #include "tests/platform/mac/cocoa/CocoaTestSupport.h"
 
 #include <AudioToolbox/AudioUnitUtilities.h>
@@ -18,8 +17,6 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace cocoatest;
@@ -45,23 +42,16 @@ using namespace cocoatest;
 
 namespace {
 
-NSMenuView *FindMenuView(NSView *view) {
-    if ([view isKindOfClass:[NSMenuView class]])
-        return (NSMenuView *)view;
-    NSArray *subviews = [view subviews];
-    for (NSUInteger i = 0; i < [subviews count]; ++i)
-        if (NSMenuView *found = FindMenuView([subviews objectAtIndex:i]))
-            return found;
-    return nil;
-}
-
 NSMenuView *ShownMenuView() {
     NSArray *windows = [NSApp windows];
     for (NSUInteger i = 0; i < [windows count]; ++i) {
         NSWindow *window = [windows objectAtIndex:i];
-        if ([window isVisible])
-            if (NSMenuView *found = FindMenuView([window contentView]))
-                return found;
+        if (![window isVisible])
+            continue;
+        if (NSView *found = FindView([window contentView], [](NSView *v) {
+                return (bool)[v isKindOfClass:[NSMenuView class]];
+            }))
+            return (NSMenuView *)found;
     }
     return nil;
 }
@@ -301,11 +291,7 @@ TEST_F(EditorViewTest, PromptShowsItsWholeTextCentredInTheReadout) {
             [mView display];
             [mWindow flushWindow];
             Pump(0.05);
-            const std::string shot =
-                std::string("/tmp/editortest-prompt-") + std::to_string(getpid()) + ".png";
-            ASSERT_TRUE(Screenshot(shot.c_str(), kWidth, kHeight));
-            screen.reset(RAS_LoadPNG(shot.c_str(), nullptr));
-            std::remove(shot.c_str());
+            screen = ScreenPixels(kWidth, kHeight);
             ASSERT_NE(screen, nullptr);
             int black = 0;
             for (int y = fieldTop; y < fieldBottom; ++y)
@@ -473,11 +459,7 @@ TEST_F(EditorViewTest, ScreenEqualsHeadlessRender) {
     [mView display];
     [mWindow flushWindow];
     Pump(0.2);
-    const std::string shot =
-        std::string("/tmp/editortest-shot-") + std::to_string(getpid()) + ".png";
-    ASSERT_TRUE(Screenshot(shot.c_str(), kWidth, kHeight));
-    std::unique_ptr<RAS_IBitmap> screen(RAS_LoadPNG(shot.c_str(), nullptr));
-    std::remove(shot.c_str());
+    const std::unique_ptr<RAS_IBitmap> screen = ScreenPixels(kWidth, kHeight);
     ASSERT_NE(screen, nullptr);
 
     IGraphicsFolder headless("", mUnit->Plug(), kWidth, kHeight);

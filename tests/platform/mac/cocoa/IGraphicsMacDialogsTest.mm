@@ -17,9 +17,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
 
 using namespace cocoatest;
 
@@ -206,15 +203,10 @@ class TempFolder {
         if (mkdtemp(name))
             mPath = name;
     }
-    ~TempFolder() {
-        for (const std::string &file : mFiles)
-            std::remove((mPath + "/" + file).c_str());
-        rmdir(mPath.c_str());
-    }
+    ~TempFolder() { RemoveTree(mPath); }
     TempFolder(const TempFolder &) = delete;
     TempFolder &operator=(const TempFolder &) = delete;
     void Add(const char *file) {
-        mFiles.push_back(file);
         if (FILE *f = std::fopen((mPath + "/" + file).c_str(), "w"))
             std::fclose(f);
     }
@@ -222,7 +214,6 @@ class TempFolder {
 
   private:
     std::string mPath;
-    std::vector<std::string> mFiles;
 };
 
 // The file panels with the editor open: the save panel starts in the given
