@@ -319,13 +319,16 @@ int AUHostCommand::RunCommand(const std::vector<std::string>& args, std::FILE* o
         isatty(fileno(stderr)) && input.Frames() > kProgressSeconds * input.Rate();
     SoundFileWriter writer;
     const bool rendered =
-        writer.Open(output->TempPath(), args[3], format, input.Channels(), input.Rate(), &error) &&
+        writer.Open(output->TempPath(), format, input.Channels(), input.Rate(), &error) &&
         unit.Render(input, writer, options.block, progress, &error) && writer.Close(&error);
     // A signal during the last block counts too: the user asked to stop.
     if (ToolSignals::Received()) {
         std::fprintf(err, "auhost: interrupted; %s was not written\n", args[3].c_str());
         return ToolSignals::ExitStatus();
     }
-    if (!rendered) return Fail(err, error);
+    if (!rendered) {
+        output->NameTarget(&error);
+        return Fail(err, error);
+    }
     return output->Commit(&error) ? kOk : Fail(err, error);
 }

@@ -46,7 +46,9 @@ long long SoundFileReader::Read(float* const* channels, int frames, std::string*
         for (sf_count_t i = 0; i < got; ++i)
             channels[c][i] = static_cast<float>(mInterleaved[static_cast<size_t>(i) * count + c]);
     mRead += got;
-    if (mRead == 0 && got < frames && (mInfo.frames != 0 || mBroken)) {
+    // A stream of unknown length (Frames() -1) that ends at once is an empty
+    // sound.
+    if (mRead == 0 && got < frames && (Frames() > 0 || mBroken)) {
         *error = mPath + ": cannot be read as a sound file";
         return -1;
     }

@@ -31,7 +31,8 @@ public:
     // fewer than asked only at the end. As AudioFile::Load, a file cut short
     // or damaged further on ends at the last frame decoded before that; -1,
     // with *error set, when it decodes no frame although its header gives
-    // some (or fails before its first).
+    // some (or fails before its first). A stream whose header gives no
+    // length and that ends at once is an empty sound.
     long long Read(float* const* channels, int frames, std::string* error);
     static constexpr int kMaxBlock = 65536;
 

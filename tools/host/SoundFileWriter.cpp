@@ -10,12 +10,12 @@ SoundFileWriter::~SoundFileWriter() {
     if (mFile) sf_close(mFile);
 }
 
-bool SoundFileWriter::Open(const std::string& path, const std::string& name, int format,
-                           int channels, double rate, std::string* error) {
-    mName = name;
+bool SoundFileWriter::Open(const std::string& path, int format, int channels, double rate,
+                           std::string* error) {
+    mPath = path;
     mChannels = channels;
     if (!(rate >= 1.0 && rate < static_cast<double>(INT_MAX) + 1.0) || channels < 1) {
-        *error = OutputFile::CannotWrite(name, 0);
+        *error = OutputFile::CannotWrite(path, 0);
         return false;
     }
     SF_INFO info = {};
@@ -25,7 +25,7 @@ bool SoundFileWriter::Open(const std::string& path, const std::string& name, int
     errno = 0;
     mFile = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!mFile) {
-        *error = OutputFile::CannotWrite(name, errno);
+        *error = OutputFile::CannotWrite(path, errno);
         return false;
     }
     const double fullScale = AudioFile::IntegerFullScale(format);
@@ -39,7 +39,7 @@ bool SoundFileWriter::Open(const std::string& path, const std::string& name, int
 
 bool SoundFileWriter::Write(const float* const* channels, int frames, std::string* error) {
     if (!mFile || frames < 0) {
-        *error = OutputFile::CannotWrite(mName, 0);
+        *error = OutputFile::CannotWrite(mPath, 0);
         return false;
     }
     if (frames == 0) return true;
@@ -51,7 +51,7 @@ bool SoundFileWriter::Write(const float* const* channels, int frames, std::strin
     errno = 0;
     const sf_count_t total = static_cast<sf_count_t>(mInterleaved.size());
     if (sf_write_float(mFile, mInterleaved.data(), total) != total) {
-        *error = OutputFile::CannotWrite(mName, errno);
+        *error = OutputFile::CannotWrite(mPath, errno);
         return false;
     }
     return true;
@@ -59,14 +59,14 @@ bool SoundFileWriter::Write(const float* const* channels, int frames, std::strin
 
 bool SoundFileWriter::Close(std::string* error) {
     if (!mFile) {
-        *error = OutputFile::CannotWrite(mName, 0);
+        *error = OutputFile::CannotWrite(mPath, 0);
         return false;
     }
     errno = 0;
     const int status = sf_close(mFile);
     mFile = nullptr;
     if (status != 0) {
-        *error = OutputFile::CannotWrite(mName, errno);
+        *error = OutputFile::CannotWrite(mPath, errno);
         return false;
     }
     return true;

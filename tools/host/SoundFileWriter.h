@@ -18,10 +18,10 @@ public:
     SoundFileWriter& operator=(const SoundFileWriter&) = delete;
 
     // Creates or truncates path as format (AudioFile's codes) of channels
-    // channels at rate Hz (1 .. INT_MAX). name: the path the user knows it
-    // by, for messages. False, with *error set, when it does not open.
-    bool Open(const std::string& path, const std::string& name, int format, int channels,
-              double rate, std::string* error);
+    // channels at rate Hz (1 .. INT_MAX). False, with *error "PATH: cannot
+    // be written (reason)", when it does not open; Write and Close report
+    // alike.
+    bool Open(const std::string& path, int format, int channels, double rate, std::string* error);
     // Appends frames frames of channels[0 .. channels - 1]. False, with
     // *error set, when fewer were written (a full disk).
     bool Write(const float* const* channels, int frames, std::string* error);
@@ -31,7 +31,7 @@ public:
 
 private:
     SNDFILE* mFile = nullptr;
-    std::string mName;
+    std::string mPath;
     int mChannels = 0;
     float mScale = 1.0f;
     std::vector<float> mInterleaved;

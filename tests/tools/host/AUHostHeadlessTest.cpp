@@ -8,11 +8,11 @@
 #include "tools/host/XvfbServer.h"
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -60,32 +60,18 @@ protected:
         return run;
     }
 
-    // Half a second of a stereo tone mix, 16-bit WAV written by hand.
-    void WriteSound(const std::string& path) const {
-        const int frames = 22050, channels = 2, rate = 44100;
-        std::vector<int16_t> samples;
-        for (int i = 0; i < frames; ++i)
-            for (int c = 0; c < channels; ++c)
-                samples.push_back(static_cast<int16_t>(9000 * std::sin(0.031 * i * (c + 1)) +
-                                                       6000 * std::sin(0.0047 * i)));
-        const uint32_t bytes = static_cast<uint32_t>(samples.size() * 2);
-        std::ofstream file(path, std::ios::binary);
-        auto put32 = [&file](uint32_t v) { file.write(reinterpret_cast<const char*>(&v), 4); };
-        auto put16 = [&file](uint16_t v) { file.write(reinterpret_cast<const char*>(&v), 2); };
-        file.write("RIFF", 4);
-        put32(36 + bytes);
-        file.write("WAVEfmt ", 8);
-        put32(16);
-        put16(1);
-        put16(channels);
-        put32(rate);
-        put32(rate * channels * 2);
-        put16(channels * 2);
-        put16(16);
-        file.write("data", 4);
-        put32(bytes);
-        file.write(reinterpret_cast<const char*>(samples.data()), bytes);
-        ASSERT_TRUE(file.good()) << path;
+    // Half a second of a stereo tone mix, 16-bit WAV.
+    static void WriteSound(const std::string& path) {
+        const int frames = 22050, channels = 2;
+        AudioFile::ChannelList list(channels);
+        for (int c = 0; c < channels; ++c) {
+            list[static_cast<size_t>(c)].Resize(frames);
+            for (int i = 0; i < frames; ++i)
+                list[static_cast<size_t>(c)][i] =
+                    0.27 * std::sin(0.031 * i * (c + 1)) + 0.18 * std::sin(0.0047 * i);
+        }
+        AudioFile file(channels, SF_FORMAT_WAV | SF_FORMAT_PCM_16, &list, 44100.0);
+        ASSERT_TRUE(file.Save(path.c_str())) << path;
     }
 
     tooltest::TempFolder folder{"auhost-headless"};

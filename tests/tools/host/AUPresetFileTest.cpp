@@ -73,79 +73,69 @@ TEST(AUPresetFileTest, WrittenStateReadsBackTheSame) {
     std::remove(path.c_str());
 }
 
-TEST(AUPresetFileTest, MalformedFilesAreRefused) {
-    const struct {
-        const char* what;
-        const char* text;
-    } cases[] = {
-        {"no XML", "name=-\n"},
-        {"no dictionary", "<plist version=\"1.0\"><array></array></plist>"},
-        {"nested dictionary", "<plist><dict><key>a</key><dict></dict></dict></plist>"},
-        {"bad Base64", "<plist><dict><key>data</key><data>AB$=</data></dict></plist>"},
-        {"bad integer", "<plist><dict><key>type</key><integer>12x</integer></dict></plist>"},
-        {"value without key", "<plist><dict><string>x</string></dict></plist>"},
-        {"unclosed", "<plist><dict><key>name</key><string>x</string>"},
-    };
-    const std::string path = TempPath("bad.aupreset");
-    for (const auto& c : cases) {
-        std::ofstream(path) << c.text;
-        std::string error;
-        CFDictionaryRef dict = AUPresetFile::Read(path, &error);
-        EXPECT_EQ(nullptr, dict) << c.what;
-        if (dict) CFRelease(dict);
-        EXPECT_FALSE(error.empty()) << c.what;
-    }
-    std::remove(path.c_str());
-    std::string error;
-    EXPECT_EQ(nullptr, AUPresetFile::Read(path, &error));
-    EXPECT_NE(std::string::npos, error.find("cannot be read"));
+// A preset file's text with body as its dictionary's content (body may hold
+// NUL bytes).
+std::string Preset(const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n" + body +
+           "</dict>\n</plist>\n";
 }
 
-// Writes text (which may hold NUL bytes) as a preset file's dictionary body.
-std::string WritePreset(const char* name, const std::string& body) {
-    const std::string path = TempPath(name);
-    std::ofstream(path, std::ios::binary)
-        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-        << body << "</dict>\n</plist>\n";
-    return path;
-}
-
-// Each refusal names what is wrong in the file: a key or string that is no
+// Files that are no flat property list of plain values are refused, and the
+// refusal names the file and what is wrong in it: a key or string that is no
 // text (not UTF-8, or holding a NUL no C string carries), a tag without a
 // name, a number or Base64 text cut short by a NUL.
-TEST(AUPresetFileTest, RefusalsSayWhatIsWrong) {
+TEST(AUPresetFileTest, MalformedFilesAreRefusedSayingWhy) {
     using namespace std::string_literals;
     const struct {
-        std::string body, message;
+        std::string text, message;
     } cases[] = {
-        {"< abcdefghijklmnopqrstuvwxyz/>\n", "is no XML property list"},
-        {"<key>a</key></ >\n", "is no XML property list"},
-        {"<key>a\xff</key><string>x</string>\n", "a <key> (\"a\\xff\") is not valid UTF-8 text"},
-        {"<key>\xc0\x80</key><string>x</string>\n", "a <key> (\"\\xc0\\x80\") is not valid UTF-8"},
-        {"<key>a&#0;</key><string>x</string>\n", "a <key> (\"a\\x00\") holds a NUL character"},
-        {"<key>a\0b</key><string>x</string>\n"s, "a <key> (\"a\\x00b\") holds a NUL character"},
-        {"<key>name</key><string>caf\xe9</string>\n",
+        {"name=-\n", "holds no dictionary"},
+        {"<plist version=\"1.0\"><array></array></plist>", "holds no dictionary"},
+        {"<plist><dict><key>a</key><dict></dict></dict></plist>",
+         "\"a\": <dict> values are not preset values"},
+        {"<plist><dict><key>data</key><data>AB$=</data></dict></plist>",
+         "\"data\": a <data> value is no Base64"},
+        {"<plist><dict><key>type</key><integer>12x</integer></dict></plist>",
+         "\"type\": \"12x\" is no integer"},
+        {"<plist><dict><string>x</string></dict></plist>", "a dictionary entry has no <key>"},
+        {"<plist><dict><key>name</key><string>x</string>", "does not end its dictionary"},
+        {Preset("< abcdefghijklmnopqrstuvwxyz/>\n"), "is no XML property list"},
+        {Preset("<key>a</key></ >\n"), "is no XML property list"},
+        {Preset("<key>a\xff</key><string>x</string>\n"),
+         "a <key> (\"a\\xff\") is not valid UTF-8 text"},
+        {Preset("<key>\xc0\x80</key><string>x</string>\n"),
+         "a <key> (\"\\xc0\\x80\") is not valid UTF-8"},
+        {Preset("<key>a&#0;</key><string>x</string>\n"),
+         "a <key> (\"a\\x00\") holds a NUL character"},
+        {Preset("<key>a\0b</key><string>x</string>\n"s),
+         "a <key> (\"a\\x00b\") holds a NUL character"},
+        {Preset("<key>name</key><string>caf\xe9</string>\n"),
          "\"name\": the <string> is not valid UTF-8 text"},
-        {"<key>name</key><string>x&#x0;y</string>\n", "\"name\": the <string> holds a NUL"},
-        {"<key>name</key><string>&#xD800;</string>\n",
+        {Preset("<key>name</key><string>x&#x0;y</string>\n"), "\"name\": the <string> holds a NUL"},
+        {Preset("<key>name</key><string>&#xD800;</string>\n"),
          "holds a character reference to no character"},
-        {"<key>name</key><string>&#00000000001114112;</string>\n",
+        {Preset("<key>name</key><string>&#00000000001114112;</string>\n"),
          "holds a character reference to no character"},
-        {"<key>type</key><integer>12\0 34</integer>\n"s, "\"12\\x00 34\" is no integer"},
-        {"<key>gain</key><real>1.5\0</real>\n"s, "is no finite number"},
-        {"<key>data</key><data>AAAA\0AAAA</data>\n"s, "\"data\": a <data> value is no Base64"},
-        {"<key>a</key><string>x</string>\n<!-- no end\n", "is no XML property list"},
+        {Preset("<key>type</key><integer>12\0 34</integer>\n"s), "\"12\\x00 34\" is no integer"},
+        {Preset("<key>gain</key><real>1.5\0</real>\n"s), "is no finite number"},
+        {Preset("<key>data</key><data>AAAA\0AAAA</data>\n"s),
+         "\"data\": a <data> value is no Base64"},
+        {Preset("<key>a</key><string>x</string>\n<!-- no end\n"), "is no XML property list"},
     };
+    const std::string path = TempPath("refused.aupreset");
     for (const auto& c : cases) {
-        const std::string path = WritePreset("refused.aupreset", c.body);
+        std::ofstream(path, std::ios::binary) << c.text;
         std::string error;
         CFDictionaryRef dict = AUPresetFile::Read(path, &error);
         EXPECT_EQ(nullptr, dict) << c.message;
         if (dict) CFRelease(dict);
         EXPECT_EQ(0u, error.find(path + ": ")) << error;
         EXPECT_NE(std::string::npos, error.find(c.message)) << error;
-        std::remove(path.c_str());
     }
+    std::remove(path.c_str());
+    std::string error;
+    EXPECT_EQ(nullptr, AUPresetFile::Read(path, &error));
+    EXPECT_NE(std::string::npos, error.find("cannot be read"));
 }
 
 // What XML allows in character data reads as the text it stands for:
@@ -163,8 +153,8 @@ TEST(AUPresetFileTest, CharacterDataReadsAsItsText) {
         {"<string>&#x1F3B5;&unknown;&#0000000065;</string>", "\xf0\x9f\x8e\xb5&unknown;A"},
     };
     for (const auto& c : cases) {
-        const std::string path =
-            WritePreset("text.aupreset", std::string("<key>name</key>") + c.element + "\n");
+        const std::string path = TempPath("text.aupreset");
+        std::ofstream(path) << Preset(std::string("<key>name</key>") + c.element + "\n");
         std::string error;
         CFDictionaryRef dict = AUPresetFile::Read(path, &error);
         ASSERT_NE(nullptr, dict) << c.element << ": " << error;
