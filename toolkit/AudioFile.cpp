@@ -1,5 +1,6 @@
 #include "toolkit/AudioFile.h"
 
+#include "toolkit/AudioFileReader.h"
 #include "toolkit/DspUtilsAnalysis.h"
 #include "toolkit/Resampler2.h"
 
@@ -59,53 +60,29 @@ AudioFile::~AudioFile() {
 }
 
 std::unique_ptr<AudioFile> AudioFile::Load(const char* path, ChannelList* channels) {
-    if (!path) return nullptr;
-    SF_INFO info;
-    std::memset(&info, 0, sizeof(info));
-    SNDFILE* file = sf_open(path, SFM_READ, &info);
-    if (!file) return nullptr;
-    if (info.channels <= 0 || info.samplerate < 1 || info.samplerate > kMaxLoadRate) {
-        sf_close(file);
-        return nullptr;
-    }
-
+    AudioFileReader reader;
+    if (!reader.Open(path)) return nullptr;
+    const int numChannels = reader.GetNumChannels();
     std::unique_ptr<AudioFile> sound(
-        new AudioFile(info.channels, info.format, channels, info.samplerate));
-    const int numChannels = info.channels;
+        new AudioFile(numChannels, reader.GetFormat(), channels, reader.GetSampleRate()));
     // 4096 interleaved samples per read.
     const int blockFrames = std::max(1, 4096 / numChannels);
     std::vector<double> block(static_cast<size_t>(blockFrames) * numChannels);
     ChannelList& list = *sound->mChannels;
-    bool ok = true;
-    sf_count_t total = 0;
     for (;;) {
-        const sf_count_t got = sf_readf_double(file, block.data(), blockFrames);
-        if (got <= 0) break; // end of file or a read error
-        total += got;
+        const int64_t got = reader.Read(block.data(), blockFrames);
+        if (got < 0) return nullptr;
         const int frames = static_cast<int>(got);
-        for (int c = 0; c < numChannels && ok; c++) {
+        for (int c = 0; c < numChannels; c++) {
             KIT_TypedBuf<double>& buf = list[static_cast<size_t>(c)];
             const int start = buf.GetSize();
-            if (!Grow(buf, frames)) {
-                ok = false;
-                break;
-            }
+            if (!Grow(buf, frames)) return nullptr;
             double* dst = buf.Get() + start;
             for (int i = 0; i < frames; i++)
                 dst[i] = block[static_cast<size_t>(i) * numChannels + c];
         }
-        if (!ok) break;
+        if (got < blockFrames) break; // the end of the sound
     }
-    // A file cut short or with a bad block further on still gives the frames
-    // decoded before it; the caller sees how many from the channels' length.
-    // Only a file that decodes nothing although it holds (or claims) frames,
-    // or breaks before its first frame, is refused; a stream of unknown
-    // length (SF_COUNT_MAX) that ends before any frame is an empty sound.
-    if (total == 0 &&
-        ((info.frames != 0 && info.frames != SF_COUNT_MAX) || sf_error(file) != SF_ERR_NO_ERROR))
-        ok = false;
-    sf_close(file);
-    if (!ok) return nullptr;
     return sound;
 }
 

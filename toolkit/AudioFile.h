@@ -35,12 +35,13 @@ public:
     // and rate; its samples are appended to the channels of `channels`
     // (borrowed as in the constructor) or of a list of its own. Samples are
     // libsndfile's normalised doubles (integer formats scaled to [-1, 1)).
-    // Reading stops at the end of the data or at the first read error: a file
-    // cut short or damaged further on loads the frames decoded before that,
-    // every channel that many (fewer than its header gives). Null when the
-    // file cannot be opened, holds no channel, claims a rate outside
-    // 1 Hz .. kMaxLoadRate, decodes no frame although its header gives some
-    // (or fails before its first), or when memory runs out.
+    // The frames are AudioFileReader's: reading stops at the end of the data
+    // or at the first read error, so a file cut short or damaged further on
+    // loads the frames decoded before that, every channel that many (fewer
+    // than its header gives). Null when the file cannot be opened, holds no
+    // channel, claims a rate outside 1 Hz .. kMaxLoadRate, decodes no frame
+    // although its header gives some (or fails before its first), or when
+    // memory runs out.
     static std::unique_ptr<AudioFile> Load(const char* path, ChannelList* channels = nullptr);
     // Highest rate Load accepts, in Hz: far above any sound file's, so a
     // header claiming more is corrupt.

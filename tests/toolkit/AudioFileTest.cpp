@@ -279,6 +279,59 @@ TEST(AudioFile, CutFileLoadsTheFramesThatDecode) {
     EXPECT_EQ(AudioFile::Load(path.c_str()), nullptr);
 }
 
+// Overwrites 64 bytes of a file from byte at on with a fixed pattern.
+void Damage(std::string& bytes, size_t at) {
+    for (size_t i = 0; i < 64 && at + i < bytes.size(); ++i)
+        bytes[at + i] = static_cast<char>(i * 37 + 11);
+}
+
+struct DamageCase {
+    const char* file;
+    int channels;
+    void (*spoil)(std::string& bytes);
+    bool loads;
+};
+
+// The FLAC decoder reports damage and goes on with the frames it finds after
+// it, which would come early: the sound ends where the damage starts, and a
+// file damaged in its first frame is refused.
+TEST(AudioFile, DamagedFlacEndsAtTheDamage) {
+    const int kFrames = 20000;
+    const DamageCase cases[] = {
+        {"mono.flac", 1, [](std::string& b) { Damage(b, b.size() / 2); }, true},
+        {"first.flac", 2, [](std::string& b) { Damage(b, b.size() / 10); }, false},
+    };
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempDir dir;
+        AudioFile sound(c.channels, -1, nullptr, 44100);
+        // Tones: in them the damage below falls where the decoder skips it
+        // and goes on.
+        for (int ch = 0; ch < c.channels; ch++) {
+            KIT_TypedBuf<double> tone;
+            tone.Resize(kFrames);
+            for (int i = 0; i < kFrames; i++) tone[i] = 0.4 * std::sin(0.013 * i * (ch + 1));
+            sound.SetChannel(ch, tone, 0);
+        }
+        const std::string path = dir.File(c.file);
+        ASSERT_TRUE(sound.Save(path.c_str()));
+        SpoilFile(path, c.spoil);
+        std::unique_ptr<AudioFile> in = AudioFile::Load(path.c_str());
+        ASSERT_EQ(in != nullptr, c.loads);
+        if (!in) continue;
+        const int got = Channel(*in, 0)->GetSize();
+        EXPECT_GT(got, 0);
+        EXPECT_LT(got, kFrames);
+        for (int ch = 0; ch < c.channels; ch++) {
+            const KIT_TypedBuf<double>& loaded = *Channel(*in, ch);
+            const KIT_TypedBuf<double>& saved = *Channel(sound, ch);
+            ASSERT_EQ(loaded.GetSize(), got) << "channel " << ch;
+            for (int i = 0; i < got; i++)
+                ASSERT_NEAR(loaded[i], saved[i], kFlacStep) << "channel " << ch << " frame " << i;
+        }
+    }
+}
+
 // A FLAC stream header alone (44100 Hz stereo, 16-bit) whose total-samples
 // field is 0: the length was unknown when it was written (an encoder writing
 // to a pipe cannot seek back to fill it in), and no audio frame follows.

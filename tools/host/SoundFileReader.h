@@ -1,11 +1,10 @@
 #pragma once
 // A sound file read block by block, so that memory does not grow with its
-// length. Samples are libsndfile's normalised values (integer formats scaled
-// to [-1, 1)), read as doubles and rounded to float: the values
-// AudioFile::Load gives, as floats.
+// length: AudioFileReader's frames (the ones AudioFile::Load gives) split
+// into channels and rounded to float.
 //
 // [main thread] file I/O.
-#include <sndfile.h>
+#include "toolkit/AudioFileReader.h"
 
 #include <string>
 #include <vector>
@@ -13,7 +12,6 @@
 class SoundFileReader {
 public:
     SoundFileReader() = default;
-    ~SoundFileReader();
     SoundFileReader(const SoundFileReader&) = delete;
     SoundFileReader& operator=(const SoundFileReader&) = delete;
 
@@ -21,10 +19,10 @@ public:
     // file does not open, holds no channel or claims a rate outside 1 Hz ..
     // AudioFile::kMaxLoadRate.
     bool Open(const std::string& path, std::string* error);
-    int Channels() const { return mInfo.channels; }
-    double Rate() const { return mInfo.samplerate; }
+    int Channels() const { return mReader.GetNumChannels(); }
+    double Rate() const { return mReader.GetSampleRate(); }
     // The frame count the header gives; -1 when it gives none.
-    long long Frames() const;
+    long long Frames() const { return mReader.GetHeaderFrames(); }
 
     // Reads up to frames frames (at most kMaxBlock) into channels[0 ..
     // Channels() - 1], each at least frames long. Returns the frames read:
@@ -37,10 +35,7 @@ public:
     static constexpr int kMaxBlock = 65536;
 
 private:
-    SNDFILE* mFile = nullptr;
-    SF_INFO mInfo = {};
+    AudioFileReader mReader;
     std::string mPath;
-    long long mRead = 0;
-    bool mBroken = false; // a read failed: the sound ends there
     std::vector<double> mInterleaved;
 };

@@ -31,6 +31,14 @@ void WriteSound(const std::string& path, int format, int channels, int frames) {
     ASSERT_TRUE(file.Save(path.c_str())) << path;
 }
 
+// Overwrites 64 bytes of path, from the fraction at of its length on, with
+// a fixed pattern.
+void Damage(const std::string& path, double at) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(tooltest::FileSize(path) * at));
+    for (int i = 0; i < 64; ++i) file.put(static_cast<char>(i * 37 + 11));
+}
+
 // Keeps bytes of path: a fraction of the file when below 1, else a count.
 void Cut(const std::string& path, double keep) {
     const long long size = tooltest::FileSize(path);
@@ -55,6 +63,7 @@ struct Case {
     int frames;
     double keep; // bytes kept: see Cut; 0 keeps the whole file
     bool loads;
+    double damageAt = 0.0; // see Damage; 0 leaves the bytes as they are
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -75,6 +84,7 @@ TEST_P(SoundFileReaderTest, ReadsWhatLoadReads) {
     else
         WriteSound(path, c.format, c.channels, c.frames);
     if (c.keep > 0.0) Cut(path, c.keep);
+    if (c.damageAt > 0.0) Damage(path, c.damageAt);
 
     AudioFile::ChannelList want;
     const std::unique_ptr<AudioFile> loaded = AudioFile::Load(path.c_str(), &want);
@@ -119,25 +129,29 @@ TEST_P(SoundFileReaderTest, ReadsWhatLoadReads) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, SoundFileReaderTest,
-                         ::testing::Values(
-                             // Whole files: a last block short, and one that ends on a block.
-                             Case{"stereo.wav", AudioFile::kFormatWavFloat, 2, 2500, 0.0, true},
-                             Case{"mono.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 3 * kBlock, 0.0,
-                                  true},
-                             // Cut short: the frames decoded before the cut.
-                             Case{"cut.wav", AudioFile::kFormatWavFloat, 2, 2500, 0.6, true},
-                             Case{"cut.flac", AudioFile::kFormatFlac24, 2, 20000, 0.5, true},
-                             // A header giving frames none of which decodes, and no sound at all.
-                             Case{"header.flac", AudioFile::kFormatFlac24, 2, 20000, 1000.0, false},
-                             Case{"text.wav", -1, 0, 0, 0.0, false},
-                             // No length given, and no frame: an empty sound.
-                             Case{"unknown.flac", 0, 2, 0, 0.0, true}),
-                         [](const ::testing::TestParamInfo<Case>& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (ch == '.') ch = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Files, SoundFileReaderTest,
+    ::testing::Values(
+        // Whole files: a last block short, and one that ends on a block.
+        Case{"stereo.wav", AudioFile::kFormatWavFloat, 2, 2500, 0.0, true},
+        Case{"mono.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 3 * kBlock, 0.0, true},
+        // Cut short: the frames decoded before the cut.
+        Case{"cut.wav", AudioFile::kFormatWavFloat, 2, 2500, 0.6, true},
+        Case{"cut.flac", AudioFile::kFormatFlac24, 2, 20000, 0.5, true},
+        // A header giving frames none of which decodes, and no sound at all.
+        Case{"header.flac", AudioFile::kFormatFlac24, 2, 20000, 1000.0, false},
+        // Damaged: the frames decoded before the damage, whatever
+        // the blocks; refused when it hits the first frame.
+        Case{"damaged.flac", AudioFile::kFormatFlac24, 1, 20000, 0.0, true, 0.5},
+        Case{"first.flac", AudioFile::kFormatFlac24, 2, 20000, 0.0, false, 0.1},
+        Case{"text.wav", -1, 0, 0, 0.0, false},
+        // No length given, and no frame: an empty sound.
+        Case{"unknown.flac", 0, 2, 0, 0.0, true}),
+    [](const ::testing::TestParamInfo<Case>& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (ch == '.') ch = '_';
+        return name;
+    });
 
 } // namespace

@@ -1,0 +1,80 @@
+#include "toolkit/AudioFileReader.h"
+
+#include "toolkit/AudioFile.h"
+
+#include <algorithm>
+
+namespace {
+
+// Samples decoded per libsndfile call. A fixed block makes the frames read
+// the same whatever the callers ask for, a damaged file included.
+constexpr int kBlockSamples = 4096;
+
+} // namespace
+
+AudioFileReader::~AudioFileReader() {
+    if (mFile) sf_close(mFile);
+}
+
+bool AudioFileReader::Open(const char* path) {
+    if (mFile) sf_close(mFile);
+    mFile = nullptr;
+    mInfo = SF_INFO();
+    mBlockFrames = mBlockPos = mRead = 0;
+    mEnded = mBroken = false;
+    if (!path) return false;
+    SF_INFO info = {};
+    SNDFILE* file = sf_open(path, SFM_READ, &info);
+    if (!file) return false;
+    if (info.channels <= 0 || info.samplerate < 1 || info.samplerate > AudioFile::kMaxLoadRate) {
+        sf_close(file);
+        return false;
+    }
+    mFile = file;
+    mInfo = info;
+    const int blockFrames = std::max(1, kBlockSamples / info.channels);
+    mBlock.resize(static_cast<size_t>(blockFrames) * static_cast<size_t>(info.channels));
+    return true;
+}
+
+int64_t AudioFileReader::GetHeaderFrames() const {
+    return mInfo.frames == SF_COUNT_MAX ? -1 : static_cast<int64_t>(mInfo.frames);
+}
+
+bool AudioFileReader::Decode() {
+    if (mEnded) return false;
+    const int64_t capacity = static_cast<int64_t>(mBlock.size()) / mInfo.channels;
+    const sf_count_t got = sf_readf_double(mFile, mBlock.data(), capacity);
+    // libsndfile clears the error state at each read, so this is this
+    // block's. A failed block's frames may come from after damage the decoder
+    // skipped, and cannot be told from good ones: the sound ends before them.
+    if (sf_error(mFile) != SF_ERR_NO_ERROR) mBroken = true;
+    if (mBroken || got <= 0) {
+        mEnded = true;
+        return false;
+    }
+    mBlockFrames = got;
+    mBlockPos = 0;
+    return true;
+}
+
+int64_t AudioFileReader::Read(double* interleaved, int64_t maxFrames) {
+    if (!mFile || maxFrames < 0 || (maxFrames > 0 && !interleaved)) return -1;
+    const size_t channels = static_cast<size_t>(mInfo.channels);
+    int64_t done = 0;
+    while (done < maxFrames && (mBlockPos < mBlockFrames || Decode())) {
+        const int64_t n = std::min(maxFrames - done, mBlockFrames - mBlockPos);
+        std::copy_n(mBlock.data() + static_cast<size_t>(mBlockPos) * channels,
+                    static_cast<size_t>(n) * channels,
+                    interleaved + static_cast<size_t>(done) * channels);
+        mBlockPos += n;
+        done += n;
+    }
+    mRead += done;
+    // A file that gives no frame is refused when its header claims some or
+    // it failed; a stream of unknown length (SF_COUNT_MAX) that ends at once
+    // is an empty sound.
+    const bool claimsFrames = mInfo.frames != 0 && mInfo.frames != SF_COUNT_MAX;
+    if (mRead == 0 && done < maxFrames && (claimsFrames || mBroken)) return -1;
+    return done;
+}
