@@ -86,6 +86,16 @@ std::unique_ptr<AudioFile> AudioFile::Load(const char* path, ChannelList* channe
     return sound;
 }
 
+float AudioFile::SetUpWrite(SNDFILE* file, int format) {
+    const double fullScale = IntegerFullScale(format);
+    if (fullScale <= 0.0) return 1.0f;
+    // Integer formats take samples scaled to their full scale, clipped rather
+    // than wrapped when they are out of range.
+    sf_command(file, SFC_SET_NORM_FLOAT, nullptr, SF_FALSE);
+    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    return static_cast<float>(fullScale);
+}
+
 bool AudioFile::Save(const char* path) const {
     // A rate the file header cannot hold is refused rather than converted.
     if (!path || !(mSampleRate >= 1.0 && mSampleRate < static_cast<double>(INT_MAX) + 1.0))
@@ -107,14 +117,7 @@ bool AudioFile::Save(const char* path) const {
         const size_t numChannels = static_cast<size_t>(mNumChannels);
         const size_t count = static_cast<size_t>(frames) * numChannels;
         std::vector<float> interleaved(count, 0.0f);
-        // Integer formats take samples scaled to their full scale, clipped
-        // rather than wrapped when they are out of range.
-        const double fullScale = IntegerFullScale(info.format);
-        const float scale = fullScale > 0.0 ? static_cast<float>(fullScale) : 1.0f;
-        if (fullScale > 0.0) {
-            sf_command(file, SFC_SET_NORM_FLOAT, nullptr, SF_FALSE);
-            sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-        }
+        const float scale = SetUpWrite(file, info.format);
         // Channels shorter than the first, and channels missing from a
         // borrowed list its owner shrank, are padded with the zeros above.
         for (size_t c = 0; c < std::min(numChannels, list.size()); c++) {

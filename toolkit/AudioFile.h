@@ -7,6 +7,9 @@
 #include <memory>
 #include <vector>
 
+// libsndfile's handle, as its header declares it.
+typedef struct sf_private_tag SNDFILE;
+
 class AudioFile {
 public:
     using ChannelList = std::vector<KIT_TypedBuf<double>>;
@@ -22,6 +25,12 @@ public:
     // Full scale of a format's integer samples, as Save writes them (FLAC:
     // 2^23); 0 for float and other codings.
     static double IntegerFullScale(int format);
+    // Sets up file, just opened for writing as format, to take samples as
+    // Save writes them, and returns the factor to multiply libsndfile's
+    // normalised samples by before sf_write_float: an integer format's full
+    // scale, with libsndfile's own scaling off and out-of-range samples
+    // clipped rather than wrapped; 1 for float formats (nothing set).
+    static float SetUpWrite(SNDFILE* file, int format);
 
     // channels: the caller's list, borrowed (it must outlive this object), or
     // null for a list of our own. The list is resized to numChannels (negative

@@ -28,12 +28,7 @@ bool SoundFileWriter::Open(const std::string& path, int format, int channels, do
         *error = OutputFile::CannotWrite(path, errno);
         return false;
     }
-    const double fullScale = AudioFile::IntegerFullScale(format);
-    mScale = fullScale > 0.0 ? static_cast<float>(fullScale) : 1.0f;
-    if (fullScale > 0.0) {
-        sf_command(mFile, SFC_SET_NORM_FLOAT, nullptr, SF_FALSE);
-        sf_command(mFile, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    }
+    mScale = AudioFile::SetUpWrite(mFile, format);
     return true;
 }
 
