@@ -278,9 +278,14 @@ ComponentResult IEffectAU::DispatchAudioUnit(ComponentParameters* params) {
                                ComponentParam<void*>(params, 2));
         return noErr;
     case kAudioUnitAddRenderNotifySelect: {
-        RenderNotify* notify = new (std::nothrow) RenderNotify{
-            ComponentParam<AURenderCallback>(params, 0), ComponentParam<void*>(params, 1)};
-        if (notify && !mRenderNotify.Add(notify)) delete notify;
+        RenderNotify* notify =
+            new (std::nothrow) RenderNotify{ComponentParam<AURenderCallback>(params, 0),
+                                            ComponentParam<void*>(params, 1), mNextSerial};
+        if (!notify) return noErr;
+        if (mRenderNotify.Add(notify))
+            ++mNextSerial;
+        else
+            delete notify;
         return noErr;
     }
     case kAudioUnitRemoveRenderNotifySelect: {
@@ -405,8 +410,13 @@ void IEffectAU::AddPropertyListener(AudioUnitPropertyID propID, AudioUnitPropert
         const PropertyListener* listener = mPropertyListeners.Get(i);
         if (listener->mPropID == propID && listener->mListenerProc == proc) return;
     }
-    PropertyListener* listener = new (std::nothrow) PropertyListener{propID, proc, userData};
-    if (listener && !mPropertyListeners.Add(listener)) delete listener;
+    PropertyListener* listener =
+        new (std::nothrow) PropertyListener{propID, proc, userData, mNextSerial};
+    if (!listener) return;
+    if (mPropertyListeners.Add(listener))
+        ++mNextSerial;
+    else
+        delete listener;
 }
 
 void IEffectAU::RemovePropertyListener(AudioUnitPropertyID propID,
@@ -434,32 +444,86 @@ void IEffectAU::NotifyPropertyListeners(AudioUnitPropertyID propID, AudioUnitSco
                     return;
             if (mNPendingNotices < kMaxPendingNotices) {
                 mPendingNotices[mNPendingNotices++] = {propID, scope};
-                return;
+            } else {
+                // Told after the ones in the array, which came first; never
+                // now, under the entry's mutex.
+                MarkOverflowedNotice(propID, scope);
             }
+            return;
         }
     }
     CallPropertyListeners(propID, scope);
 }
 
+void IEffectAU::MarkOverflowedNotice(AudioUnitPropertyID propID, AudioUnitScope scope) {
+    const uint32_t bit = 1u << std::min<AudioUnitScope>(scope, 31);
+    const uint64_t order = ++mOverflowOrder;
+    for (int i = 0; i < mPropertyListeners.GetSize(); ++i) {
+        PropertyListener* listener = mPropertyListeners.Get(i);
+        if (listener->mPropID != propID || (listener->mOverflowScopes & bit)) continue;
+        if (!listener->mOverflowScopes) listener->mOverflowOrder = order;
+        if (scope >= 31) listener->mOverflowHighScope = scope;
+        listener->mOverflowScopes |= bit;
+        mNoticesOverflowed = true;
+    }
+}
+
 void IEffectAU::CallPropertyListeners(AudioUnitPropertyID propID, AudioUnitScope scope) {
     FW_TRACE();
     // One listener at a time is copied under the mutex and called without
-    // it; one added or removed meanwhile by another thread may be missed,
-    // and one removed while its call is under way is still called that once.
-    for (int i = 0;; ++i) {
+    // it, walking by serial so that a listener that removes itself or
+    // another leaves the rest of the round as it was; one removed while its
+    // call is under way is still called that once.
+    uint64_t end;
+    {
+        KIT_Mutex::ScopedLock lock(GetMutex());
+        end = mNextSerial;
+    }
+    for (uint64_t last = 0;;) {
         PropertyListener listener;
         ComponentInstance instance;
         {
             KIT_Mutex::ScopedLock lock(GetMutex());
-            const int n = mPropertyListeners.GetSize();
-            while (i < n && (mPropertyListeners.Get(i)->mPropID != propID ||
-                             !mPropertyListeners.Get(i)->mListenerProc))
-                ++i;
-            if (i >= n) return;
-            listener = *mPropertyListeners.Get(i);
+            const PropertyListener* next =
+                NextRecord(mPropertyListeners, last, end, [propID](const PropertyListener& l) {
+                    return l.mPropID == propID && l.mListenerProc;
+                });
+            if (!next) return;
+            last = next->mSerial;
+            listener = *next;
             instance = mCI;
         }
         listener.mListenerProc(listener.mProcArgs, instance, propID, scope, 0);
+    }
+}
+
+void IEffectAU::CallOverflowedListeners() {
+    FW_TRACE();
+    for (;;) {
+        PropertyListener listener;
+        AudioUnitScope scope;
+        ComponentInstance instance;
+        {
+            KIT_Mutex::ScopedLock lock(GetMutex());
+            // The earliest notice still marked; the list's order among
+            // listeners of the same one.
+            PropertyListener* next = nullptr;
+            for (int i = 0; i < mPropertyListeners.GetSize(); ++i) {
+                PropertyListener* candidate = mPropertyListeners.Get(i);
+                if (candidate->mOverflowScopes &&
+                    (!next || candidate->mOverflowOrder < next->mOverflowOrder))
+                    next = candidate;
+            }
+            if (!next) return;
+            int bit = 0;
+            while (!(next->mOverflowScopes & (1u << bit))) ++bit;
+            next->mOverflowScopes &= ~(1u << bit);
+            scope = bit == 31 ? next->mOverflowHighScope : static_cast<AudioUnitScope>(bit);
+            listener = *next;
+            instance = mCI;
+        }
+        if (listener.mListenerProc)
+            listener.mListenerProc(listener.mProcArgs, instance, listener.mPropID, scope, 0);
     }
 }
 
@@ -500,8 +564,12 @@ void IEffectAU::InformHostOfProgramChange() {
 void IEffectAU::SetLatency(int samples) {
     FW_TRACE();
     // Listeners read the latency back, so it is stored before they are told.
+    // Only a change is told: a host may answer the notice with a reset or a
+    // sample rate, which set the latency again, and a notice for that would
+    // start the same answer again, without end.
+    const bool changed = samples != GetLatency();
     IEffectBase::SetLatency(samples);
-    NotifyPropertyListeners(kAudioUnitProperty_Latency, kAudioUnitScope_Global);
+    if (changed) NotifyPropertyListeners(kAudioUnitProperty_Latency, kAudioUnitScope_Global);
 }
 
 void IEffectAU::ResizeGraphics(int w, int h) {

@@ -73,11 +73,22 @@ public:
         AudioUnitPropertyID mPropID;
         AudioUnitPropertyListenerProc mListenerProc;
         void* mProcArgs;
+        // Registration order, unique in the unit (records are appended, so a
+        // list is in this order); a round of calls walks by it.
+        uint64_t mSerial = 0;
+        // Notices for this listener noted past the pending array, told when
+        // the entry ends: the order of the first of them (rounds are told in
+        // this order) and one bit per scope, scopes from 31 on sharing bit 31
+        // with the first such scope kept in mOverflowHighScope.
+        uint64_t mOverflowOrder = 0;
+        uint32_t mOverflowScopes = 0;
+        AudioUnitScope mOverflowHighScope = 0;
     };
 
     struct RenderNotify {
         AURenderCallback mFunc;
         void* mUserData;
+        uint64_t mSerial = 0; // as PropertyListener's
     };
 
     // [main thread] The IEffectBase arguments (API: Audio Unit) and the
@@ -118,7 +129,7 @@ public:
     void ResizeGraphics(int w, int h) override;
     void PrepareGUIResize() override {}
     bool IsRenderingOffline() override { return mIsOffline; }
-    // Stores the latency, then tells the Latency listeners.
+    // Stores the latency, then tells the Latency listeners when it changed.
     void SetLatency(int samples) override;
     bool SendMidiMsg(IMidiMsg* msg) override { return false; }
     // Identifies the host (GetHost), then OnHostIdentified.
@@ -168,8 +179,10 @@ public:
     // [host thread] Tells the property's listeners (with no unit mutex held
     // when the caller holds none), then applies dataSize bytes at data under
     // the mutex; -10851 when data is null or shorter than the property's
-    // record, or holds a value the unit refuses. A refused value changes
-    // nothing.
+    // record, or holds a value the unit refuses; -10863
+    // (kAudioUnitErr_CannotDoInCurrentContext) for MaximumFramesPerSlice,
+    // StreamFormat and SampleRate while the unit pulls its input. A refused
+    // value changes nothing.
     ComponentResult SetProperty(AudioUnitPropertyID propID, AudioUnitScope scope,
                                 AudioUnitElement element, UInt32 dataSize, const void* data);
     // [host thread] Global scope: output bus element; input or output scope:
@@ -209,7 +222,8 @@ public:
     void ResetBusConnections();
     // [any thread] no allocation. Calls each listener of propID, in order,
     // with scope and element 0. Inside a selector or render of this unit the
-    // call is noted and made once the entry has released the mutex; else the
+    // call is noted and made once the entry has released the mutex (in the
+    // order of the notices, however many one entry notes); else the
     // listeners are called at once, each copied under the mutex and called
     // without this call holding it.
     void NotifyPropertyListeners(AudioUnitPropertyID propID, AudioUnitScope scope);
@@ -306,10 +320,13 @@ protected:
     // connects and attaches the output bus's buffers.
     OSStatus PullInputs(const AudioTimeStamp* timeStamp, UInt32 nFrames);
     void AttachOutputBus(int busIdx, UInt32 nFrames, AudioBufferList* bufferList);
-    // Calls each render notification with what as its action flags, none
-    // of them with the mutex held by this call.
-    void SendRenderNotify(AudioUnitRenderActionFlags what, const AudioTimeStamp* timeStamp,
-                          UInt32 busIdx, UInt32 nFrames, AudioBufferList* bufferList);
+    // [audio thread] no allocation. Calls each render notification
+    // registered before serial end (and still registered at its turn) once,
+    // with what as its action flags, none of them with the mutex held by
+    // this call.
+    void SendRenderNotify(AudioUnitRenderActionFlags what, uint64_t end,
+                          const AudioTimeStamp* timeStamp, UInt32 busIdx, UInt32 nFrames,
+                          AudioBufferList* bufferList);
 
     // Set by the HostCallbacks property; every callback may be null.
     void SetHostCallbacks(const HostCallbackInfo& callbacks) { mHostCallbacks = callbacks; }
@@ -325,15 +342,35 @@ private:
         AudioUnitPropertyID mPropID;
         AudioUnitScope mScope;
     };
-    // Distinct notices one entry can note (Latency, PresentPreset,
-    // StreamFormat ... ); past that they are told at once.
+    // Distinct notices one entry notes in order (Latency, PresentPreset,
+    // StreamFormat ... ); past that they are marked on the listeners'
+    // records (PropertyListener).
     static constexpr int kMaxPendingNotices = 8;
 
     // -- Helpers of IEffectAU.cpp --
 
     // Calls the listeners of propID now, none of them with the mutex held by
-    // this call.
+    // this call: each registered when the call began and still registered at
+    // its turn, once.
     void CallPropertyListeners(AudioUnitPropertyID propID, AudioUnitScope scope);
+    // Under the mutex: marks the notice on every listener of propID, past the
+    // pending array.
+    void MarkOverflowedNotice(AudioUnitPropertyID propID, AudioUnitScope scope);
+    // Tells the listeners their marked notices, in the order noted, none of
+    // them with the mutex held by this call.
+    void CallOverflowedListeners();
+    // The first record of list after serial `after` and before serial end
+    // that accepts; null when none. Under the mutex.
+    template <class Record, class Accept>
+    static Record* NextRecord(const KIT_PtrList<Record>& list, uint64_t after, uint64_t end,
+                              Accept accept) {
+        for (int i = 0; i < list.GetSize(); ++i) {
+            Record* record = list.Get(i);
+            if (record->mSerial >= end) break;
+            if (record->mSerial > after && accept(*record)) return record;
+        }
+        return nullptr;
+    }
 
     // Constructor steps: copies the instance info's names and builds the
     // buses and input connection records; throws std::bad_alloc when any of
@@ -359,13 +396,20 @@ private:
     // an allocation failed).
     int mScratchFrames = 0;
     // Set while the inputs are pulled: a pull that comes back into this unit
-    // is a connection cycle and is refused.
+    // is a connection cycle and is refused, and so is a change of the frames,
+    // formats or rate that the buffers being filled are sized by.
     bool mPulling = false;
     // Entries of this unit under way on the thread holding the mutex, and the
     // notices they noted; both guarded by the mutex.
     int mEntryDepth = 0;
     int mNPendingNotices = 0;
     PendingNotice mPendingNotices[kMaxPendingNotices] = {};
+    // Set when an entry marked a notice on the listeners' records; the
+    // order given to the last one marked.
+    bool mNoticesOverflowed = false;
+    uint64_t mOverflowOrder = 0;
+    // The serial the next listener or render notification gets (from 1).
+    uint64_t mNextSerial = 1;
     // Parameter group names in the order the host first saw them (clumps).
     KIT_PtrList<KIT_String> mClumpNames;
     KIT_PtrList<RenderNotify> mRenderNotify;

@@ -19,14 +19,19 @@ public:
     ~EntryLock() {
         PendingNotice notices[kMaxPendingNotices];
         int n = 0;
+        bool overflowed = false;
         if (--mPlug->mEntryDepth == 0) {
             n = mPlug->mNPendingNotices;
             std::copy_n(mPlug->mPendingNotices, n, notices);
             mPlug->mNPendingNotices = 0;
+            overflowed = mPlug->mNoticesOverflowed;
+            mPlug->mNoticesOverflowed = false;
         }
         mPlug->GetMutex()->Unlock();
         for (int i = 0; i < n; ++i)
             mPlug->CallPropertyListeners(notices[i].mPropID, notices[i].mScope);
+        // The notices past the array came after those in it.
+        if (overflowed) mPlug->CallOverflowedListeners();
     }
     EntryLock(const EntryLock&) = delete;
     EntryLock& operator=(const EntryLock&) = delete;

@@ -540,6 +540,13 @@ ComponentResult IEffectAU::ApplyProperty(AudioUnitPropertyID propID, AudioUnitSc
     FW_TRACE();
     const auto fits = [&](size_t n) { return data && dataSize >= n; };
     const ComponentResult shortData = kAudioUnitErr_InvalidPropertyValue;
+    // A source that sets these while the unit pulls its input (the host's
+    // callback, on the render's thread) would free or resize the buffers it
+    // is being asked to fill.
+    if (mPulling &&
+        (propID == kAudioUnitProperty_MaximumFramesPerSlice ||
+         propID == kAudioUnitProperty_StreamFormat || propID == kAudioUnitProperty_SampleRate))
+        return kAudioUnitErr_CannotDoInCurrentContext;
 
     switch (propID) {
     case kAudioUnitProperty_ClassInfo:

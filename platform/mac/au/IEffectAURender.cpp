@@ -44,14 +44,19 @@ OSStatus IEffectAU::RenderProc(void* plug, AudioUnitRenderActionFlags* flags,
     if (!self) return kAudioUnitErr_InvalidPropertyValue;
     // Without a render notification registered, the render runs under this
     // one lock; with one, the notifications run unlocked around a second.
+    // Those registered now are the render's: each that is still registered
+    // at its turn hears PreRender once and, when the render succeeds,
+    // PostRender once; one registered meanwhile waits for the next render.
+    uint64_t end;
     {
         EntryLock lock(self);
         if (!self->CanRender(timeStamp, outputBusIdx, nFrames, bufferList))
             return kAudioUnitErr_InvalidPropertyValue;
         if (self->mRenderNotify.GetSize() == 0)
             return self->RenderBus(timeStamp, outputBusIdx, nFrames, bufferList);
+        end = self->mNextSerial;
     }
-    self->SendRenderNotify(kAudioUnitRenderAction_PreRender, timeStamp, outputBusIdx, nFrames,
+    self->SendRenderNotify(kAudioUnitRenderAction_PreRender, end, timeStamp, outputBusIdx, nFrames,
                            bufferList);
     {
         EntryLock lock(self);
@@ -61,7 +66,7 @@ OSStatus IEffectAU::RenderProc(void* plug, AudioUnitRenderActionFlags* flags,
         const OSStatus status = self->RenderBus(timeStamp, outputBusIdx, nFrames, bufferList);
         if (status != noErr) return status;
     }
-    self->SendRenderNotify(kAudioUnitRenderAction_PostRender, timeStamp, outputBusIdx, nFrames,
+    self->SendRenderNotify(kAudioUnitRenderAction_PostRender, end, timeStamp, outputBusIdx, nFrames,
                            bufferList);
     return noErr;
 }
@@ -212,18 +217,23 @@ float* IEffectAU::ZeroedSpare(UInt32 nFrames) {
     return spare;
 }
 
-void IEffectAU::SendRenderNotify(AudioUnitRenderActionFlags what, const AudioTimeStamp* timeStamp,
-                                 UInt32 busIdx, UInt32 nFrames, AudioBufferList* bufferList) {
+void IEffectAU::SendRenderNotify(AudioUnitRenderActionFlags what, uint64_t end,
+                                 const AudioTimeStamp* timeStamp, UInt32 busIdx, UInt32 nFrames,
+                                 AudioBufferList* bufferList) {
     // One record at a time is copied under the mutex (no allocation) and
-    // called without it; one added or removed meanwhile by another thread
-    // may be missed, and one removed while its call is under way is still
+    // called without it, walking by serial so that a record removed
+    // meanwhile (by its own call or another thread) leaves the others'
+    // turns as they were; one removed while its call is under way is still
     // called that once (removal does not wait for the audio thread).
-    for (int i = 0;; ++i) {
+    for (uint64_t last = 0;;) {
         RenderNotify notify;
         {
             KIT_Mutex::ScopedLock lock(GetMutex());
-            if (i >= mRenderNotify.GetSize()) return;
-            notify = *mRenderNotify.Get(i);
+            const RenderNotify* next =
+                NextRecord(mRenderNotify, last, end, [](const RenderNotify&) { return true; });
+            if (!next) return;
+            last = next->mSerial;
+            notify = *next;
         }
         AudioUnitRenderActionFlags flags = what;
         if (notify.mFunc)

@@ -62,6 +62,7 @@ enum {
     kAudioUnitErr_InvalidParameter = -10878,
     kAudioUnitErr_InvalidElement = -10877,
     kAudioUnitErr_InvalidScope = -10866,
+    kAudioUnitErr_CannotDoInCurrentContext = -10863,
     kAudioUnitErr_InvalidFile = -10871,
     kAudioUnitErr_FailedInitialization = -10875,
     kAudioUnitErr_InvalidPropertyValue = -10851,

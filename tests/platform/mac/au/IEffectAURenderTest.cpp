@@ -13,6 +13,7 @@
 namespace {
 
 using testau::FloatFormat;
+using testau::HostOutput;
 using testau::SampleTime;
 
 constexpr UInt32 kFrames = 64;
@@ -51,28 +52,6 @@ OSStatus NotifyProc(void*, AudioUnitRenderActionFlags* flags, const AudioTimeSta
                       std::to_string(frames) + " " + std::to_string(list->mNumberBuffers));
     return noErr;
 }
-
-// A host's output buffer list of n channels (n <= 4), owned by the host.
-struct HostOutput {
-    explicit HostOutput(UInt32 n, bool nullData = false) {
-        list.mNumberBuffers = n;
-        for (UInt32 c = 0; c < n; ++c) {
-            samples[c].assign(kFrames, 7.0f);
-            list.mBuffers[c] = {1, kFrames * 4, nullData ? nullptr : samples[c].data()};
-        }
-    }
-    AudioBufferList* List() { return reinterpret_cast<AudioBufferList*>(&list); }
-    const float* Data(int c) const { return static_cast<const float*>(list.mBuffers[c].mData); }
-
-    struct {
-        UInt32 mNumberBuffers;
-        AudioBuffer mBuffers[4];
-    } list;
-    std::vector<float> samples[4];
-
-private:
-    HostOutput(const HostOutput&) = delete;
-};
 
 // TestAU opened as a host opens it: stereo float formats, 64 frames per
 // slice, a render callback on input 0, initialised.

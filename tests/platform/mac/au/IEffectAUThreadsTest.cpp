@@ -1,7 +1,7 @@
 // Two units in a plain chain, driven from two threads as a host drives them:
 // listeners and render notifications that call the other unit must not stop
 // either thread.
-#include "tests/platform/mac/au/TestAU.h"
+#include "tests/platform/mac/au/ListenerProbes.h"
 #include "tests/platform/mac/au/TestAUHost.h"
 
 #include <gtest/gtest.h>
@@ -19,30 +19,10 @@
 namespace {
 
 using testau::FloatFormat;
+using testau::LatencyComponent;
 using testau::SampleTime;
 
 constexpr UInt32 kFrames = 64;
-
-// TestAU announcing its latency on every reset, as the product does (the
-// host's Latency listeners hear of it), and logging nothing.
-class LatencyAU : public TestAU {
-public:
-    void Reset() override { SetLatency(GetLatency()); }
-    void OnActivate(bool) override {}
-};
-
-Component LatencyComponent() {
-    static Component component = [] {
-        ComponentDescription description = {0x61756678, 0x6C617475, TestAU::kManufacturer, 0, 0};
-        return RegisterComponentEntry(
-            [](ComponentParameters* params, void* storage) {
-                return IEffectAUEntry(params, storage,
-                                      [] { return static_cast<IEffectAU*>(new LatencyAU); });
-            },
-            &description, "Maker: Latency", 1);
-    }();
-    return component;
-}
 
 OSStatus Silence(void*, AudioUnitRenderActionFlags*, const AudioTimeStamp*, UInt32, UInt32 frames,
                  AudioBufferList* list) {
@@ -72,40 +52,17 @@ OSStatus ReadOtherNotify(void* refCon, AudioUnitRenderActionFlags*, const AudioT
     return noErr;
 }
 
-// Whether another thread could take the unit's mutex while a listener or
-// notification ran, and what the listener saw.
-struct MutexProbe {
+// What a listener saw, and whether another thread could take the unit's
+// mutex while it ran.
+struct ListenerProbe : testau::MutexProbe {
     IEffectAU* plug = nullptr;
-    std::vector<bool> mutexFree;
     std::vector<UInt32> bypassSeen;
     std::vector<int> latencySeen;
-    // Each probe's thread; one that found the mutex held gets it once the
-    // entry has ended, and is joined then.
-    std::vector<std::thread> others;
-
-    void Probe() {
-        auto locked = std::make_shared<std::atomic<bool>>(false);
-        KIT_Mutex* mutex = plug->GetMutex();
-        others.emplace_back([mutex, locked] {
-            mutex->Lock();
-            *locked = true;
-            mutex->Unlock();
-        });
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (!*locked && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        mutexFree.push_back(*locked);
-    }
-    ~MutexProbe() { JoinOthers(); }
-    void JoinOthers() {
-        for (std::thread& other : others) other.join();
-        others.clear();
-    }
 };
 
 void ProbeListener(void* refCon, AudioUnit unit, AudioUnitPropertyID id, AudioUnitScope,
                    AudioUnitElement) {
-    MutexProbe* probe = static_cast<MutexProbe*>(refCon);
+    ListenerProbe* probe = static_cast<ListenerProbe*>(refCon);
     probe->Probe();
     if (id == kAudioUnitProperty_Latency) probe->latencySeen.push_back(probe->plug->GetLatency());
     if (id == kAudioUnitProperty_BypassEffect) {
@@ -117,7 +74,7 @@ void ProbeListener(void* refCon, AudioUnit unit, AudioUnitPropertyID id, AudioUn
 
 OSStatus ProbeNotify(void* refCon, AudioUnitRenderActionFlags*, const AudioTimeStamp*, UInt32,
                      UInt32, AudioBufferList*) {
-    static_cast<MutexProbe*>(refCon)->Probe();
+    static_cast<ListenerProbe*>(refCon)->Probe();
     return noErr;
 }
 
@@ -127,8 +84,9 @@ OSStatus ProbeNotify(void* refCon, AudioUnitRenderActionFlags*, const AudioTimeS
 TEST(IEffectAUListeners, RunWithTheUnitsMutexFree) {
     AudioUnit unit = nullptr;
     ASSERT_EQ(OpenAComponent(LatencyComponent(), &unit), noErr);
-    MutexProbe probe;
+    ListenerProbe probe;
     probe.plug = static_cast<IEffectAU*>(GetComponentInstanceStorage(unit));
+    probe.mutex = probe.plug->GetMutex();
     for (UInt32 id : {kAudioUnitProperty_BypassEffect, kAudioUnitProperty_Latency})
         ASSERT_EQ(AudioUnitAddPropertyListener(unit, id, ProbeListener, &probe), noErr);
     ASSERT_EQ(AudioUnitAddRenderNotify(unit, ProbeNotify, &probe), noErr);
@@ -146,11 +104,13 @@ TEST(IEffectAUListeners, RunWithTheUnitsMutexFree) {
                                    &on, sizeof on),
               noErr);
     EXPECT_EQ(probe.bypassSeen, std::vector<UInt32>{0}); // before it was applied
-    // The bypass resets the unit, which announces its latency.
-    EXPECT_EQ(probe.latencySeen, std::vector<int>{2048});
+    // The bypass resets the unit, which changes its latency.
+    ASSERT_EQ(probe.latencySeen.size(), 1u);
+    const int afterBypass = probe.latencySeen[0];
+    EXPECT_EQ(afterBypass, probe.plug->GetLatency());
 
     probe.plug->SetLatency(1000); // from the plug-in, outside any entry
-    EXPECT_EQ(probe.latencySeen, (std::vector<int>{2048, 1000}));
+    EXPECT_EQ(probe.latencySeen, (std::vector<int>{afterBypass, 1000}));
     float samples[2][kFrames];
     struct {
         UInt32 mNumberBuffers;

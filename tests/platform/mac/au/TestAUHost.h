@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -33,6 +34,28 @@ inline AudioTimeStamp SampleTime(double t) {
     stamp.mFlags = kAudioTimeStampSampleTimeValid;
     return stamp;
 }
+
+// A host's output buffer list of n channels (n <= 4) of frames floats each,
+// owned by the host; nullData hands the unit null data pointers to fill.
+struct HostOutput {
+    explicit HostOutput(UInt32 n, bool nullData = false, UInt32 frames = 64) {
+        list.mNumberBuffers = n;
+        for (UInt32 c = 0; c < n; ++c) {
+            samples[c].assign(frames, 7.0f);
+            list.mBuffers[c] = {1, frames * 4, nullData ? nullptr : samples[c].data()};
+        }
+    }
+    HostOutput(const HostOutput&) = delete;
+    HostOutput& operator=(const HostOutput&) = delete;
+    AudioBufferList* List() { return reinterpret_cast<AudioBufferList*>(&list); }
+    const float* Data(int c) const { return static_cast<const float*>(list.mBuffers[c].mData); }
+
+    struct {
+        UInt32 mNumberBuffers;
+        AudioBuffer mBuffers[4];
+    } list;
+    std::vector<float> samples[4];
+};
 
 // A bundle folder "<folder>/Resources/Info-gnustep.plist" with an identifier.
 // Known by its identifier for the rest of the process, as every opened
