@@ -311,4 +311,34 @@ TEST_F(StemvoltaComponentProperties, CocoaViewAndHostIdentity) {
     EXPECT_EQ(plug->GetHostVersion(), 0x50402);
 }
 
+class StemvoltaLatencyAnswer : public ::testing::TestWithParam<bool> {};
+
+// A host that answers each latency change with a reset, or with the rate the
+// unit has, hears of each real change once and keeps running.
+TEST_P(StemvoltaLatencyAnswer, IsToldEachRealChangeOnce) {
+    ComponentHost host(44100.0);
+    ASSERT_TRUE(host.Prepare());
+    const AudioUnit unit = host.Unit();
+    testau::LatencyAnswer answer;
+    answer.setsRate = GetParam();
+    ASSERT_EQ(AudioUnitAddPropertyListener(unit, kAudioUnitProperty_Latency, testau::AnswerLatency,
+                                           &answer),
+              noErr);
+    EXPECT_EQ(AudioUnitReset(unit, kGlobal, 0), noErr);
+    EXPECT_TRUE(answer.told.empty());
+    ASSERT_EQ(testau::SetRate(unit, 48000.0), noErr);
+    const std::vector<Float64> at48k = {2787 / 48000.0};
+    EXPECT_EQ(answer.told, at48k);
+    ASSERT_EQ(testau::SetRate(unit, 48000.0), noErr);
+    EXPECT_EQ(AudioUnitReset(unit, kGlobal, 0), noErr);
+    EXPECT_EQ(answer.told, at48k);
+    ASSERT_EQ(testau::SetRate(unit, 44100.0), noErr);
+    EXPECT_EQ(answer.told, (std::vector<Float64>{at48k[0], 2560 / 44100.0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(ResetOrSameRate, StemvoltaLatencyAnswer, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "SetsTheRateItHas" : "Resets");
+                         });
+
 } // namespace

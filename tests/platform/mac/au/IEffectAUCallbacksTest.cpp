@@ -17,9 +17,13 @@
 
 namespace {
 
+using testau::AnswerLatency;
 using testau::FloatFormat;
+using testau::GetFloat64;
 using testau::HostOutput;
+using testau::LatencyAnswer;
 using testau::SampleTime;
+using testau::SetRate;
 
 constexpr UInt32 kFrames = 64;
 
@@ -38,39 +42,6 @@ Component RateLatencyComponent() {
     static Component component =
         testau::RegisterEffect<RateLatencyAU>(0x72617465, "Maker: Rate latency");
     return component;
-}
-
-Float64 GetFloat64(AudioUnit unit, AudioUnitPropertyID id) {
-    Float64 value = -1.0;
-    UInt32 size = sizeof value;
-    AudioUnitGetProperty(unit, id, kAudioUnitScope_Global, 0, &value, &size);
-    return value;
-}
-
-OSStatus SetRate(AudioUnit unit, Float64 rate) {
-    return AudioUnitSetProperty(unit, kAudioUnitProperty_SampleRate, kAudioUnitScope_Global, 0,
-                                &rate, sizeof rate);
-}
-
-struct LatencyAnswer {
-    bool setsRate = false; // else resets the unit
-    int depth = 0;
-    std::vector<Float64> told; // the latency read in each call, in seconds
-};
-
-void AnswerLatency(void* refCon, AudioUnit unit, AudioUnitPropertyID, AudioUnitScope,
-                   AudioUnitElement) {
-    LatencyAnswer* answer = static_cast<LatencyAnswer*>(refCon);
-    answer->told.push_back(GetFloat64(unit, kAudioUnitProperty_Latency));
-    // A unit that told each answer as a new change would bring us back here
-    // without end; the bound turns that into a count the test sees.
-    if (answer->depth >= 3) return;
-    ++answer->depth;
-    if (answer->setsRate)
-        SetRate(unit, GetFloat64(unit, kAudioUnitProperty_SampleRate));
-    else
-        AudioUnitReset(unit, kAudioUnitScope_Global, 0);
-    --answer->depth;
 }
 
 class LatencyAnswerTest : public ::testing::TestWithParam<bool> {};

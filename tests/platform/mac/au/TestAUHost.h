@@ -35,6 +35,43 @@ inline AudioTimeStamp SampleTime(double t) {
     return stamp;
 }
 
+// A global Float64 property of unit (-1 when it cannot be read).
+inline Float64 GetFloat64(AudioUnit unit, AudioUnitPropertyID id) {
+    Float64 value = -1.0;
+    UInt32 size = sizeof value;
+    AudioUnitGetProperty(unit, id, kAudioUnitScope_Global, 0, &value, &size);
+    return value;
+}
+
+inline OSStatus SetRate(AudioUnit unit, Float64 rate) {
+    return AudioUnitSetProperty(unit, kAudioUnitProperty_SampleRate, kAudioUnitScope_Global, 0,
+                                &rate, sizeof rate);
+}
+
+// A host's Latency listener (AnswerLatency, with this as its refCon) that
+// answers a change by resetting the unit (to flush its delay compensation)
+// or by setting the sample rate the unit already has.
+struct LatencyAnswer {
+    bool setsRate = false;
+    int depth = 0;
+    std::vector<Float64> told; // the latency read in each call, in seconds
+};
+
+inline void AnswerLatency(void* refCon, AudioUnit unit, AudioUnitPropertyID, AudioUnitScope,
+                          AudioUnitElement) {
+    LatencyAnswer* answer = static_cast<LatencyAnswer*>(refCon);
+    answer->told.push_back(GetFloat64(unit, kAudioUnitProperty_Latency));
+    // A unit that told each answer as a new change would bring us back here
+    // without end; the bound turns that into a count a test sees.
+    if (answer->depth >= 3) return;
+    ++answer->depth;
+    if (answer->setsRate)
+        SetRate(unit, GetFloat64(unit, kAudioUnitProperty_SampleRate));
+    else
+        AudioUnitReset(unit, kAudioUnitScope_Global, 0);
+    --answer->depth;
+}
+
 // A host's output buffer list of n channels (n <= 4) of frames floats each,
 // owned by the host; nullData hands the unit null data pointers to fill.
 struct HostOutput {
