@@ -83,9 +83,12 @@ demo: deps build
 	tools/render/demo.sh build/release
 
 # Reproduces the shipped models from nothing: dataset, export, training,
-# evaluation (see tools/train/make_models.sh).
+# evaluation (see tools/train/make_models.sh); about two hours on 8 cores and
+# 30 GB of disk under data/. The models and their report go to build/models/;
+# INSTALL_MODELS=1 replaces the shipped ones (plugin/resources/ and
+# docs/separation-quality.md) instead.
 models: deps build
-	tools/train/make_models.sh build/release
+	tools/train/make_models.sh build/release $(if $(filter 1,$(INSTALL_MODELS)),--install)
 
 # Every benchmark in full, each printing its ratios ours / the yardstick.
 # BENCH_ARGS go to every program (e.g. --benchmark_repetitions=5).

@@ -3,6 +3,8 @@
 #include <CoreFoundation/CFDictionary.h>
 #include <CoreFoundation/CFString.h>
 
+#include <atomic>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -25,8 +27,10 @@ const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks = {
     0, compat::RetainObject, compat::ReleaseObject, CFCopyDescription, compat::EqualObjects};
 }
 
-// Pairs in insertion order with each key's hash; lookups compare the hash
-// first, then the key callbacks' equality (the dictionaries here are small).
+// Pairs in insertion order with each key's hash, and an open-addressing
+// index over them (linear probing, at most half full): a lookup compares the
+// hash of a few slots, then the key callbacks' equality, so building a
+// dictionary of n keys takes time in proportion to n.
 struct CFCompatDictionary : compat::CFObject {
     struct Entry {
         CFHashCode hash;
@@ -46,16 +50,41 @@ struct CFCompatDictionary : compat::CFObject {
     CFHashCode HashOf(const void* key) const {
         return mKeyCallBacks.hash ? mKeyCallBacks.hash(key) : reinterpret_cast<uintptr_t>(key);
     }
-    Entry* Find(const void* key) {
-        CFHashCode h = HashOf(key);
-        for (Entry& e : mEntries)
-            if (e.hash == h &&
+    // The first slot to probe for hash: Fibonacci hashing spreads the
+    // sequential hashes of numbers and the aligned ones of addresses.
+    size_t HomeSlot(CFHashCode hash) const {
+        return static_cast<size_t>((static_cast<uint64_t>(hash) * 0x9E3779B97F4A7C15ull) >>
+                                   (64 - mSlotBits));
+    }
+    // The slot holding key's entry, or the empty slot where it would go;
+    // mSlots must not be empty.
+    size_t SlotOf(const void* key, CFHashCode hash) const {
+        const size_t mask = mSlots.size() - 1;
+        for (size_t slot = HomeSlot(hash);; slot = (slot + 1) & mask) {
+            const uint32_t index = mSlots[slot];
+            if (index == kEmpty) return slot;
+            mProbes.fetch_add(1, std::memory_order_relaxed);
+            const Entry& e = mEntries[index];
+            if (e.hash == hash &&
                 (mKeyCallBacks.equal ? mKeyCallBacks.equal(e.key, key) != 0 : e.key == key))
-                return &e;
-        return nullptr;
+                return slot;
+        }
+    }
+    Entry* Find(const void* key) {
+        if (mEntries.empty()) return nullptr;
+        const uint32_t index = mSlots[SlotOf(key, HashOf(key))];
+        return index == kEmpty ? nullptr : &mEntries[index];
     }
     const Entry* Find(const void* key) const {
         return const_cast<CFCompatDictionary*>(this)->Find(key);
+    }
+    // Lays the index anew for the entries, with room for one more.
+    void Reindex() {
+        mSlotBits = 3;
+        while ((size_t{1} << mSlotBits) < 2 * (mEntries.size() + 1)) ++mSlotBits;
+        mSlots.assign(size_t{1} << mSlotBits, kEmpty);
+        for (size_t i = 0; i < mEntries.size(); ++i)
+            mSlots[SlotOf(mEntries[i].key, mEntries[i].hash)] = static_cast<uint32_t>(i);
     }
 
     const void* KeepKey(const void* k) const {
@@ -71,8 +100,24 @@ struct CFCompatDictionary : compat::CFObject {
         if (mValueCallBacks.release) mValueCallBacks.release(mAllocator, v);
     }
 
+    // key must not be present. Nothing is added past the count the index
+    // can name (far beyond any memory).
     void Add(const void* key, const void* value) {
-        mEntries.push_back({HashOf(key), KeepKey(key), KeepValue(value)});
+        if (mEntries.size() >= kEmpty - 1) return;
+        const CFHashCode hash = HashOf(key);
+        mEntries.push_back({hash, KeepKey(key), KeepValue(value)});
+        if (2 * mEntries.size() > mSlots.size())
+            Reindex();
+        else
+            mSlots[SlotOf(key, hash)] = static_cast<uint32_t>(mEntries.size() - 1);
+    }
+    // Removes e, keeping the others' order.
+    void Remove(Entry* e) {
+        const Entry old = *e;
+        mEntries.erase(mEntries.begin() + (e - mEntries.data()));
+        Reindex();
+        DropKey(old.key);
+        DropValue(old.value);
     }
     void Replace(Entry& e, const void* value) {
         const void* old = e.value;
@@ -85,6 +130,7 @@ struct CFCompatDictionary : compat::CFObject {
     void Clear() {
         std::vector<Entry> old;
         old.swap(mEntries);
+        mSlots.clear();
         for (const Entry& e : old) {
             DropKey(e.key);
             DropValue(e.value);
@@ -126,6 +172,13 @@ struct CFCompatDictionary : compat::CFObject {
     const bool mIsMutable;
     const CFIndex mCapacity;
     std::vector<Entry> mEntries;
+    // Entry indices by slot, kEmpty where none: empty while mEntries is,
+    // else a power of two at least twice mEntries.size().
+    static constexpr uint32_t kEmpty = UINT32_MAX;
+    std::vector<uint32_t> mSlots;
+    int mSlotBits = 0;
+    // Occupied slots compared by lookups so far (see DictionaryProbeCount).
+    mutable std::atomic<long> mProbes{0};
 };
 
 namespace {
@@ -231,10 +284,7 @@ void CFDictionaryRemoveValue(CFMutableDictionaryRef dictionary, const void* key)
     CFCompatDictionary* d = AsMutable(dictionary);
     CFCompatDictionary::Entry* e = d == nullptr ? nullptr : d->Find(key);
     if (e == nullptr) return;
-    CFCompatDictionary::Entry old = *e;
-    d->mEntries.erase(d->mEntries.begin() + (e - d->mEntries.data()));
-    d->DropKey(old.key);
-    d->DropValue(old.value);
+    d->Remove(e);
 }
 
 void CFDictionaryRemoveAllValues(CFMutableDictionaryRef dictionary) {
@@ -243,3 +293,12 @@ void CFDictionaryRemoveAllValues(CFMutableDictionaryRef dictionary) {
 }
 
 } // extern "C"
+
+namespace compat {
+
+long DictionaryProbeCount(CFDictionaryRef dictionary) {
+    const CFCompatDictionary* d = AsDictionary(dictionary);
+    return d == nullptr ? 0 : d->mProbes.load(std::memory_order_relaxed);
+}
+
+} // namespace compat

@@ -4,6 +4,7 @@
 // to 0. CFTypeRef values point at the CFObject base (it sits at offset 0 of
 // every subclass: single, non-virtual inheritance).
 #include <CoreFoundation/CFBase.h>
+#include <CoreFoundation/CFDictionary.h>
 
 #include <atomic>
 #include <string>
@@ -62,6 +63,11 @@ private:
 // ignores it, the platform raises: tests of code built for both check that
 // this count stays put.
 long NullReleaseCount();
+
+// [any thread] How many occupied slots of dictionary's index its lookups
+// (its building included) have compared so far: a few per lookup, whatever
+// the count of keys. 0 for what is no dictionary.
+long DictionaryProbeCount(CFDictionaryRef dictionary);
 
 // CFRelease of ref unless it is null: for the stand-in's own releases of
 // optional objects, and for the calls that accept null on the platform

@@ -17,7 +17,10 @@ add_test(NAME tools_train
 add_test(NAME tools_records
          COMMAND ${STEMVOLTA_PYTHON} ${PROJECT_SOURCE_DIR}/tests/tools/test_records.py
          WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
-set_tests_properties(tools_make_dataset tools_train tools_records PROPERTIES
+add_test(NAME tools_make_models
+         COMMAND ${STEMVOLTA_PYTHON} ${PROJECT_SOURCE_DIR}/tests/tools/test_make_models.py
+         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+set_tests_properties(tools_make_dataset tools_train tools_records tools_make_models PROPERTIES
                      LABELS no-sanitize TIMEOUT 300 ENVIRONMENT "${STEMVOLTA_PYTHON_ENV}")
 
 # The offline renderer (tools/render): C++ tests of the render road and its

@@ -2,6 +2,7 @@
 
 #include "toolkit/AudioFile.h"
 #include "tools/host/AUHostBundle.h"
+#include "tools/host/AUHostReplay.h"
 #include "tools/host/AUHostUnit.h"
 #include "tools/host/CFText.h"
 #include "tools/host/OutputFile.h"
@@ -31,9 +32,6 @@ const char kUsageText[] =
 
 // Files longer than this (in seconds) show a progress bar on a terminal.
 constexpr double kProgressSeconds = 10.0;
-// The editor command ends by itself within this many seconds; it takes a
-// few.
-constexpr double kEditorSeconds = 60.0;
 
 int Fail(std::FILE* err, const std::string& message) {
     std::fprintf(err, "auhost: %s\n", message.c_str());
@@ -282,8 +280,9 @@ int AUHostCommand::RunCommand(const std::vector<std::string>& args, std::FILE* o
         output.reset(new OutputFile(options.screenshot));
         // A control that waits for an event never posted must not hold the
         // command for good.
-        ToolSignals::SetTimeLimit(kEditorSeconds, "the editor did not finish within " +
-                                                      Number(kEditorSeconds) + " s; stopped");
+        const double limit = AUHostReplay::TimeLimitSeconds(options.gestures);
+        ToolSignals::SetTimeLimit(limit, "the editor did not finish within " + Number(limit) +
+                                             " s; stopped");
     }
     if (output && !output->Open(&error)) return Fail(err, error);
 

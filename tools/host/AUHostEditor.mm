@@ -2,10 +2,10 @@
 
 #import <AppKit/AppKit.h>
 
+#include "tools/host/AUHostReplay.h"
 #include "tools/host/CFText.h"
 #include "tools/host/ToolSignals.h"
 
-#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -16,17 +16,6 @@
 @protocol AUHostViewFactory
 - (NSView *)uiViewForAudioUnit:(AudioUnit)audioUnit withSize:(NSSize)preferredSize;
 @end
-
-namespace {
-
-// A drag moves in at most this many steps, each given kStepPause seconds
-// of handling after the gesture: any drag takes about a second at most.
-constexpr int kMaxDragSteps = 50;
-constexpr double kStepPause = 0.02;
-// Handling time after each gesture, for what it opens or redraws.
-constexpr double kGesturePause = 0.05;
-
-} // namespace
 
 void AUHostEditor::Pump(double seconds) {
     NSDate *end = [NSDate dateWithTimeIntervalSinceNow:seconds];
@@ -171,14 +160,13 @@ bool AUHostEditor::Run(AudioUnit unit, const std::vector<Gesture> &gestures,
         // The whole gesture is queued before its press is handled: a control
         // that tracks the mouse in a loop of its own, inside the press's
         // sendEvent, finds the moves and the release already waiting.
-        const int distance = std::max(std::abs(g.dx), std::abs(g.dy));
-        const int steps = std::min(distance, kMaxDragSteps);
+        const int steps = AUHostReplay::DragSteps(g);
         QueueMouse(window, NSLeftMouseDown, g.x, g.y, h);
         for (int i = 1; i <= steps; ++i)
             QueueMouse(window, NSLeftMouseDragged, g.x + g.dx * i / steps, g.y + g.dy * i / steps,
                        h);
         QueueMouse(window, NSLeftMouseUp, g.x + g.dx, g.y + g.dy, h);
-        Pump(kGesturePause + steps * kStepPause);
+        Pump(AUHostReplay::PauseSeconds(g));
     }
     // The timer redraws what the gestures changed.
     Pump(0.3);

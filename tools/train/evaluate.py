@@ -50,6 +50,16 @@ MAX_SDR_DB = 120.0
 MARGIN_OVER_BASELINE_DB = 2.5
 SHARE_OF_ORACLE = 0.5
 
+# What the figures rest on, said in the report: the songs are our own
+# synthesised ones, and no real recording has been measured.
+MATERIAL_NOTE = ("Material: every figure here comes from our own synthesised test songs "
+                 "(`tools/train/make_dataset.py`: synthesised instruments, drum kits and voices, "
+                 "none of them in the training split). No figure on real multitrack recordings "
+                 "has been measured: the project has none, and its few real recordings (single "
+                 "instruments and voices, shared/data/recordings-cc-by) are training material. "
+                 "Real mixes, with their recording, effects and mastering, may well separate "
+                 "less well.")
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
 
@@ -273,6 +283,8 @@ def write_report(path, table, per_song, tracks, args, seconds):
                "resolution, expanded as the networks' outputs are) through the same chain."
                % (len(tracks), relative(args.dataset), datetime.date.today().isoformat()))
     out.append("")
+    out.append(MATERIAL_NOTE)
+    out.append("")
     out.append("| method | " + " | ".join(STEMS) + " | average |")
     out.append("|---|" + "---:|" * (len(STEMS) + 1))
     for m in methods:
@@ -322,7 +334,12 @@ def write_report(path, table, per_song, tracks, args, seconds):
     out.append("## Reproduce")
     out.append("")
     out.append("    make build")
-    out.append("    make models   # dataset, export, training and this evaluation from nothing")
+    if os.path.abspath(args.models) == shipped:
+        out.append("    make models INSTALL_MODELS=1   # dataset, export, training and this "
+                   "evaluation from nothing, over the shipped files")
+    else:
+        out.append("    make models   # dataset, export, training and this evaluation from "
+                   "nothing, into build/models/")
     skip = " --skip %d" % args.skip if args.skip else ""
     out.append("    tools/train/evaluate.py --models %s --songs %d%s --jobs %d --out %s"
                % (relative(args.models), len(tracks), skip, args.jobs, relative(args.out)))

@@ -12,10 +12,16 @@
 #                  SELECT_SONGS held-out songs, or on the VALIDATION_SONGS
 #                  after the reported ones (networks trained together stay
 #                  together); SELECT=stem takes each stem's best instead
-#   5. evaluation  tools/train/evaluate.py on every held-out song, written to
-#                  docs/separation-quality.md
+#   5. evaluation  tools/train/evaluate.py on every held-out song, written as
+#                  the quality report
 #
-#   tools/train/make_models.sh BUILD_DIR
+#   tools/train/make_models.sh BUILD_DIR [--install]
+#
+# The chosen models, their train-summary.json and the report go to
+# build/models/ (the report as build/models/separation-quality.md); the
+# shipped ones in the checkout stay as they are. --install (make models
+# INSTALL_MODELS=1) replaces the shipped models in plugin/resources/ and the
+# report docs/separation-quality.md instead.
 #
 # With the defaults DATA needs about 30 GB at the peak (one part's songs and
 # export beside the compact records: 1 GB per 1000 training songs, which the
@@ -24,8 +30,9 @@
 # BUILD_DIR holds the built tools (stemvolta-export, nn-predict,
 # stemvolta-render). Settings from the environment (defaults in brackets):
 # DATA [data] working folder (dataset, export, training run); MODELS
-# [plugin/resources] where the chosen model files go; REPORT
-# [docs/separation-quality.md]; JOBS [nproc]; THREADS [the cores the load
+# [build/models, with --install plugin/resources] where the chosen model
+# files go; REPORT [build/models/separation-quality.md, with --install
+# docs/separation-quality.md]; JOBS [nproc]; THREADS [the cores the load
 # average leaves free when the road starts, 1 to 8] torch threads (OpenMP
 # threads beyond the free cores slow training down many times over on a
 # shared machine); HIDDEN [384]
@@ -48,8 +55,11 @@
 # starts at that step, on what the earlier steps left in DATA.
 set -euo pipefail
 
-if [ $# -ne 1 ]; then
-    echo "usage: tools/train/make_models.sh BUILD_DIR" >&2
+INSTALL=0
+if [ $# -eq 2 ] && [ "$2" = --install ]; then
+    INSTALL=1
+elif [ $# -ne 1 ]; then
+    echo "usage: tools/train/make_models.sh BUILD_DIR [--install]" >&2
     exit 2
 fi
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
@@ -58,9 +68,14 @@ cd "$ROOT"
 
 PY=/usr/bin/python3
 DATA=${DATA:-data}
-MODELS=${MODELS:-plugin/resources}
+if [ "$INSTALL" = 1 ]; then
+    MODELS=${MODELS:-plugin/resources}
+    REPORT=${REPORT:-docs/separation-quality.md}
+else
+    MODELS=${MODELS:-build/models}
+    REPORT=${REPORT:-build/models/separation-quality.md}
+fi
 JOBS=${JOBS:-$(nproc)}
-REPORT=${REPORT:-docs/separation-quality.md}
 THREADS=${THREADS:-auto}
 HIDDEN=${HIDDEN:-384}
 COMPRESSION=${COMPRESSION:-log-trained}
@@ -264,6 +279,7 @@ EOF
 }
 
 evaluate() {
+    mkdir -p "$(dirname "$REPORT")"
     "$PY" tools/train/evaluate.py --models "$MODELS" --songs "$TEST_SONGS" --jobs "$JOBS" \
         --dataset "$DATA/dataset/test" --render "$RENDER" --out "$REPORT"
 }
@@ -288,6 +304,7 @@ main() {
         '' | *[!0-9]* | 0) echo "make_models: PART_SONGS=$PART_SONGS is not a positive count" >&2
                            exit 2 ;;
     esac
+    echo "make_models: models to $MODELS, report to $REPORT"
     STARTED=$(date +%s.%N)
     started=0
     for entry in "${STEPS[@]}"; do

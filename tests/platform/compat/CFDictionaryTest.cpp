@@ -1,8 +1,11 @@
+#include "platform/compat/CFRuntime.h"
+
 #include <CoreFoundation/CoreFoundation.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -132,6 +135,112 @@ TEST(CFDictionary, EqualityByContents) {
     EXPECT_FALSE(CFEqual(a, b));
     CFRelease(a);
     CFRelease(b);
+}
+
+// Many keys of each kind hashing differently (text, sequential numbers,
+// aligned addresses under null callbacks), set one at a time or given at
+// creation: every lookup finds its own value, and the work stays a few slot
+// comparisons a key. A list of pairs searched from the front compares
+// n * n / 2 entries to build, 200 million for these 20,000 keys.
+TEST(CFDictionary, ManyKeysAreFoundInAFewProbesEach) {
+    constexpr int kKeys = 20000;
+    enum class Keys { kStrings, kNumbers, kAddresses };
+    const struct {
+        const char* name;
+        Keys keys;
+        bool atCreation;
+    } cases[] = {
+        {"strings set one by one", Keys::kStrings, false},
+        {"strings at creation", Keys::kStrings, true},
+        {"numbers set one by one", Keys::kNumbers, false},
+        {"addresses set one by one", Keys::kAddresses, false},
+        {"addresses at creation", Keys::kAddresses, true},
+    };
+    std::vector<long long> cells(kKeys);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool cf = c.keys != Keys::kAddresses;
+        std::vector<const void*> keys(kKeys), values(kKeys);
+        for (int i = 0; i < kKeys; ++i) {
+            if (c.keys == Keys::kStrings) {
+                keys[i] = NewString(("key-" + std::to_string(i)).c_str());
+            } else if (c.keys == Keys::kNumbers) {
+                long long n = i;
+                keys[i] = CFNumberCreate(nullptr, kCFNumberLongLongType, &n);
+            } else {
+                keys[i] = &cells[i];
+            }
+            values[i] = &cells[kKeys - 1 - i];
+        }
+        const CFDictionaryKeyCallBacks* keyCallBacks =
+            cf ? &kCFTypeDictionaryKeyCallBacks : nullptr;
+        CFMutableDictionaryRef d;
+        if (c.atCreation) {
+            d = const_cast<CFMutableDictionaryRef>(CFDictionaryCreate(
+                nullptr, keys.data(), values.data(), kKeys, keyCallBacks, nullptr));
+        } else {
+            d = CFDictionaryCreateMutable(nullptr, 0, keyCallBacks, nullptr);
+            for (int i = 0; i < kKeys; ++i) CFDictionarySetValue(d, keys[i], values[i]);
+        }
+        ASSERT_NE(d, nullptr);
+        ASSERT_EQ(CFDictionaryGetCount(d), kKeys);
+        // Found through keys equal to the stored ones (new objects for CF keys).
+        for (int i = 0; i < kKeys; i += 7) {
+            const void* probe = keys[i];
+            if (c.keys == Keys::kStrings) probe = NewString(("key-" + std::to_string(i)).c_str());
+            long long n = i;
+            if (c.keys == Keys::kNumbers)
+                probe = CFNumberCreate(nullptr, kCFNumberLongLongType, &n);
+            EXPECT_EQ(CFDictionaryGetValue(d, probe), values[i]) << i;
+            if (cf) CFRelease(probe);
+        }
+        EXPECT_LT(compat::DictionaryProbeCount(d), 6L * kKeys);
+        // Insertion order is kept: hosts list the keys as they were set.
+        std::vector<const void*> stored(kKeys);
+        CFDictionaryGetKeysAndValues(d, stored.data(), nullptr);
+        EXPECT_EQ(stored, keys);
+        CFRelease(d);
+        if (cf)
+            for (const void* key : keys) CFRelease(key);
+    }
+}
+
+// Removals and repeated keys after the index has grown: what is left is
+// found, what went is not, and a repeated key keeps its first place with
+// the last value given, as a parser that sets each entry in turn expects.
+TEST(CFDictionary, RemovalsAndRepeatedKeysInALargeDictionary) {
+    constexpr int kKeys = 1000;
+    std::vector<int> cells(kKeys + 1);
+    std::vector<const void*> keys, values;
+    for (int i = 0; i < kKeys; ++i) {
+        keys.push_back(&cells[i]);
+        values.push_back(&cells[i]);
+    }
+    keys.push_back(&cells[10]); // again, with another value
+    values.push_back(&cells[kKeys]);
+    CFDictionaryRef created =
+        CFDictionaryCreate(nullptr, keys.data(), values.data(), kKeys + 1, nullptr, nullptr);
+    EXPECT_EQ(CFDictionaryGetCount(created), kKeys);
+    EXPECT_EQ(CFDictionaryGetValue(created, &cells[10]), &cells[kKeys]);
+    std::vector<const void*> stored(kKeys);
+    CFDictionaryGetKeysAndValues(created, stored.data(), nullptr);
+    EXPECT_EQ(stored[10], &cells[10]);
+    CFRelease(created);
+
+    CFMutableDictionaryRef d = CFDictionaryCreateMutable(nullptr, 0, nullptr, nullptr);
+    for (int i = 0; i < kKeys; ++i) CFDictionarySetValue(d, &cells[i], &cells[i]);
+    for (int i = 0; i < kKeys; i += 3) CFDictionaryRemoveValue(d, &cells[i]);
+    CFDictionarySetValue(d, &cells[1], &cells[kKeys]);
+    for (int i = 0; i < kKeys; ++i) {
+        const void* expected = i % 3 == 0 ? nullptr : i == 1 ? &cells[kKeys] : &cells[i];
+        ASSERT_EQ(CFDictionaryGetValue(d, &cells[i]), expected) << i;
+    }
+    EXPECT_EQ(CFDictionaryGetCount(d), kKeys - (kKeys + 2) / 3);
+    CFDictionaryRemoveAllValues(d);
+    EXPECT_EQ(CFDictionaryGetValue(d, &cells[2]), nullptr);
+    CFDictionarySetValue(d, &cells[2], &cells[5]);
+    EXPECT_EQ(CFDictionaryGetValue(d, &cells[2]), &cells[5]);
+    CFRelease(d);
 }
 
 } // namespace

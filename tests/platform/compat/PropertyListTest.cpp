@@ -112,6 +112,24 @@ TEST_F(PropertyListTest, AnElementLeftOpenEndsTheReading) {
     CFRelease(dict);
 }
 
+// An info dictionary of many keys reads in work linear in its length (a
+// few index probes a key), and a key given twice keeps its last value.
+TEST_F(PropertyListTest, ManyKeysReadInAFewProbesEachAndTheLastRepeatWins) {
+    constexpr int kKeys = 20000;
+    std::string body;
+    for (int i = 0; i < kKeys; ++i)
+        body +=
+            "<key>k" + std::to_string(i) + "</key><integer>" + std::to_string(i) + "</integer>\n";
+    body += "<key>k7</key><string>again</string>\n";
+    CFMutableDictionaryRef dict = Read(body);
+    ASSERT_NE(dict, nullptr);
+    EXPECT_EQ(kKeys, CFDictionaryGetCount(dict));
+    EXPECT_EQ(kKeys - 1, Integer(dict, ("k" + std::to_string(kKeys - 1)).c_str()));
+    EXPECT_EQ("again", Text(dict, "k7"));
+    EXPECT_LT(compat::DictionaryProbeCount(dict), 6L * kKeys);
+    CFRelease(dict);
+}
+
 TEST_F(PropertyListTest, MissingFileOrNoDictionaryGivesAnEmptyOne) {
     for (const char* text : {"", "<plist><array><string>x</string></array></plist>"}) {
         std::ofstream(mPath, std::ios::binary) << text;

@@ -2,6 +2,7 @@
 // files that are no flat property list of plain values are refused.
 #include "tools/host/AUPresetFile.h"
 
+#include "platform/compat/CFRuntime.h"
 #include "tools/host/CFText.h"
 
 #include <CoreFoundation/CFData.h>
@@ -188,6 +189,34 @@ TEST(AUPresetFileTest, EdgeTextsSurviveTheRoundTrip) {
     CFRelease(back);
     CFRelease(state);
     std::remove(path.c_str());
+}
+
+// A preset of many parameters reads in work linear in its length (a few
+// index probes a key); a key given twice keeps its last value.
+TEST(AUPresetFileTest, ManyKeysReadInAFewProbesEachAndTheLastRepeatWins) {
+    constexpr int kKeys = 20000;
+    std::string body;
+    for (int i = 0; i < kKeys; ++i)
+        body += "<key>p" + std::to_string(i) + "</key><real>" + std::to_string(i) + ".5</real>\n";
+    body += "<key>p7</key><string>again</string>\n";
+    const std::string path = TempPath("many.aupreset");
+    std::ofstream(path) << Preset(body);
+    std::string error;
+    CFDictionaryRef dict = AUPresetFile::Read(path, &error);
+    std::remove(path.c_str());
+    ASSERT_NE(nullptr, dict) << error;
+    EXPECT_EQ(kKeys, CFDictionaryGetCount(dict));
+    CFStringRef key = Str("p7");
+    EXPECT_EQ("again", cftext::Utf8(CFDictionaryGetValue(dict, key)));
+    CFRelease(key);
+    key = Str("p19999");
+    double last = 0.0;
+    CFNumberGetValue(static_cast<CFNumberRef>(CFDictionaryGetValue(dict, key)), kCFNumberDoubleType,
+                     &last);
+    EXPECT_EQ(19999.5, last);
+    CFRelease(key);
+    EXPECT_LT(compat::DictionaryProbeCount(dict), 6L * kKeys);
+    CFRelease(dict);
 }
 
 } // namespace
