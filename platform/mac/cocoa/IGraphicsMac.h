@@ -88,6 +88,10 @@ public:
     // superview. Nothing while closed.
     void CloseWindow() override;
     void* GetWindow() override { return mView; }
+    // The general pasteboard's plain string as UTF-8 and true; "" and false
+    // when there is none. Like OpenURL and PromptForFile, which also reach
+    // GNUstep's servers, it raises no SIGPIPE in the host when a server has
+    // gone (BrokenPipeShield).
     bool GetTextFromClipboard(KIT_String& out) override;
     // Hides the cursor and remembers where it is (x, screen height - y);
     // showing it again puts it back there. Each does nothing twice.

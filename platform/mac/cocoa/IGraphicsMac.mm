@@ -1,6 +1,7 @@
 #include "platform/mac/cocoa/IGraphicsMac.h"
 
 #include "framework/IControl.h"
+#include "platform/mac/cocoa/BrokenPipeShield.h"
 #include "platform/mac/cocoa/CarbonWindowRef.h"
 #include "platform/mac/cocoa/CustomCocoaWindow.h"
 #include "platform/mac/cocoa/IGraphicsCocoa.h"
@@ -261,6 +262,8 @@ void IGraphicsMac::PromptForFile(KIT_String *fileName, int action, KIT_String *d
         fileName->Set("");
         return;
     }
+    // The panels ask GNUstep's servers (icons, the pasteboard for drags).
+    BrokenPipeShield shield;
     NSString *folder = dir ? ToNSString(dir->Get()) : @"";
     if ([folder length] == 0) {
         folder = @"~/Desktop";
@@ -303,6 +306,7 @@ bool IGraphicsMac::OpenURL(const char *url, const char *errorMessage) {
                         : [NSURL fileURLWithPath:text];
     if (!target)
         return true;
+    BrokenPipeShield shield;
     return [[NSWorkspace sharedWorkspace] openURL:target] ? true : false;
 }
 
@@ -388,6 +392,8 @@ void IGraphicsMac::CloseWindow() {
 }
 
 bool IGraphicsMac::GetTextFromClipboard(KIT_String &out) {
+    // The pasteboard is GNUstep's pasteboard server, which may have gone.
+    BrokenPipeShield shield;
     NSString *text = [[NSPasteboard generalPasteboard] stringForType:NSStringPboardType];
     if (!text) {
         out.Set("");

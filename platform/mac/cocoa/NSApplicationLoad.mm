@@ -1,5 +1,6 @@
 #include "platform/mac/cocoa/NSApplicationLoad.h"
 
+#include "platform/mac/cocoa/BrokenPipeShield.h"
 #include "platform/mac/cocoa/SignalDispositions.h"
 #include "platform/mac/cocoa/XDisplayProbe.h"
 
@@ -30,6 +31,9 @@ extern "C" BOOL NSApplicationLoad(void) {
     if (!display.reachable)
         return NO;
     SignalDispositions hostSignals;
+    // The start reaches GNUstep's servers with the host's SIGPIPE in place
+    // when Foundation started earlier.
+    BrokenPipeShield shield;
     NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
     if (!display.windowManager)
         DrawOwnWindowFrames();
