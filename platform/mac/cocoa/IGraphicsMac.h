@@ -73,7 +73,7 @@ public:
     bool OpenURL(const char* url, const char* errorMessage) override;
     // Returns the open view, or makes one (in parent, an NSView*, when
     // given) and returns it. Null when AppKit cannot be set up (no display;
-    // NSApplicationLoad).
+    // NSApplicationLoad): then one line on the standard error says why.
     void* OpenWindow(void* parent) override;
     // No Carbon editor in this build: null.
     void* OpenCarbonWindow(void* parentWindow, void* parentControl) override { return nullptr; }

@@ -1,6 +1,7 @@
 #include "platform/mac/cocoa/IGraphicsMac.h"
 
 #include "framework/IControl.h"
+#include "framework/IEffectBase.h"
 #include "platform/mac/cocoa/BrokenPipeShield.h"
 #include "platform/mac/cocoa/CarbonWindowRef.h"
 #include "platform/mac/cocoa/CustomCocoaWindow.h"
@@ -14,6 +15,7 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <CoreServices/CoreServices.h>
 
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <strings.h>
@@ -313,8 +315,13 @@ bool IGraphicsMac::OpenURL(const char *url, const char *errorMessage) {
 void *IGraphicsMac::OpenWindow(void *parent) {
     if (mView)
         return mView;
-    if (!NSApplicationLoad())
+    if (!NSApplicationLoad()) {
+        // A host shows nothing in its place: say why, once per try.
+        const char *name = mPlug ? mPlug->GetEffectName() : "";
+        std::fprintf(stderr, "%s: the editor cannot be opened: %s\n", *name ? name : "plug-in",
+                     NSApplicationLoadFailure());
         return nullptr;
+    }
     CloseWindow();
     IGraphicsCocoa_vStemvolta_au *view =
         [[IGraphicsCocoa_vStemvolta_au alloc] initWithIGraphics:this];

@@ -15,6 +15,10 @@
 // that it does not report on the standard error that it cannot measure them.
 extern "C" BOOL NSApplicationLoad(void);
 
+// [main thread] Why the last NSApplicationLoad answered NO, as a phrase
+// for a message (e.g. no X display answers at ":7"); "" after a YES.
+const char* NSApplicationLoadFailure();
+
 // [any thread] Foundation's one-time set-up, for code that is about to send
 // its first Objective-C message in a host's process. Later calls do nothing.
 void FoundationLoad();

@@ -1,13 +1,11 @@
-// Calls that reach GNUstep's servers never end the host with SIGPIPE: a
-// broken pipe on the calling thread inside the span leaves SIGPIPE neither
-// pending nor delivered, and the host's own blocked or pending SIGPIPE stays
-// as it was. Each case runs in a fresh process with SIGPIPE at the default,
-// where a SIGPIPE let through ends the process.
+// A broken pipe on the calling thread inside the span leaves SIGPIPE
+// neither pending nor delivered, and the host's own blocked or pending
+// SIGPIPE stays as it was. Each case runs in a fresh process with SIGPIPE at
+// the default, where a SIGPIPE let through ends the process. (The clipboard
+// read, which uses it, is tested with the dialogs.)
 #include "platform/mac/cocoa/BrokenPipeShield.h"
 
-#include "platform/mac/cocoa/NSApplicationLoad.h"
 #include "tests/platform/mac/cocoa/CocoaTestSupport.h"
-#include "tests/platform/mac/cocoa/XvfbDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -85,47 +83,6 @@ TEST(BrokenPipeShieldTest, ABrokenPipeInsideNeverReachesTheHost) {
             EXPECT_EQ(Pending(), c.hostPending);
         });
     }
-}
-
-} // namespace
-
-// Gives the pasteboard's string only when asked, after a broken pipe: what
-// a pasteboard call meets when GNUstep's pasteboard server has gone.
-@interface BrokenPipeProvider : NSObject {
-  @public
-    int mAsked;
-}
-@end
-
-@implementation BrokenPipeProvider
-- (void)pasteboard:(NSPasteboard *)board provideDataForType:(NSString *)type {
-    ++mAsked;
-    WriteToBrokenPipe();
-    [board setString:@"after a broken pipe" forType:type];
-}
-@end
-
-namespace {
-
-TEST(BrokenPipeShieldTest, TheClipboardSurvivesABrokenPipe) {
-    InFreshProcess([] {
-        ASSERT_TRUE(XvfbDisplay::Ensure());
-        EditorUnit unit(true);
-        ASSERT_NE(unit.Graphics(), nullptr);
-        NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
-        ASSERT_EQ(NSApplicationLoad(), YES);
-        // The host's SIGPIPE, which GNUstep's start leaves as it was.
-        DefaultBrokenPipe();
-        BrokenPipeProvider *provider = [[[BrokenPipeProvider alloc] init] autorelease];
-        NSPasteboard *board = [NSPasteboard generalPasteboard];
-        [board declareTypes:[NSArray arrayWithObject:NSStringPboardType] owner:provider];
-        KIT_String text("before");
-        EXPECT_TRUE(unit.Graphics()->GetTextFromClipboard(text));
-        EXPECT_STREQ(text.Get(), "after a broken pipe");
-        EXPECT_GE(provider->mAsked, 1);
-        EXPECT_FALSE(Pending());
-        [pool release];
-    });
 }
 
 } // namespace

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -104,6 +107,29 @@ TEST_F(DialogsTest, MessageBoxAnswersWithTheButtonPressed) {
 } // namespace
 
 // Marks that the run loop reached a delayed perform request.
+// Gives the pasteboard's string only when asked, after writing to a pipe
+// whose reader has gone: what a pasteboard call meets when GNUstep's
+// pasteboard server has gone.
+@interface BrokenPipeProvider : NSObject {
+  @public
+    int mAsked;
+}
+@end
+
+@implementation BrokenPipeProvider
+- (void)pasteboard:(NSPasteboard *)board provideDataForType:(NSString *)type {
+    ++mAsked;
+    int ends[2];
+    if (pipe(ends) == 0) {
+        close(ends[0]);
+        const char byte = 1;
+        (void)write(ends[1], &byte, 1);
+        close(ends[1]);
+    }
+    [board setString:@"after a broken pipe" forType:type];
+}
+@end
+
 @interface DelayMarker : NSObject {
   @public
     bool mFired;
@@ -297,6 +323,29 @@ TEST_F(DialogsTest, ClipboardGivesItsString) {
     [board declareTypes:[NSArray array] owner:nil];
     EXPECT_FALSE(Graphics()->GetTextFromClipboard(text));
     EXPECT_STREQ(text.Get(), "");
+}
+
+// A broken pipe met by a clipboard read, with the host's SIGPIPE at the
+// default, does not end the host.
+TEST_F(DialogsTest, ClipboardSurvivesABrokenPipe) {
+    struct sigaction fallback = {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    struct sigaction host = {};
+    ASSERT_EQ(sigaction(SIGPIPE, &fallback, &host), 0);
+    BrokenPipeProvider *provider = [[[BrokenPipeProvider alloc] init] autorelease];
+    NSPasteboard *board = [NSPasteboard generalPasteboard];
+    ASSERT_NE(board, nil);
+    [board declareTypes:[NSArray arrayWithObject:NSStringPboardType] owner:provider];
+    KIT_String text("before");
+    EXPECT_TRUE(Graphics()->GetTextFromClipboard(text));
+    EXPECT_STREQ(text.Get(), "after a broken pipe");
+    EXPECT_GE(provider->mAsked, 1) << "the pipe was not met";
+    sigset_t pending;
+    sigpending(&pending);
+    EXPECT_EQ(sigismember(&pending, SIGPIPE), 0);
+    [board declareTypes:[NSArray array] owner:nil];
+    sigaction(SIGPIPE, &host, nullptr);
 }
 
 // Graphics whose tool tips are on (the core offers no setter).

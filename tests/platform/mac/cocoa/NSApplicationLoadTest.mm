@@ -14,6 +14,7 @@
 #include <array>
 #include <csignal>
 #include <cstdlib>
+#include <string>
 
 using namespace cocoatest;
 
@@ -33,6 +34,33 @@ TEST(NSApplicationLoadTest, WithoutADisplayNothingStartsAndALaterDisplayIsTaken)
         EXPECT_EQ(NSApplicationLoad(), YES);
         [pool release];
     });
+}
+
+TEST(NSApplicationLoadTest, AnEditorThatCannotOpenSaysSoInOneLine) {
+    const std::string unused = UnusedDisplay();
+    const struct {
+        const char *what;
+        const char *display;
+        std::string says;
+    } cases[] = {
+        {"DISPLAY unset", nullptr, "no X display is set (DISPLAY)"},
+        {"no server there", unused.c_str(), "no X display answers at \"" + unused + "\""},
+    };
+    for (const auto &c : cases) {
+        // "Effect": the test plug-in's name.
+        const std::string line = "Effect: the editor cannot be opened: " + c.says + "\n";
+        InFreshProcess(
+            [&c] {
+                if (c.display)
+                    setenv("DISPLAY", c.display, 1);
+                else
+                    unsetenv("DISPLAY");
+                EditorUnit unit(true);
+                ASSERT_NE(unit.Graphics(), nullptr);
+                EXPECT_EQ(unit.Graphics()->OpenWindow(nullptr), nullptr) << c.what;
+            },
+            ::testing::Eq(line));
+    }
 }
 
 void HostInterrupt(int) {}
