@@ -1,9 +1,10 @@
 #pragma once
 // Makes AppKit usable from code that a host loaded (a plug-in): the shared
 // application exists afterwards. This platform's AppKit lacks the call, so
-// it is ours. Both calls below leave every signal disposition of the host as
-// they found it (GNUstep's set-up installs handlers of its own, e.g. for
-// SIGINT and SIGTERM, and ignores SIGPIPE).
+// it is ours. Both calls below put back every signal disposition that
+// GNUstep's set-up changes (it installs handlers of its own, e.g. for SIGINT
+// and SIGTERM, and ignores SIGPIPE), while a change the host makes meanwhile
+// on another thread stays (SignalDispositions).
 #import <AppKit/AppKit.h>
 
 // [main thread] YES when the shared application exists afterwards (made here
