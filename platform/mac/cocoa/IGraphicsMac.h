@@ -91,7 +91,8 @@ public:
     // The general pasteboard's plain string as UTF-8 and true; "" and false
     // when there is none. Like OpenURL and PromptForFile, which also reach
     // GNUstep's servers, it raises no SIGPIPE in the host when a server has
-    // gone (BrokenPipeShield).
+    // gone and leaves the host's signal handlers as they were
+    // (GNUstepServerCall).
     bool GetTextFromClipboard(KIT_String& out) override;
     // Hides the cursor and remembers where it is (x, screen height - y);
     // showing it again puts it back there. Each does nothing twice.

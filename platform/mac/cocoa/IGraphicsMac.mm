@@ -2,9 +2,9 @@
 
 #include "framework/IControl.h"
 #include "framework/IEffectBase.h"
-#include "platform/mac/cocoa/BrokenPipeShield.h"
 #include "platform/mac/cocoa/CarbonWindowRef.h"
 #include "platform/mac/cocoa/CustomCocoaWindow.h"
+#include "platform/mac/cocoa/GNUstepServerCall.h"
 #include "platform/mac/cocoa/IGraphicsCocoa.h"
 #include "platform/mac/cocoa/NSApplicationLoad.h"
 #include "raster/RAS_LoadPNG.h"
@@ -265,7 +265,7 @@ void IGraphicsMac::PromptForFile(KIT_String *fileName, int action, KIT_String *d
         return;
     }
     // The panels ask GNUstep's servers (icons, the pasteboard for drags).
-    BrokenPipeShield shield;
+    GNUstepServerCall serverCall;
     NSString *folder = dir ? ToNSString(dir->Get()) : @"";
     if ([folder length] == 0) {
         folder = @"~/Desktop";
@@ -308,7 +308,7 @@ bool IGraphicsMac::OpenURL(const char *url, const char *errorMessage) {
                         : [NSURL fileURLWithPath:text];
     if (!target)
         return true;
-    BrokenPipeShield shield;
+    GNUstepServerCall serverCall;
     return [[NSWorkspace sharedWorkspace] openURL:target] ? true : false;
 }
 
@@ -399,8 +399,9 @@ void IGraphicsMac::CloseWindow() {
 }
 
 bool IGraphicsMac::GetTextFromClipboard(KIT_String &out) {
-    // The pasteboard is GNUstep's pasteboard server, which may have gone.
-    BrokenPipeShield shield;
+    // The pasteboard is GNUstep's pasteboard server, which may have gone
+    // or be launched here.
+    GNUstepServerCall serverCall;
     NSString *text = [[NSPasteboard generalPasteboard] stringForType:NSStringPboardType];
     if (!text) {
         out.Set("");
