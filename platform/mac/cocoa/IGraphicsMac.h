@@ -73,7 +73,7 @@ public:
     bool OpenURL(const char* url, const char* errorMessage) override;
     // Returns the open view, or makes one (in parent, an NSView*, when
     // given) and returns it. Null when AppKit cannot be set up (no display;
-    // NSApplicationLoad).
+    // NSApplicationLoad): then one line on the standard error says why.
     void* OpenWindow(void* parent) override;
     // No Carbon editor in this build: null.
     void* OpenCarbonWindow(void* parentWindow, void* parentControl) override { return nullptr; }
@@ -88,6 +88,11 @@ public:
     // superview. Nothing while closed.
     void CloseWindow() override;
     void* GetWindow() override { return mView; }
+    // The general pasteboard's plain string as UTF-8 and true; "" and false
+    // when there is none. Like OpenURL and PromptForFile, which also reach
+    // GNUstep's servers, it raises no SIGPIPE in the host when a server has
+    // gone and leaves the host's signal handlers as they were
+    // (GNUstepServerCall).
     bool GetTextFromClipboard(KIT_String& out) override;
     // Hides the cursor and remembers where it is (x, screen height - y);
     // showing it again puts it back there. Each does nothing twice.

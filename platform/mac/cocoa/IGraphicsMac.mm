@@ -1,8 +1,10 @@
 #include "platform/mac/cocoa/IGraphicsMac.h"
 
 #include "framework/IControl.h"
+#include "framework/IEffectBase.h"
 #include "platform/mac/cocoa/CarbonWindowRef.h"
 #include "platform/mac/cocoa/CustomCocoaWindow.h"
+#include "platform/mac/cocoa/GNUstepServerCall.h"
 #include "platform/mac/cocoa/IGraphicsCocoa.h"
 #include "platform/mac/cocoa/NSApplicationLoad.h"
 #include "raster/RAS_LoadPNG.h"
@@ -13,6 +15,7 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <CoreServices/CoreServices.h>
 
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <strings.h>
@@ -261,6 +264,8 @@ void IGraphicsMac::PromptForFile(KIT_String *fileName, int action, KIT_String *d
         fileName->Set("");
         return;
     }
+    // The panels ask GNUstep's servers (icons, the pasteboard for drags).
+    GNUstepServerCall serverCall;
     NSString *folder = dir ? ToNSString(dir->Get()) : @"";
     if ([folder length] == 0) {
         folder = @"~/Desktop";
@@ -303,14 +308,20 @@ bool IGraphicsMac::OpenURL(const char *url, const char *errorMessage) {
                         : [NSURL fileURLWithPath:text];
     if (!target)
         return true;
+    GNUstepServerCall serverCall;
     return [[NSWorkspace sharedWorkspace] openURL:target] ? true : false;
 }
 
 void *IGraphicsMac::OpenWindow(void *parent) {
     if (mView)
         return mView;
-    if (!NSApplicationLoad())
+    if (!NSApplicationLoad()) {
+        // A host shows nothing in its place: say why, once per try.
+        const char *name = mPlug ? mPlug->GetEffectName() : "";
+        std::fprintf(stderr, "%s: the editor cannot be opened: %s\n", *name ? name : "plug-in",
+                     NSApplicationLoadFailure());
         return nullptr;
+    }
     CloseWindow();
     IGraphicsCocoa_vStemvolta_au *view =
         [[IGraphicsCocoa_vStemvolta_au alloc] initWithIGraphics:this];
@@ -388,6 +399,9 @@ void IGraphicsMac::CloseWindow() {
 }
 
 bool IGraphicsMac::GetTextFromClipboard(KIT_String &out) {
+    // The pasteboard is GNUstep's pasteboard server, which may have gone
+    // or be launched here.
+    GNUstepServerCall serverCall;
     NSString *text = [[NSPasteboard generalPasteboard] stringForType:NSStringPboardType];
     if (!text) {
         out.Set("");

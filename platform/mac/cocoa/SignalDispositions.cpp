@@ -1,5 +1,7 @@
 #include "platform/mac/cocoa/SignalDispositions.h"
 
+#include <dlfcn.h>
+
 #include <cstring>
 
 namespace {
@@ -7,6 +9,17 @@ namespace {
 // The flags a program sets (the C library adds flags of its own).
 constexpr int kProgramFlags =
     SA_NOCLDSTOP | SA_NOCLDWAIT | SA_SIGINFO | SA_ONSTACK | SA_RESTART | SA_NODEFER | SA_RESETHAND;
+
+// The shared objects whose handlers are the start's, by the start of their
+// file's base name.
+constexpr const char* kStartLibraries[] = {"libobjc.", "libgnustep-"};
+
+// The settings the start makes without a handler of its own.
+struct KnownSetting {
+    int sig;
+    void (*handler)(int);
+};
+const KnownSetting kKnownSettings[] = {{SIGPIPE, SIG_IGN}};
 
 // The disposition of sig. False for a signal whose disposition cannot be
 // read (the C library keeps a few for itself).
@@ -28,6 +41,15 @@ bool Differ(const struct sigaction& a, const struct sigaction& b) {
     return false;
 }
 
+// Whether the disposition now installed for sig is the start's.
+bool MadeByStart(int sig, const struct sigaction& now) {
+    if (now.sa_handler != SIG_DFL && now.sa_handler != SIG_IGN)
+        return SignalDispositions::InStartLibraries(reinterpret_cast<const void*>(now.sa_handler));
+    for (const KnownSetting& known : kKnownSettings)
+        if (known.sig == sig && known.handler == now.sa_handler) return true;
+    return false;
+}
+
 } // namespace
 
 SignalDispositions::SignalDispositions() {
@@ -43,8 +65,19 @@ int SignalDispositions::Restore() {
     int restored = 0;
     for (int sig = 1; sig < NSIG; ++sig) {
         struct sigaction now;
-        if (!mRead[sig] || !Read(sig, &now) || !Differ(now, mSaved[sig])) continue;
+        if (!mRead[sig] || !Read(sig, &now) || !Differ(now, mSaved[sig]) || !MadeByStart(sig, now))
+            continue;
         if (sigaction(sig, &mSaved[sig], nullptr) == 0) ++restored;
     }
     return restored;
+}
+
+bool SignalDispositions::InStartLibraries(const void* address) {
+    Dl_info info;
+    if (!address || dladdr(address, &info) == 0 || !info.dli_fname) return false;
+    const char* slash = std::strrchr(info.dli_fname, '/');
+    const char* base = slash ? slash + 1 : info.dli_fname;
+    for (const char* prefix : kStartLibraries)
+        if (std::strncmp(base, prefix, std::strlen(prefix)) == 0) return true;
+    return false;
 }

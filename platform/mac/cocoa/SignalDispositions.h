@@ -1,8 +1,12 @@
 #pragma once
-// The process's signal dispositions kept across a call into a library that
-// installs handlers of its own: every disposition is read when the object
-// is made, and every one that differs when it goes (or on Restore) is put
-// back as it was. Dispositions nobody changed meanwhile are not written.
+// The host's signal dispositions kept across a call that starts Foundation
+// or AppKit (GNUstep): every disposition is read when the object is made,
+// and when it goes (or on Restore) the changes that the start made are put
+// back as they were. A change counts as the start's when the handler now
+// installed lies in GNUstep's or the Objective-C runtime's shared objects,
+// or when a signal the start is known to set (SIGPIPE, which Foundation
+// ignores) now has that setting. Every other change is the host's own (one
+// of its threads may install a handler meanwhile) and stays.
 //
 // [any thread] Dispositions belong to the whole process: keep the span
 // short. No allocation.
@@ -18,10 +22,15 @@ public:
     SignalDispositions(const SignalDispositions&) = delete;
     SignalDispositions& operator=(const SignalDispositions&) = delete;
 
-    // Puts back every disposition whose handler, flags (those a program
-    // sets) or blocked signals no longer match the ones read at
-    // construction. Returns how many were put back.
+    // Puts back every disposition that differs from the one read at
+    // construction and that the start made (above). Returns how many were
+    // put back.
     int Restore();
+
+    // Whether the code at address lies in a shared object of GNUstep
+    // (libgnustep-*, its back-end bundles included) or of the Objective-C
+    // runtime (libobjc).
+    static bool InStartLibraries(const void* address);
 
 private:
     std::array<struct sigaction, NSIG> mSaved;

@@ -5,7 +5,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -26,16 +28,39 @@ bool HasWindowManager(Display *display) {
     return status == Success && type == XA_WINDOW && items == 1;
 }
 
+void Sleep(int milliseconds) {
+    timespec span = {milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+    while (nanosleep(&span, &span) != 0 && errno == EINTR) {
+    }
+}
+
 } // namespace
 
 XDisplayProbe::Answer XDisplayProbe::Probe() {
+    return Probe(std::getenv("DISPLAY"), &Connect, &Sleep);
+}
+
+XDisplayProbe::Answer XDisplayProbe::Probe(const char *name, Attempt attempt, Pause pause) {
     Answer answer;
-    const char *name = std::getenv("DISPLAY");
     if (!name || !*name)
         return answer;
+    for (int i = 0; i < kAttempts; ++i) {
+        if (i > 0)
+            pause(kPausesMs[i - 1]);
+        answer = attempt(name);
+        if (answer.reachable)
+            break;
+    }
+    return answer;
+}
+
+XDisplayProbe::Answer XDisplayProbe::Connect(const char *name) {
+    Answer answer;
     Display *display = XOpenDisplay(name);
     if (!display)
         return answer;
+    // Accepting the connection is not yet answering: wait for a reply.
+    XSync(display, False);
     answer.reachable = true;
     answer.windowManager = HasWindowManager(display);
     XCloseDisplay(display);

@@ -48,9 +48,11 @@ class AppKitTest : public ::testing::Test {
 // re-executing style), for what must happen before Foundation's and
 // AppKit's one-time set-up in a process (body makes its own autorelease
 // pool). body's EXPECTs count there: the child exits 1 after a
-// failure, 0 otherwise, and must write nothing on its standard error. The
-// child's own X server, if body started one, is ended before it exits.
-template <typename Body> void InFreshProcess(Body body);
+// failure, 0 otherwise, and what it writes on its standard error must match
+// written (by default: nothing). The child's own X server, if body started
+// one, is ended before it exits.
+template <typename Body, typename Written = decltype(::testing::IsEmpty())>
+void InFreshProcess(Body body, Written written = ::testing::IsEmpty());
 
 // Processes the application's events for seconds (timers fire meanwhile).
 void Pump(double seconds);
@@ -198,7 +200,7 @@ class EditorUnitTest : public AppKitTest {
 // through a temporary file of its own); null when they cannot be taken.
 std::unique_ptr<RAS_IBitmap> ScreenPixels(int w, int h);
 
-template <typename Body> void InFreshProcess(Body body) {
+template <typename Body, typename Written> void InFreshProcess(Body body, Written written) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
@@ -213,7 +215,7 @@ template <typename Body> void InFreshProcess(Body body) {
             RemoveTestBundle();
             std::_Exit(WriteFailures(results) ? 1 : 0);
         },
-        ::testing::ExitedWithCode(0), ::testing::IsEmpty());
+        ::testing::ExitedWithCode(0), written);
 }
 
 } // namespace cocoatest

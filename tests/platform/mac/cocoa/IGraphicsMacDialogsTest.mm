@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -104,6 +108,41 @@ TEST_F(DialogsTest, MessageBoxAnswersWithTheButtonPressed) {
 } // namespace
 
 // Marks that the run loop reached a delayed perform request.
+// Gives the pasteboard's string only when asked, after a mishap of
+// GNUstep's servers: a write to a pipe whose reader has gone (the pasteboard
+// server has gone), or a handler of GNUstep's own installed on SIGUSR2 (as
+// launching a server installs one on SIGCHLD).
+enum ServerMishap { kBrokenPipe, kGNUstepHandler };
+
+@interface ServerMishapProvider : NSObject {
+  @public
+    int mAsked;
+    ServerMishap mMishap;
+}
+@end
+
+@implementation ServerMishapProvider
+- (void)pasteboard:(NSPasteboard *)board provideDataForType:(NSString *)type {
+    ++mAsked;
+    if (mMishap == kBrokenPipe) {
+        int ends[2];
+        if (pipe(ends) == 0) {
+            close(ends[0]);
+            const char byte = 1;
+            (void)write(ends[1], &byte, 1);
+            close(ends[1]);
+        }
+    } else {
+        // Code of GNUstep's Foundation; never called, SIGUSR2 is not raised.
+        struct sigaction gnustep = {};
+        gnustep.sa_handler =
+            reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "NSStringFromClass"));
+        sigaction(SIGUSR2, &gnustep, nullptr);
+    }
+    [board setString:@"after a mishap" forType:type];
+}
+@end
+
 @interface DelayMarker : NSObject {
   @public
     bool mFired;
@@ -297,6 +336,48 @@ TEST_F(DialogsTest, ClipboardGivesItsString) {
     [board declareTypes:[NSArray array] owner:nil];
     EXPECT_FALSE(Graphics()->GetTextFromClipboard(text));
     EXPECT_STREQ(text.Get(), "");
+}
+
+void HostHandler(int) {}
+
+// A clipboard read whose server call goes wrong leaves the host as it was:
+// not ended by a broken pipe with its SIGPIPE at the default, no SIGPIPE
+// pending, its own handlers in place.
+TEST_F(DialogsTest, ClipboardLeavesTheHostAsItWasWhenTheServerCallGoesWrong) {
+    struct sigaction fallback = {};
+    fallback.sa_handler = SIG_DFL;
+    struct sigaction own = {};
+    own.sa_handler = &HostHandler;
+    struct sigaction hostPipe = {}, hostUser = {};
+    ASSERT_EQ(sigaction(SIGPIPE, &fallback, &hostPipe), 0);
+    ASSERT_EQ(sigaction(SIGUSR2, &own, &hostUser), 0);
+    const struct {
+        const char *what;
+        ServerMishap mishap;
+    } cases[] = {
+        {"the pasteboard server has gone", kBrokenPipe},
+        {"GNUstep installs a handler of its own", kGNUstepHandler},
+    };
+    for (const auto &c : cases) {
+        ServerMishapProvider *provider = [[[ServerMishapProvider alloc] init] autorelease];
+        provider->mMishap = c.mishap;
+        NSPasteboard *board = [NSPasteboard generalPasteboard];
+        ASSERT_NE(board, nil);
+        [board declareTypes:[NSArray arrayWithObject:NSStringPboardType] owner:provider];
+        KIT_String text("before");
+        EXPECT_TRUE(Graphics()->GetTextFromClipboard(text)) << c.what;
+        EXPECT_STREQ(text.Get(), "after a mishap") << c.what;
+        EXPECT_GE(provider->mAsked, 1) << c.what << ": the server call did not go wrong";
+        sigset_t pending;
+        sigpending(&pending);
+        EXPECT_EQ(sigismember(&pending, SIGPIPE), 0) << c.what;
+        struct sigaction now = {};
+        sigaction(SIGUSR2, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, &HostHandler) << c.what;
+        [board declareTypes:[NSArray array] owner:nil];
+    }
+    sigaction(SIGPIPE, &hostPipe, nullptr);
+    sigaction(SIGUSR2, &hostUser, nullptr);
 }
 
 // Graphics whose tool tips are on (the core offers no setter).

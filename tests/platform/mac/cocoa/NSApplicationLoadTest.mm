@@ -4,6 +4,7 @@
 // Each test runs in a fresh process, where AppKit has not started yet.
 #include "platform/mac/cocoa/NSApplicationLoad.h"
 
+#include "platform/mac/cocoa/SignalDispositions.h"
 #include "platform/mac/cocoa/Stemvolta_View.h"
 #include "tests/platform/mac/cocoa/CocoaTestSupport.h"
 #include "tests/platform/mac/cocoa/UnusedDisplay.h"
@@ -12,8 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <string>
+#include <thread>
 
 using namespace cocoatest;
 
@@ -33,6 +37,33 @@ TEST(NSApplicationLoadTest, WithoutADisplayNothingStartsAndALaterDisplayIsTaken)
         EXPECT_EQ(NSApplicationLoad(), YES);
         [pool release];
     });
+}
+
+TEST(NSApplicationLoadTest, AnEditorThatCannotOpenSaysSoInOneLine) {
+    const std::string unused = UnusedDisplay();
+    const struct {
+        const char *what;
+        const char *display;
+        std::string says;
+    } cases[] = {
+        {"DISPLAY unset", nullptr, "no X display is set (DISPLAY)"},
+        {"no server there", unused.c_str(), "no X display answers at \"" + unused + "\""},
+    };
+    for (const auto &c : cases) {
+        // "Effect": the test plug-in's name.
+        const std::string line = "Effect: the editor cannot be opened: " + c.says + "\n";
+        InFreshProcess(
+            [&c] {
+                if (c.display)
+                    setenv("DISPLAY", c.display, 1);
+                else
+                    unsetenv("DISPLAY");
+                EditorUnit unit(true);
+                ASSERT_NE(unit.Graphics(), nullptr);
+                EXPECT_EQ(unit.Graphics()->OpenWindow(nullptr), nullptr) << c.what;
+            },
+            ::testing::Eq(line));
+    }
 }
 
 void HostInterrupt(int) {}
@@ -88,6 +119,52 @@ TEST(NSApplicationLoadTest, TheHostsSignalDispositionsOutlastTheComponentAndItsE
         }
         EXPECT_EQ(after[SIGINT].sa_handler, &HostInterrupt);
         EXPECT_EQ(after[SIGTERM].sa_sigaction, &HostTerminate);
+    });
+}
+
+} // namespace
+
+namespace {
+
+void HostHangUp(int) {}
+
+// Whether GNUstep's handler is in place for sig: its start is under way.
+bool StartHandlerIn(int sig) {
+    struct sigaction now = {};
+    sigaction(sig, nullptr, &now);
+    return now.sa_handler != SIG_DFL && now.sa_handler != SIG_IGN &&
+           SignalDispositions::InStartLibraries(reinterpret_cast<const void *>(now.sa_handler));
+}
+
+TEST(NSApplicationLoadTest, AHandlerTheHostSetsOnAnotherThreadDuringTheStartStays) {
+    InFreshProcess([] {
+        ASSERT_TRUE(XvfbDisplay::Ensure());
+        FoundationLoad();
+        std::atomic<bool> started(false);
+        std::atomic<bool> seen(false);
+        // The host's thread waits for the start's own SIGTERM handler, which
+        // is in place only while the start runs, then installs its handler.
+        std::thread host([&] {
+            while (!started.load()) {
+                if (!StartHandlerIn(SIGTERM))
+                    continue;
+                struct sigaction hangUp = {};
+                hangUp.sa_handler = &HostHangUp;
+                sigaction(SIGHUP, &hangUp, nullptr);
+                seen = true;
+                return;
+            }
+        });
+        NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
+        EXPECT_EQ(NSApplicationLoad(), YES);
+        started = true;
+        host.join();
+        [pool release];
+        ASSERT_TRUE(seen.load()) << "the start was over before the host's thread saw it";
+        struct sigaction now = {};
+        sigaction(SIGHUP, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, &HostHangUp);
+        EXPECT_FALSE(StartHandlerIn(SIGTERM));
     });
 }
 

@@ -110,37 +110,43 @@ TEST_F(ViewFactoryTest, CarbonViewCloseClosesTheEditor) {
 
 // A process without a display: the unit opens with its editor's context,
 // and asking for the editor gives no view (the plug-in hears of no opening)
-// instead of taking the process down; AppKit is not started.
+// instead of taking the process down; AppKit is not started. Each ask
+// says why on the standard error.
 TEST(ViewFactoryWithoutDisplay, GivesNoViewAndTheUnitStillOpensAndCloses) {
-    InFreshProcess([] {
-        setenv("DISPLAY", UnusedDisplay().c_str(), 1);
-        NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
-        {
-            EditorUnit unit(true);
-            ASSERT_NE(unit.Graphics(), nullptr);
-            // Pictures and resources come from the bundle as with a display.
-            std::unique_ptr<RAS_IBitmap> knob(unit.Graphics()->OSLoadBitmap(1, "knob.png"));
-            EXPECT_NE(knob, nullptr);
-            KIT_String marker;
-            unit.Graphics()->ResourcePath(marker, "dummy.txt");
-            EXPECT_NE(std::string(marker.Get()).find("/Resources/dummy.txt"), std::string::npos)
-                << marker.Get();
+    const std::string display = UnusedDisplay();
+    const std::string line =
+        "Effect: the editor cannot be opened: no X display answers at \"" + display + "\"\n";
+    InFreshProcess(
+        [&display] {
+            setenv("DISPLAY", display.c_str(), 1);
+            NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
+            {
+                EditorUnit unit(true);
+                ASSERT_NE(unit.Graphics(), nullptr);
+                // Pictures and resources come from the bundle as with a display.
+                std::unique_ptr<RAS_IBitmap> knob(unit.Graphics()->OSLoadBitmap(1, "knob.png"));
+                EXPECT_NE(knob, nullptr);
+                KIT_String marker;
+                unit.Graphics()->ResourcePath(marker, "dummy.txt");
+                EXPECT_NE(std::string(marker.Get()).find("/Resources/dummy.txt"), std::string::npos)
+                    << marker.Get();
 
-            Stemvolta_View *factory = [[[Stemvolta_View alloc] init] autorelease];
-            for (int ask = 0; ask < 2; ++ask)
-                EXPECT_EQ([factory uiViewForAudioUnit:unit.Unit() withSize:NSZeroSize], nil);
-            EXPECT_EQ(unit.Plug()->mGUIOpens, 0);
-            EXPECT_FALSE(unit.Graphics()->WindowIsOpen());
+                Stemvolta_View *factory = [[[Stemvolta_View alloc] init] autorelease];
+                for (int ask = 0; ask < 2; ++ask)
+                    EXPECT_EQ([factory uiViewForAudioUnit:unit.Unit() withSize:NSZeroSize], nil);
+                EXPECT_EQ(unit.Plug()->mGUIOpens, 0);
+                EXPECT_FALSE(unit.Graphics()->WindowIsOpen());
 
-            // The Carbon road opens no window either.
-            CarbonView carbon;
-            void *control = &carbon;
-            EXPECT_EQ(carbon.Create(unit.Unit(), &control), 0);
-            EXPECT_EQ(control, nullptr);
-        }
-        EXPECT_EQ(NSApp, nil);
-        [pool release];
-    });
+                // The Carbon road opens no window either.
+                CarbonView carbon;
+                void *control = &carbon;
+                EXPECT_EQ(carbon.Create(unit.Unit(), &control), 0);
+                EXPECT_EQ(control, nullptr);
+            }
+            EXPECT_EQ(NSApp, nil);
+            [pool release];
+        },
+        ::testing::Eq(line + line));
 }
 
 } // namespace
