@@ -2,8 +2,19 @@
 // them: host blocks of 512 frames to 44100 Hz (one converter per channel),
 // and 512-frame hops at 44100 Hz back to the host rate. Beside each,
 // libsamplerate's SRC_SINC_FASTEST on the same stream (interleaved stereo,
-// its float samples). Prints the time ratios ours / libsamplerate per
-// direction at the end.
+// its float samples), the converter of the same class: a windowed sinc
+// passing 0.8 of the output's band with aliases near -97 dB, where ours
+// passes 18 kHz with aliases near -99 dB.
+//
+// That the two do the same work is shown, not assumed: each benchmark
+// reports the spurious level of its converter (counter "spurious_dB"): a
+// second of the timed tones (440 and 9000 Hz), with a 23025 Hz tone above
+// the output's Nyquist frequency where the stream is downsampled, converted
+// in 512-frame blocks; the strongest component of the output apart from the
+// two tones (300 Hz either side), relative to the 440 Hz tone. Prints the
+// time ratios ours / libsamplerate per direction at the end, each with both
+// spurious levels.
+#include "bench/BenchSpectrum.h"
 #include "bench/BenchTimes.h"
 #include "plugin/StemResampler.h"
 #include "toolkit/StreamResampler.h"
@@ -34,6 +45,83 @@ std::vector<double> Channel(int channel, double rate) {
     return s;
 }
 
+// The quality check's input (see the header): a second at inRate.
+std::vector<double> QualitySignal(double inRate, double outRate) {
+    std::vector<double> s = Channel(0, inRate);
+    if (inRate > outRate)
+        for (size_t i = 0; i < s.size(); ++i)
+            s[i] += 0.3 * std::sin(2 * M_PI * (outRate + inRate) / 4 * i / inRate);
+    return s;
+}
+
+// The quality check's figure of a converter's output at outRate, in dB
+// (-400 when nothing is found; 0 when the output is too short).
+double SpuriousDb(const std::vector<double>& out, double outRate) {
+    constexpr int kFftSize = 16384;
+    const std::vector<double> spectrum = benchsupport::HannSpectrum(out, kFftSize);
+    if (spectrum.empty()) return 0.0;
+    const double binHz = outRate / kFftSize;
+    double tone = 0, spurious = 0;
+    for (size_t k = 1; k < spectrum.size(); ++k) {
+        const double hz = k * binHz;
+        if (std::fabs(hz - 440.0) <= 300.0)
+            tone = std::max(tone, spectrum[k]);
+        else if (std::fabs(hz - 9000.0) > 300.0)
+            spurious = std::max(spurious, spectrum[k]);
+    }
+    return tone > 0 && spurious > 0 ? 20 * std::log10(spurious / tone) : -400.0;
+}
+
+// Our converter's output of in, fed in 512-frame blocks, one channel.
+std::vector<double> OursOutput(const std::vector<double>& in, double inRate, double outRate) {
+    StreamResampler converter;
+    ConfigureStemResampler(converter, inRate, outRate);
+    converter.Reserve(kBlock, 1);
+    const int room = static_cast<int>(kBlock * outRate / inRate) + 8;
+    std::vector<double> block(static_cast<size_t>(room)), out;
+    for (size_t at = 0; at + kBlock <= in.size(); at += kBlock) {
+        double* dst = nullptr;
+        const int granted = converter.ResamplePrepare(kBlock, 1, &dst);
+        std::copy(in.begin() + at, in.begin() + at + granted, dst);
+        const int made = converter.ResampleOut(block.data(), granted, room, 1);
+        out.insert(out.end(), block.begin(), block.begin() + made);
+    }
+    return out;
+}
+
+// libsamplerate's output of in, fed in 512-frame blocks of floats, one
+// channel; empty when the converter cannot be had.
+std::vector<double> LibsamplerateOutput(const std::vector<double>& in, double inRate,
+                                        double outRate) {
+    int error = 0;
+    SRC_STATE* src = src_new(SRC_SINC_FASTEST, 1, &error);
+    if (!src) return {};
+    const int room = static_cast<int>(kBlock * outRate / inRate) + 8;
+    std::vector<float> block(kBlock), made(static_cast<size_t>(room));
+    std::vector<double> out;
+    for (size_t at = 0; at + kBlock <= in.size(); at += kBlock) {
+        std::copy(in.begin() + at, in.begin() + at + kBlock, block.begin());
+        SRC_DATA data{};
+        data.data_in = block.data();
+        data.input_frames = kBlock;
+        data.data_out = made.data();
+        data.output_frames = room;
+        data.src_ratio = outRate / inRate;
+        if (src_process(src, &data) != 0) break;
+        out.insert(out.end(), made.begin(), made.begin() + data.output_frames_gen);
+    }
+    src_delete(src);
+    return out;
+}
+
+double OursSpuriousDb(double inRate, double outRate) {
+    return SpuriousDb(OursOutput(QualitySignal(inRate, outRate), inRate, outRate), outRate);
+}
+double LibsamplerateSpuriousDb(double inRate, double outRate) {
+    return SpuriousDb(LibsamplerateOutput(QualitySignal(inRate, outRate), inRate, outRate),
+                      outRate);
+}
+
 // One converter per channel in the plug-in's setting, fed 512-frame blocks of
 // a looping signal; every output the stream has is taken.
 void RunOurs(benchmark::State& state, double inRate, double outRate) {
@@ -61,6 +149,7 @@ void RunOurs(benchmark::State& state, double inRate, double outRate) {
     }
     state.SetItemsProcessed(state.iterations() * kBlock);
     benchmark::DoNotOptimize(produced);
+    state.counters["spurious_dB"] = OursSpuriousDb(inRate, outRate);
 }
 
 void RunLibsamplerate(benchmark::State& state, double inRate, double outRate) {
@@ -94,6 +183,7 @@ void RunLibsamplerate(benchmark::State& state, double inRate, double outRate) {
     }
     state.SetItemsProcessed(state.iterations() * kBlock);
     src_delete(src);
+    state.counters["spurious_dB"] = LibsamplerateSpuriousDb(inRate, outRate);
 }
 
 void BM_OursToStft(benchmark::State& state) {
@@ -122,16 +212,22 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     const struct {
         const char* name;
+        double inRate, outRate;
         const char* ours;
         const char* theirs;
-    } directions[] = {{"48000 -> 44100 Hz", "BM_OursToStft", "BM_SincFastestToStft"},
-                      {"44100 -> 48000 Hz", "BM_OursToHost", "BM_SincFastestToHost"}};
+    } directions[] = {
+        {"48000 -> 44100 Hz", kHostRate, kStftRate, "BM_OursToStft", "BM_SincFastestToStft"},
+        {"44100 -> 48000 Hz", kStftRate, kHostRate, "BM_OursToHost", "BM_SincFastestToHost"}};
     for (const auto& d : directions) {
         const double ours = reporter.Ns(d.ours), theirs = reporter.Ns(d.theirs);
-        if (ours > 0 && theirs > 0)
-            std::printf("rate converters %s, stereo 512-frame blocks: ours / libsamplerate "
-                        "SRC_SINC_FASTEST %.2f (%.1f us / %.1f us)\n",
-                        d.name, ours / theirs, ours / 1e3, theirs / 1e3);
+        if (ours <= 0 || theirs <= 0) continue;
+        std::printf("rate converter %s, stereo 512-frame blocks: ours %.1f us, spurious %.1f dB; "
+                    "libsamplerate SRC_SINC_FASTEST %.1f us, spurious %.1f dB\n",
+                    d.name, ours / 1e3, OursSpuriousDb(d.inRate, d.outRate), theirs / 1e3,
+                    LibsamplerateSpuriousDb(d.inRate, d.outRate));
+        benchsupport::PrintRatio(std::string("rate converter ") + d.name +
+                                     ", ours / libsamplerate SRC_SINC_FASTEST",
+                                 ours, theirs);
     }
     return 0;
 }
