@@ -3,9 +3,11 @@
 // shift blend; pixman: OVER of the solid colour at half alpha), at alpha 0.3
 // (ours: the copy operator per channel) and opaque (pixman_fill), and a
 // 64-point convex polygon of whole-pixel corners (pixman: the same corners,
-// at their pixels' centres, as an aliased triangle fan, SRC; the count of
-// pixels the two set differently is printed beside the ratio). Prints the
-// time ratios ours / pixman at the end.
+// at their pixels' centres, as an aliased triangle fan composited OVER in
+// the opaque colour, which sets the covered pixels only; SRC would clear the
+// rest of the picture too). Prints the time ratios ours / pixman at the end,
+// and how many pixels the two polygons set differently (edge pixels the two
+// rules round apart: a few hundred of the disc's 60000).
 //
 // Our filled circle of radius 140 is timed alone: pixman has no circle, and
 // a polygon standing in for it sets other pixels by other arithmetic, so a
@@ -127,7 +129,8 @@ void DrawOursPolygon(Screen* s, const Polygon& p) {
 }
 
 // pixman's drawing of a Polygon: a fan of triangles from the centre pixel,
-// every corner at its pixel's centre, composited SRC through an a1 mask.
+// every corner at its pixel's centre, the opaque colour composited OVER
+// through an a1 mask.
 class PixmanPolygon {
 public:
     explicit PixmanPolygon(const Polygon& p) : mColour(PixmanColour(1.0)) {
@@ -147,7 +150,8 @@ public:
     PixmanPolygon& operator=(const PixmanPolygon&) = delete;
 
     void Draw(pixman_image_t* dst) const {
-        pixman_composite_triangles(PIXMAN_OP_SRC, mSrc, dst, PIXMAN_a1, 0, 0, 0, 0, kCorners, mFan);
+        pixman_composite_triangles(PIXMAN_OP_OVER, mSrc, dst, PIXMAN_a1, 0, 0, 0, 0, kCorners,
+                                   mFan);
     }
 
 private:
