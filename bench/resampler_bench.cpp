@@ -1,19 +1,24 @@
 // The plug-in's two rate converters at 48000 Hz, stereo, as the chain runs
 // them: host blocks of 512 frames to 44100 Hz (one converter per channel),
 // and 512-frame hops at 44100 Hz back to the host rate. Beside each,
-// libsamplerate's SRC_SINC_FASTEST on the same stream (interleaved stereo,
-// its float samples), the converter of the same class: a windowed sinc
-// passing 0.8 of the output's band with aliases near -97 dB, where ours
-// passes 18 kHz with aliases near -99 dB.
+// libsamplerate's SRC_SINC_FASTEST, also a windowed sinc, on the same
+// stream (interleaved stereo, its float samples).
 //
-// That the two do the same work is shown, not assumed: each benchmark
-// reports the spurious level of its converter (counter "spurious_dB"): a
-// second of the timed tones (440 and 9000 Hz), with a 23025 Hz tone above
-// the output's Nyquist frequency where the stream is downsampled, converted
-// in 512-frame blocks; the strongest component of the output apart from the
-// two tones (300 Hz either side), relative to the 440 Hz tone. Prints the
-// time ratios ours / libsamplerate per direction at the end, each with both
-// spurious levels.
+// Whether the two do the same work is measured, not assumed: each benchmark
+// reports its converter's spurious levels (counters "band_dB" and
+// "whole_dB"): a second of the timed tones (440 and 9000 Hz), with a 23025
+// Hz tone above the output's Nyquist frequency where the stream is
+// downsampled, converted in 512-frame blocks; the strongest component of the
+// output apart from the two tones (300 Hz either side), relative to the 440
+// Hz tone, below 17640 Hz (the band both keep clean) and in the whole output.
+// Prints both converters' times and levels per direction at the end.
+//
+// The time ratio is printed for 44100 -> 48000 Hz only, where both are clean
+// in the whole output (ours near -127 dB, libsamplerate near -115 dB). From
+// 48000 to 44100 Hz ours keeps the band below 17640 Hz the cleaner (-130
+// against -113 dB) but lets the aliases of the input's top 2 kHz through into
+// the output's top 2 kHz (-37 dB for the 23025 Hz tone), which libsamplerate
+// stops (-106 dB): that ratio would compare different work.
 #include "bench/BenchSpectrum.h"
 #include "bench/BenchTimes.h"
 #include "plugin/StemResampler.h"
@@ -54,15 +59,16 @@ std::vector<double> QualitySignal(double inRate, double outRate) {
     return s;
 }
 
-// The quality check's figure of a converter's output at outRate, in dB
-// (-400 when nothing is found; 0 when the output is too short).
-double SpuriousDb(const std::vector<double>& out, double outRate) {
+// The strongest component below topHz of a converter's output at outRate,
+// apart from the two tones, relative to the 440 Hz tone in dB (-400 when
+// nothing is found; 0 when the output is too short).
+double SpuriousDb(const std::vector<double>& out, double outRate, double topHz) {
     constexpr int kFftSize = 16384;
     const std::vector<double> spectrum = benchsupport::HannSpectrum(out, kFftSize);
     if (spectrum.empty()) return 0.0;
     const double binHz = outRate / kFftSize;
     double tone = 0, spurious = 0;
-    for (size_t k = 1; k < spectrum.size(); ++k) {
+    for (size_t k = 1; k < spectrum.size() && k * binHz < topHz; ++k) {
         const double hz = k * binHz;
         if (std::fabs(hz - 440.0) <= 300.0)
             tone = std::max(tone, spectrum[k]);
@@ -114,12 +120,27 @@ std::vector<double> LibsamplerateOutput(const std::vector<double>& in, double in
     return out;
 }
 
-double OursSpuriousDb(double inRate, double outRate) {
-    return SpuriousDb(OursOutput(QualitySignal(inRate, outRate), inRate, outRate), outRate);
+// A converter's spurious levels (dB): in the band both converters keep
+// clean, below 0.8 of 44100 Hz's Nyquist frequency, and in the whole output.
+struct Spurious {
+    double band, whole;
+};
+constexpr double kCleanBandHz = 17640.0;
+
+Spurious MeasureSpurious(const std::vector<double>& out, double outRate) {
+    return {SpuriousDb(out, outRate, kCleanBandHz), SpuriousDb(out, outRate, outRate / 2)};
 }
-double LibsamplerateSpuriousDb(double inRate, double outRate) {
-    return SpuriousDb(LibsamplerateOutput(QualitySignal(inRate, outRate), inRate, outRate),
-                      outRate);
+Spurious OursSpurious(double inRate, double outRate) {
+    return MeasureSpurious(OursOutput(QualitySignal(inRate, outRate), inRate, outRate), outRate);
+}
+Spurious LibsamplerateSpurious(double inRate, double outRate) {
+    return MeasureSpurious(LibsamplerateOutput(QualitySignal(inRate, outRate), inRate, outRate),
+                           outRate);
+}
+
+void ReportSpurious(benchmark::State& state, const Spurious& s) {
+    state.counters["band_dB"] = s.band;
+    state.counters["whole_dB"] = s.whole;
 }
 
 // One converter per channel in the plug-in's setting, fed 512-frame blocks of
@@ -149,7 +170,7 @@ void RunOurs(benchmark::State& state, double inRate, double outRate) {
     }
     state.SetItemsProcessed(state.iterations() * kBlock);
     benchmark::DoNotOptimize(produced);
-    state.counters["spurious_dB"] = OursSpuriousDb(inRate, outRate);
+    ReportSpurious(state, OursSpurious(inRate, outRate));
 }
 
 void RunLibsamplerate(benchmark::State& state, double inRate, double outRate) {
@@ -183,7 +204,7 @@ void RunLibsamplerate(benchmark::State& state, double inRate, double outRate) {
     }
     state.SetItemsProcessed(state.iterations() * kBlock);
     src_delete(src);
-    state.counters["spurious_dB"] = LibsamplerateSpuriousDb(inRate, outRate);
+    ReportSpurious(state, LibsamplerateSpurious(inRate, outRate));
 }
 
 void BM_OursToStft(benchmark::State& state) {
@@ -215,19 +236,23 @@ int main(int argc, char** argv) {
         double inRate, outRate;
         const char* ours;
         const char* theirs;
+        bool sameWork; // see the header
     } directions[] = {
-        {"48000 -> 44100 Hz", kHostRate, kStftRate, "BM_OursToStft", "BM_SincFastestToStft"},
-        {"44100 -> 48000 Hz", kStftRate, kHostRate, "BM_OursToHost", "BM_SincFastestToHost"}};
+        {"48000 -> 44100 Hz", kHostRate, kStftRate, "BM_OursToStft", "BM_SincFastestToStft", false},
+        {"44100 -> 48000 Hz", kStftRate, kHostRate, "BM_OursToHost", "BM_SincFastestToHost", true}};
     for (const auto& d : directions) {
         const double ours = reporter.Ns(d.ours), theirs = reporter.Ns(d.theirs);
         if (ours <= 0 || theirs <= 0) continue;
-        std::printf("rate converter %s, stereo 512-frame blocks: ours %.1f us, spurious %.1f dB; "
-                    "libsamplerate SRC_SINC_FASTEST %.1f us, spurious %.1f dB\n",
-                    d.name, ours / 1e3, OursSpuriousDb(d.inRate, d.outRate), theirs / 1e3,
-                    LibsamplerateSpuriousDb(d.inRate, d.outRate));
-        benchsupport::PrintRatio(std::string("rate converter ") + d.name +
-                                     ", ours / libsamplerate SRC_SINC_FASTEST",
-                                 ours, theirs);
+        const Spurious o = OursSpurious(d.inRate, d.outRate);
+        const Spurious t = LibsamplerateSpurious(d.inRate, d.outRate);
+        std::printf("rate converter %s, stereo 512-frame blocks: ours %.1f us, spurious %.1f dB "
+                    "below 17640 Hz, %.1f dB in all; libsamplerate SRC_SINC_FASTEST %.1f us, "
+                    "%.1f dB, %.1f dB\n",
+                    d.name, ours / 1e3, o.band, o.whole, theirs / 1e3, t.band, t.whole);
+        if (d.sameWork)
+            benchsupport::PrintRatio(std::string("rate converter ") + d.name +
+                                         ", ours / libsamplerate SRC_SINC_FASTEST",
+                                     ours, theirs);
     }
     return 0;
 }
