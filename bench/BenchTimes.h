@@ -1,7 +1,7 @@
 #pragma once
 // Console output as usual, and each benchmark's real time per iteration kept
 // for the ratios the programs print at the end: the median where the run was
-// repeated, else the single run's time.
+// repeated, else the single run's time. The ratios' one printed form.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -59,8 +59,14 @@ private:
     std::set<std::string> mAggregated;
 };
 
-// One printed line "time ratio <what>: ours / theirs" for benchmark functions
-// that both ran.
+// Prints "ratio <what>: <ours / yardstick>", the one form in which every
+// program prints its ratios, so that `grep '^ratio '` over all their output
+// collects them; nothing when either figure is missing (not positive).
+inline void PrintRatio(const std::string& what, double ours, double yardstick) {
+    if (ours > 0 && yardstick > 0) std::printf("ratio %s: %.3f\n", what.c_str(), ours / yardstick);
+}
+
+// The time ratios of benchmark functions that both ran, one PrintRatio line each.
 struct RatioPair {
     const char* what;
     const char* ours;
@@ -68,10 +74,7 @@ struct RatioPair {
 };
 
 inline void PrintRatios(const TimesReporter& reporter, std::initializer_list<RatioPair> pairs) {
-    for (const RatioPair& p : pairs) {
-        const double ours = reporter.Ns(p.ours), theirs = reporter.Ns(p.theirs);
-        if (ours > 0 && theirs > 0) std::printf("time ratio %s: %.3f\n", p.what, ours / theirs);
-    }
+    for (const RatioPair& p : pairs) PrintRatio(p.what, reporter.Ns(p.ours), reporter.Ns(p.theirs));
 }
 
 } // namespace benchsupport

@@ -5,15 +5,17 @@
 // or, with --models=DIR, another resources folder holding "dummy.txt".
 //
 // Prints first, for host rates of 44100 and 48000 Hz, each road's real-time
-// factor (seconds of audio per CPU second of the thread) and the adapter's
-// overhead: the render's CPU time over the off-host chain's, minus one, the
-// two run block for block in turn. Then the two as timed benchmarks.
+// factor (seconds of audio per CPU second of the thread), the adapter's
+// overhead (the render's CPU time over the off-host chain's, minus one, the
+// two run block for block in turn) and that ratio itself. Then the two as
+// timed benchmarks.
 #include "framework/IGraphicsFolder.h"
 #include "plugin/Stemvolta.h"
 #include "tests/plugin/StemvoltaTestHost.h"
 
 #include "bench/BenchArgs.h"
 #include "bench/BenchModels.h"
+#include "bench/BenchTimes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -215,6 +217,10 @@ bool PrintPairedFigures(double seconds) {
                     "the component entry %.1f; adapter overhead %+.2f %%\n",
                     rate, seconds, audioNs / chainNs, audioNs / renderNs,
                     100.0 * (renderNs / chainNs - 1.0));
+        char what[80];
+        std::snprintf(what, sizeof what,
+                      "%.0f Hz render through the component entry / off-host chain", rate);
+        benchsupport::PrintRatio(what, renderNs, chainNs);
     }
     return true;
 }

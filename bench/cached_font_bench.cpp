@@ -1,7 +1,8 @@
 // The editor's value read-out "-120.0 dB" in Tahoma Bold 15 drawn with the
 // cached font: the first call (the font attached afresh, so every glyph is
 // rasterised) and the cached calls, against drawing the same text through
-// the drawing layer, which the cached font spares the editor.
+// the drawing layer, which the cached font spares the editor. Prints the
+// three times and the ratios of both calls to the drawing layer's.
 #include "bench/BenchTimes.h"
 #include "platform/mac/gdi/Gdi.h"
 #include "raster/RAS_CachedFont.h"
@@ -88,10 +89,11 @@ int main(int argc, char** argv) {
         std::printf(
             "\"%s\": cached font first call %.2f us, cached calls %.3f us, drawing layer %.2f us\n",
             kText, first * 1e-3, cached * 1e-3, layer * 1e-3);
-        std::printf(
-            "time ratio cached call / drawing layer: %.3f, first call / drawing layer: %.2f\n",
-            cached / layer, first / layer);
     }
+    benchsupport::PrintRatio("value read-out, cached font cached call / drawing layer", cached,
+                             layer);
+    benchsupport::PrintRatio("value read-out, cached font first call / drawing layer", first,
+                             layer);
     benchmark::Shutdown();
     return 0;
 }

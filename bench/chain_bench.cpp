@@ -19,6 +19,7 @@
 
 #include "bench/BenchArgs.h"
 #include "bench/BenchModels.h"
+#include "bench/BenchTimes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -159,10 +160,12 @@ void PrintChainFigures(double seconds) {
         std::printf("chain %.0f Hz stereo, %s: %.1f s of audio in %.2f s CPU: real-time factor "
                     "%.1f\n",
                     rate, gModelsDir, f.audioSeconds, f.chainCpu, f.audioSeconds / f.chainCpu);
-        std::printf("chain / four predictions alone at %.0f Hz: %.2f (%.1f us / %.1f us per "
-                    "frame, %ld frames)\n",
-                    rate, f.chainCpu / f.predictionCpu, 1e6 * f.chainCpu / f.frames,
-                    1e6 * f.predictionCpu / f.frames, f.frames);
+        std::printf("chain %.0f Hz: %.1f us per frame, four predictions alone %.1f us per frame "
+                    "(%ld frames)\n",
+                    rate, 1e6 * f.chainCpu / f.frames, 1e6 * f.predictionCpu / f.frames, f.frames);
+        char what[64];
+        std::snprintf(what, sizeof what, "chain / four predictions alone at %.0f Hz", rate);
+        benchsupport::PrintRatio(what, f.chainCpu, f.predictionCpu);
     }
 }
 

@@ -1,5 +1,6 @@
 // 2048-point complex forward + inverse transform: ours beside FFTW3 (planned
-// with FFTW_MEASURE, in place) in the same run; prints the time ratio.
+// with FFTW_MEASURE, in place) in the same run; prints both times and their
+// ratio.
 #include "bench/BenchArgs.h"
 #include "bench/BenchTimes.h"
 #include "toolkit/Fft.h"
@@ -69,10 +70,11 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double ours = reporter.Ns("BM_Ours"), fftw = reporter.Ns("BM_Fftw");
     if (ours > 0 && fftw > 0) {
-        std::printf("2048-point complex forward+inverse: ours %.0f ns, FFTW %.0f ns, "
-                    "ratio ours/FFTW %.2f (target <= 2.0)\n",
-                    ours, fftw, ours / fftw);
+        std::printf("2048-point complex forward+inverse: ours %.0f ns, FFTW %.0f ns "
+                    "(target: ratio at most 2.0)\n",
+                    ours, fftw);
     }
+    benchsupport::PrintRatio("2048-point complex forward+inverse, ours / FFTW", ours, fftw);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,7 +1,8 @@
 // Drawing the editor's value read-out through the drawing layer against
 // FreeType rendering the same glyphs into a plain coverage buffer: the
 // layer's own cost is the attributed string, the line, the face lookups and
-// the blending on top of FreeType's rasterisation.
+// the blending on top of FreeType's rasterisation. Prints both times and
+// their ratio.
 #include "bench/BenchTimes.h"
 #include "platform/mac/gdi/Gdi.h"
 
@@ -97,8 +98,8 @@ int main(int argc, char** argv) {
     if (ours > 0 && theirs > 0) {
         std::printf("\"%s\" in Tahoma Bold 14: %.2f us per call, FreeType alone %.2f us\n", kText,
                     ours * 1e-3, theirs * 1e-3);
-        std::printf("time ratio ours / FreeType-only render: %.2f\n", ours / theirs);
     }
+    benchsupport::PrintRatio("value read-out, drawing layer / FreeType-only render", ours, theirs);
     benchmark::Shutdown();
     return 0;
 }

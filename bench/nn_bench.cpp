@@ -242,27 +242,32 @@ BENCHMARK_CAPTURE(BM_NnDenseLayers, one, 1)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_NnDenseLayers, four, kStems)->Unit(benchmark::kMicrosecond);
 
 // The dense layers' products of `count` networks in turn, each layer's
-// output the next one's input; the other layers and the activations are left
-// out.
+// output the next one's input, every prediction from the same input as ours;
+// the other layers and the activations are left out.
 void BM_OpenBlasDenseLayers(benchmark::State& state, int count) {
     openblas_set_num_threads(1);
     std::vector<std::vector<Dense>> nets;
-    size_t widest = 0;
+    const std::vector<float> input = ModelInput(1024);
+    size_t widest = input.size();
     for (int k = 0; k < count; ++k) {
         nets.push_back(ReadDenseLayers(ModelPath(k)));
-        if (nets.back().empty()) {
-            state.SkipWithError("no dense layers read");
+        if (nets.back().empty() || static_cast<size_t>(nets.back()[0].inputs) != input.size()) {
+            state.SkipWithError("no dense layers read, or the first made for another input");
             return;
         }
         for (const Dense& d : nets.back())
             widest =
                 std::max({widest, static_cast<size_t>(d.units), static_cast<size_t>(d.inputs)});
     }
-    std::vector<float> a = ModelInput(widest), b(widest);
+    std::vector<float> a(widest), b(widest);
     size_t next = 0;
     for (auto _ : state) {
         const std::vector<Dense>& net = nets[next];
         next = (next + 1) % nets.size();
+        // The layers write into both buffers, so the input is set again each
+        // time, as ours reads its fixed input tensor: fed back, the outputs
+        // grow to NaN within a hundred passes.
+        std::copy(input.begin(), input.end(), a.begin());
         float* x = a.data();
         float* y = b.data();
         for (const Dense& d : net) {

@@ -5,8 +5,8 @@
 // tone: the strongest component above the input's Nyquist frequency relative
 // to the tone, in dB (counter "image_dB"). Prints the time ratios ours /
 // libsamplerate and both image levels at the end.
+#include "bench/BenchSpectrum.h"
 #include "bench/BenchTimes.h"
-#include "toolkit/Fft.h"
 #include "toolkit/Oversampler3.h"
 
 #include <benchmark/benchmark.h>
@@ -40,19 +40,12 @@ std::vector<std::vector<double>> Blocks(int block, double hz) {
 // Strongest bin above 22050 Hz relative to the strongest below, in dB, of the
 // last kFftSize samples of out (at kRate * factor), Hann-windowed.
 double ImageLevelDb(const std::vector<double>& out, int factor) {
-    if (out.size() < static_cast<size_t>(kFftSize)) return 0.0;
-    std::vector<ComplexValue> x(kFftSize);
-    const size_t start = out.size() - kFftSize;
-    for (int i = 0; i < kFftSize; ++i) {
-        const double w = 0.5 * (1 - std::cos(2 * kPi * i / (kFftSize - 1)));
-        x[i] = {out[start + i] * w, 0.0};
-    }
-    FftComplex(x.data(), kFftSize, 0);
+    const std::vector<double> spectrum = benchsupport::HannSpectrum(out, kFftSize);
+    if (spectrum.empty()) return 0.0;
     const double binHz = kRate * factor / kFftSize;
     double tone = 0, image = 0;
     for (int k = 1; k < kFftSize / 2; ++k) {
-        const ComplexValue v = x[FftPermuteIndex(kFftSize, k)];
-        const double m = std::hypot(v.re, v.im);
+        const double m = spectrum[k];
         if (k * binHz < kRate / 2 - 100)
             tone = std::max(tone, m);
         else if (k * binHz > kRate / 2 + 100)
@@ -172,11 +165,11 @@ int main(int argc, char** argv) {
         const double ours = reporter.Ns("BM_Oversampler3<" + f + ">");
         const double theirs = reporter.Ns("BM_LibsamplerateLinear<" + f + ">");
         if (ours > 0 && theirs > 0)
-            std::printf("x%d time ratio ours / libsamplerate SRC_LINEAR: %.3f; image level ours "
-                        "%.1f dB, libsamplerate %.1f dB\n",
-                        factor, ours / theirs,
+            std::printf("x%d image level: ours %.1f dB, libsamplerate %.1f dB\n", factor,
                         MeasureImages([factor] { return MakeOurs(factor); }, factor),
                         MeasureImages([factor] { return MakeLibsamplerate(factor); }, factor));
+        benchsupport::PrintRatio("x" + f + " oversampling, ours / libsamplerate SRC_LINEAR", ours,
+                                 theirs);
     }
     benchmark::Shutdown();
     return 0;

@@ -1,6 +1,7 @@
 // Loading the editor's largest picture (the 72 x 12960 knob strip) with
 // RAS_LoadPNG against libpng's own simplified read of the same file to
 // RGBA: both open the file, decode every row and allocate the pixels.
+// Prints both times and their ratio.
 #include "bench/BenchTimes.h"
 #include "raster/RAS_LoadPNG.h"
 
@@ -61,8 +62,8 @@ int main(int argc, char** argv) {
         std::printf(
             "blue-knob.png (72 x 12960): RAS_LoadPNG %.2f ms, libpng simplified read %.2f ms\n",
             ours * 1e-6, theirs * 1e-6);
-        std::printf("time ratio RAS_LoadPNG / libpng simplified read: %.2f\n", ours / theirs);
     }
+    benchsupport::PrintRatio("knob strip load, RAS_LoadPNG / libpng simplified read", ours, theirs);
     benchmark::Shutdown();
     return 0;
 }

@@ -2,9 +2,16 @@
 // same run: a 536 x 315 rectangle filled at alpha 0.5 (ours: the whole-pixel
 // shift blend; pixman: OVER of the solid colour at half alpha), at alpha 0.3
 // (ours: the copy operator per channel) and opaque (pixman_fill), and a
-// 64-point convex polygon and a filled circle of radius 140 (pixman: the
-// same 64-gon as an aliased triangle fan, SRC). Prints the time ratios ours /
-// pixman at the end.
+// 64-point convex polygon of whole-pixel corners (pixman: the same corners,
+// at their pixels' centres, as an aliased triangle fan composited OVER in
+// the opaque colour, which sets the covered pixels only; SRC would clear the
+// rest of the picture too). Prints the time ratios ours / pixman at the end,
+// and how many pixels the two polygons set differently (edge pixels the two
+// rules round apart: a few hundred of the disc's 60000).
+//
+// Our filled circle of radius 140 is timed alone: pixman has no circle, and
+// a polygon standing in for it sets other pixels by other arithmetic, so a
+// ratio would compare different work.
 #include "bench/BenchTimes.h"
 #include "raster/RAS_Circle.h"
 #include "raster/RAS_Fill.h"
@@ -16,7 +23,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <vector>
 
 namespace {
 
@@ -105,17 +111,59 @@ void Corner(int k, double* x, double* y) {
     *y = kCentreY + kRadius * std::sin(k * 6.283185307179586 / kCorners);
 }
 
+// The polygon's corners in whole pixels, the data both sides draw.
+struct Polygon {
+    int xs[kCorners], ys[kCorners];
+    Polygon() {
+        for (int k = 0; k < kCorners; ++k) {
+            double x, y;
+            Corner(k, &x, &y);
+            xs[k] = int(std::lround(x));
+            ys[k] = int(std::lround(y));
+        }
+    }
+};
+
+void DrawOursPolygon(Screen* s, const Polygon& p) {
+    RAS_FillConvexPolygon(&s->bitmap, p.xs, p.ys, kCorners, kColour, 1.0f, RAS_MODE_COPY);
+}
+
+// pixman's drawing of a Polygon: a fan of triangles from the centre pixel,
+// every corner at its pixel's centre, the opaque colour composited OVER
+// through an a1 mask.
+class PixmanPolygon {
+public:
+    explicit PixmanPolygon(const Polygon& p) : mColour(PixmanColour(1.0)) {
+        mSrc = pixman_image_create_solid_fill(&mColour);
+        auto point = [](int x, int y) {
+            return pixman_point_fixed_t{pixman_double_to_fixed(x + 0.5),
+                                        pixman_double_to_fixed(y + 0.5)};
+        };
+        const pixman_point_fixed_t centre = point(int(kCentreX), int(kCentreY));
+        for (int k = 0; k < kCorners; ++k) {
+            const int next = (k + 1) % kCorners;
+            mFan[k] = {centre, point(p.xs[k], p.ys[k]), point(p.xs[next], p.ys[next])};
+        }
+    }
+    ~PixmanPolygon() { pixman_image_unref(mSrc); }
+    PixmanPolygon(const PixmanPolygon&) = delete;
+    PixmanPolygon& operator=(const PixmanPolygon&) = delete;
+
+    void Draw(pixman_image_t* dst) const {
+        pixman_composite_triangles(PIXMAN_OP_OVER, mSrc, dst, PIXMAN_a1, 0, 0, 0, 0, kCorners,
+                                   mFan);
+    }
+
+private:
+    pixman_color_t mColour;
+    pixman_image_t* mSrc;
+    pixman_triangle_t mFan[kCorners];
+};
+
 void BM_OursPolygon(benchmark::State& state) {
     Screen s;
-    int xs[kCorners], ys[kCorners];
-    for (int k = 0; k < kCorners; ++k) {
-        double x, y;
-        Corner(k, &x, &y);
-        xs[k] = int(std::lround(x));
-        ys[k] = int(std::lround(y));
-    }
-    Loop(state, int(3.14159 * kRadius * kRadius),
-         [&] { RAS_FillConvexPolygon(&s.bitmap, xs, ys, kCorners, kColour, 1.0f, RAS_MODE_COPY); });
+    const Polygon p;
+    Loop(state, int(3.14159 * kRadius * kRadius), [&] { DrawOursPolygon(&s, p); });
 }
 BENCHMARK(BM_OursPolygon);
 
@@ -131,27 +179,28 @@ BENCHMARK(BM_OursFillCircle);
 void BM_PixmanTriangleFan(benchmark::State& state) {
     Screen s;
     pixman_image_t* dst = s.Wrap();
-    const pixman_color_t colour = PixmanColour(1.0);
-    pixman_image_t* src = pixman_image_create_solid_fill(&colour);
-    std::vector<pixman_triangle_t> fan(kCorners);
-    const pixman_point_fixed_t centre = {pixman_double_to_fixed(kCentreX),
-                                         pixman_double_to_fixed(kCentreY)};
-    for (int k = 0; k < kCorners; ++k) {
-        double x1, y1, x2, y2;
-        Corner(k, &x1, &y1);
-        Corner(k + 1, &x2, &y2);
-        fan[k] = {centre,
-                  {pixman_double_to_fixed(x1), pixman_double_to_fixed(y1)},
-                  {pixman_double_to_fixed(x2), pixman_double_to_fixed(y2)}};
-    }
-    Loop(state, int(3.14159 * kRadius * kRadius), [&] {
-        pixman_composite_triangles(PIXMAN_OP_SRC, src, dst, PIXMAN_a1, 0, 0, 0, 0, kCorners,
-                                   fan.data());
-    });
-    pixman_image_unref(src);
+    const PixmanPolygon polygon{Polygon()};
+    Loop(state, int(3.14159 * kRadius * kRadius), [&] { polygon.Draw(dst); });
     pixman_image_unref(dst);
 }
 BENCHMARK(BM_PixmanTriangleFan);
+
+// Pixels our polygon and pixman's set differently, each drawn once on a
+// fresh screen; out of *total pixels of the screen.
+int PolygonPixelsApart(int* total) {
+    Screen ours, theirs;
+    const Polygon p;
+    DrawOursPolygon(&ours, p);
+    pixman_image_t* dst = theirs.Wrap();
+    PixmanPolygon(p).Draw(dst);
+    pixman_image_unref(dst);
+    int apart = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            apart += ours.bitmap.rowAt(y)[x] != theirs.bitmap.rowAt(y)[x];
+    *total = kWidth * kHeight;
+    return apart;
+}
 
 } // namespace
 
@@ -168,9 +217,11 @@ int main(int argc, char** argv) {
             {"opaque fill, ours / pixman_fill", "BM_OursFillOpaque", "BM_PixmanFillOpaque"},
             {"64-point polygon, ours / pixman a1 triangle fan", "BM_OursPolygon",
              "BM_PixmanTriangleFan"},
-            {"filled circle r 140, ours / pixman a1 64-triangle fan", "BM_OursFillCircle",
-             "BM_PixmanTriangleFan"},
         });
+    int total = 0;
+    const int apart = PolygonPixelsApart(&total);
+    std::printf("64-point polygon, ours against pixman: %d of %d pixels set differently\n", apart,
+                total);
     benchmark::Shutdown();
     return 0;
 }

@@ -3,6 +3,7 @@
 // rate and channels of one length; anything else is refused with null.
 #include "fuzz/FuzzSupport.h"
 #include "toolkit/AudioFile.h"
+#include "toolkit/AudioFileReader.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int channels = sound->GetNumChannels();
     fuzzsupport::Check(channels > 0);
     fuzzsupport::Check(sound->GetSampleRate() >= 1.0 &&
-                       sound->GetSampleRate() <= AudioFile::kMaxLoadRate);
+                       sound->GetSampleRate() <= AudioFileReader::kMaxLoadRate);
     KIT_TypedBuf<double>* first = nullptr;
     sound->GetChannel(0, &first);
     fuzzsupport::Check(first != nullptr);

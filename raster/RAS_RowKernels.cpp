@@ -69,11 +69,6 @@ RAS_RowKernel RAS_SelectRowKernelRef(int mode, int ia) {
     return Select(mode, ia, kRefKernels, RefRow<RAS_CombineCoverageOp>);
 }
 
-void RAS_RowHalveRef(RAS_pixel* dst, const RAS_pixel* src, int n, int) {
-    for (int i = 0; i < n; ++i)
-        dst[i] = ((dst[i] >> 1) & 0x7f7f7f7f) + ((src[i] >> 1) & 0x7f7f7f7f);
-}
-
 void RAS_RowHalve(RAS_pixel* dst, const RAS_pixel* src, int n, int ia) {
 #if RAS_HAVE_SSE2
     RAS_RowHalveSse2(dst, src, n, ia);

@@ -30,4 +30,9 @@ RAS_RowKernel RAS_SelectRowKernelRef(int mode, int ia);
 // [any thread] Whole-pixel halving mix, dst = ((dst >> 1) & 0x7f7f7f7f) +
 // ((src >> 1) & 0x7f7f7f7f): the copy at alpha exactly 0.5. ia is ignored.
 void RAS_RowHalve(RAS_pixel* dst, const RAS_pixel* src, int n, int ia);
-void RAS_RowHalveRef(RAS_pixel* dst, const RAS_pixel* src, int n, int ia);
+// Its reference loop, here so that the vector form's tail needs nothing of
+// RAS_RowKernels.cpp.
+inline void RAS_RowHalveRef(RAS_pixel* dst, const RAS_pixel* src, int n, int) {
+    for (int i = 0; i < n; ++i)
+        dst[i] = ((dst[i] >> 1) & 0x7f7f7f7f) + ((src[i] >> 1) & 0x7f7f7f7f);
+}

@@ -48,13 +48,11 @@ public:
     // or at the first read error, so a file cut short or damaged further on
     // loads the frames decoded before that, every channel that many (fewer
     // than its header gives). Null when the file cannot be opened, holds no
-    // channel, claims a rate outside 1 Hz .. kMaxLoadRate, decodes no frame
+    // channel, claims a rate outside 1 Hz .. AudioFileReader::kMaxLoadRate
+    // (10 MHz), decodes no frame
     // although its header gives some (or fails before its first), or when
     // memory runs out.
     static std::unique_ptr<AudioFile> Load(const char* path, ChannelList* channels = nullptr);
-    // Highest rate Load accepts, in Hz: far above any sound file's, so a
-    // header claiming more is corrupt.
-    static constexpr int kMaxLoadRate = 10000000;
 
     // Writes every channel as 32-bit floats (FLAC: 24-bit integers) over the
     // first channel's length; a shorter channel is padded with zeros. The

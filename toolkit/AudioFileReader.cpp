@@ -1,7 +1,5 @@
 #include "toolkit/AudioFileReader.h"
 
-#include "toolkit/AudioFile.h"
-
 #include <algorithm>
 
 namespace {
@@ -26,7 +24,7 @@ bool AudioFileReader::Open(const char* path) {
     SF_INFO info = {};
     SNDFILE* file = sf_open(path, SFM_READ, &info);
     if (!file) return false;
-    if (info.channels <= 0 || info.samplerate < 1 || info.samplerate > AudioFile::kMaxLoadRate) {
+    if (info.channels <= 0 || info.samplerate < 1 || info.samplerate > kMaxLoadRate) {
         sf_close(file);
         return false;
     }

@@ -15,9 +15,13 @@ public:
     AudioFileReader(const AudioFileReader&) = delete;
     AudioFileReader& operator=(const AudioFileReader&) = delete;
 
+    // Highest rate a file may claim, in Hz: far above any sound file's, so a
+    // header claiming more is corrupt.
+    static constexpr int kMaxLoadRate = 10000000;
+
     // Opens path, closing any file opened before. False, nothing open, when
     // path is null, the file does not open, holds no channel or claims a rate
-    // outside 1 Hz .. AudioFile::kMaxLoadRate.
+    // outside 1 Hz .. kMaxLoadRate.
     bool Open(const char* path);
     // The open file's channel count, rate in Hz and libsndfile format code;
     // 0 while none is open.

@@ -27,7 +27,6 @@ public:
     bool Load(const std::string& folder, std::string* error);
 
     Component GetComponent() const { return mComponent; }
-    CFBundleRef GetBundle() const { return mBundle; }
     // The property list's "ComponentName", "" when absent.
     const std::string& GetName() const { return mName; }
 

@@ -17,7 +17,7 @@ public:
 
     // False, with *error "PATH: cannot be read as a sound file", when the
     // file does not open, holds no channel or claims a rate outside 1 Hz ..
-    // AudioFile::kMaxLoadRate.
+    // AudioFileReader::kMaxLoadRate.
     bool Open(const std::string& path, std::string* error);
     int Channels() const { return mReader.GetNumChannels(); }
     double Rate() const { return mReader.GetSampleRate(); }

@@ -113,8 +113,6 @@ public:
     KIT_Mutex& GetMutex() { return mMutex; }
     // The control under the mouse for mouse-over tracking, -1 when none.
     int GetMouseOver() const { return mMouseOver; }
-    // The view forgot us (it is being removed): drop it without touching it.
-    void ViewClosed() { mView = nullptr; }
     // The system version as 0xMMmm (Gestalt 'sysv'), 0 when unknown.
     static int GetUserOSVersion();
 
@@ -129,8 +127,6 @@ public:
     static MessageButtons ButtonsForType(int type);
     static int MessageBoxResult(int button);
 
-    // The last screen copy (for tests and benchmarks).
-    const ScreenImage& GetScreenImage() const { return mScreen; }
     // The screen copy's colour space: null until the first copy, then the
     // display profile's space on systems above 10.6 (device RGB below, or
     // when the profile cannot be had); owned, released by the destructor.

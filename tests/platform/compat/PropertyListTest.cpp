@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -96,15 +96,22 @@ TEST_F(PropertyListTest, TextThatIsNoUtf8IsSkipped) {
     EXPECT_EQ(nullReleases, compat::NullReleaseCount());
 }
 
+// Seconds of CPU time this thread has used: unlike the wall clock, not
+// stretched by other processes on a busy machine.
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
 // An element left open ends the reading at once, not after a search to the
 // end of the file for every later element.
 TEST_F(PropertyListTest, AnElementLeftOpenEndsTheReading) {
     std::string body = "<key>first</key><string>kept</string>\n";
     for (int i = 0; i < 40000; ++i) body += "<key>k</key><real>";
-    const auto start = std::chrono::steady_clock::now();
+    const double start = ThreadCpuSeconds();
     CFMutableDictionaryRef dict = Read(body);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds = ThreadCpuSeconds() - start;
     ASSERT_NE(dict, nullptr);
     EXPECT_EQ(1, CFDictionaryGetCount(dict));
     EXPECT_EQ("kept", Text(dict, "first"));

@@ -192,6 +192,11 @@ TEST_P(ChainThreadsTest, BothThreadsKeepGoing) {
 
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     std::atomic<long> renders{0}, calls{0};
+    // Both threads run for two seconds and until each has made a hundred
+    // calls beside the other, however slowly a busy machine runs them.
+    auto running = [&] {
+        return std::chrono::steady_clock::now() < end || renders <= 100 || calls <= 100;
+    };
     std::atomic<int> failures{0};
     std::mutex doneMutex;
     std::condition_variable doneChanged;
@@ -203,7 +208,7 @@ TEST_P(ChainThreadsTest, BothThreadsKeepGoing) {
     };
     std::thread renderer([&] {
         float samples[2][kFrames];
-        for (double t = 0; std::chrono::steady_clock::now() < end; t += kFrames) {
+        for (double t = 0; running(); t += kFrames) {
             struct {
                 UInt32 mNumberBuffers;
                 AudioBuffer mBuffers[2];
@@ -218,7 +223,7 @@ TEST_P(ChainThreadsTest, BothThreadsKeepGoing) {
         finish();
     });
     std::thread host([&] {
-        for (UInt32 bypass = 0; std::chrono::steady_clock::now() < end; bypass ^= 1) {
+        for (UInt32 bypass = 0; running(); bypass ^= 1) {
             const OSStatus status =
                 c.resetB ? AudioUnitReset(b, kAudioUnitScope_Global, 0)
                          : AudioUnitSetProperty(b, kAudioUnitProperty_BypassEffect,

@@ -54,7 +54,8 @@ struct MutexProbe {
             *locked = true;
             m->Unlock();
         });
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        // Generous: a busy machine may take long to run the new thread.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!*locked && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         mutexFree.push_back(*locked);

@@ -13,6 +13,7 @@
 #include <AudioToolbox/AudioUnitUtilities.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -109,6 +110,12 @@ class TickCounter : public IControl {
     int mPasses = 0;
 };
 
+// Seconds on the monotonic clock.
+double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 // A control that takes every key and records keys and wheel deltas.
 class InputRecorder : public IControl {
   public:
@@ -192,12 +199,23 @@ TEST_F(EditorViewTest, ViewHasTheEditorsSizeAndIsOpaque) {
 }
 
 TEST_F(EditorViewTest, TimerTicksAtTheFrameRateUntilTheViewIsRemoved) {
+    constexpr int kFrameRate = 25;
+    NSTimer *timer = [(IGraphicsCocoa_vStemvolta_au *)mView timer];
+    ASSERT_NE(timer, nil);
+    EXPECT_NEAR([timer timeInterval], 1.0 / kFrameRate, 1e-9);
     TickCounter *counter = new TickCounter(mUnit->Plug());
     mUnit->Graphics()->AttachControl(counter);
-    Pump(1.0);
+    // A second's worth of ticks, however long a busy machine takes to run
+    // them. The timer fires at most once per interval (one more for a tick
+    // that fell due before the control came), never ahead of time: more
+    // ticks than the time measured allows means a faster timer.
+    const double start = Now();
+    while (counter->mPasses < kFrameRate && Now() - start < 30.0)
+        Pump(0.05);
+    const double elapsed = Now() - start;
     const int passes = counter->mPasses;
-    EXPECT_GE(passes, 24);
-    EXPECT_LE(passes, 26);
+    EXPECT_GE(passes, kFrameRate) << "in " << elapsed << " s";
+    EXPECT_LE(passes, static_cast<int>(elapsed * kFrameRate) + 2) << "in " << elapsed << " s";
 
     [mView removeFromSuperview];
     mView = nil;
