@@ -6,6 +6,7 @@
 #include "tests/plugin/ModelFileWriter.h"
 #include "tests/plugin/TestResources.h"
 #include "tests/support/AllocCounter.h"
+#include "tests/support/AllocFailure.h"
 
 #include <gtest/gtest.h>
 
@@ -79,12 +80,7 @@ public:
     // What a host does before it renders; false when the unit refused a step.
     bool Prepare() {
         if (!mOpened) return false;
-        for (UInt32 scope : {kAudioUnitScope_Input, kAudioUnitScope_Output}) {
-            const AudioStreamBasicDescription format = FloatFormat(2, mRate);
-            if (AudioUnitSetProperty(mUnit, kAudioUnitProperty_StreamFormat, scope, 0, &format,
-                                     sizeof format) != noErr)
-                return false;
-        }
+        if (!SetFormats()) return false;
         const UInt32 frames = kBlock;
         const AURenderCallbackStruct callback = {&Input, this};
         return AudioUnitSetProperty(mUnit, kAudioUnitProperty_MaximumFramesPerSlice, kGlobal, 0,
@@ -95,32 +91,72 @@ public:
                AudioUnitInitialize(mUnit) == noErr;
     }
 
-    // Renders blocks of source(channel, t); after the first block the
-    // renders are counted for allocations.
-    template <class Source> bool Play(int blocks, Source source, int64_t* allocations) {
-        const size_t total = static_cast<size_t>(blocks) * kBlock;
+    // Both buses' formats at the host's rate, as a host sets them while the
+    // unit is uninitialised.
+    bool SetFormats() {
+        for (UInt32 scope : {kAudioUnitScope_Input, kAudioUnitScope_Output}) {
+            const AudioStreamBasicDescription format = FloatFormat(mChannels, mRate);
+            if (AudioUnitSetProperty(mUnit, kAudioUnitProperty_StreamFormat, scope, 0, &format,
+                                     sizeof format) != noErr)
+                return false;
+        }
+        return true;
+    }
+
+    // Uninitialises the unit, sets the formats (rate, channels per bus) and
+    // initialises it again, as a host does when its session changes.
+    bool Reinitialize(double rate, UInt32 channels) {
+        mRate = rate;
+        mChannels = channels;
+        return AudioUnitUninitialize(mUnit) == noErr && SetFormats() &&
+               AudioUnitInitialize(mUnit) == noErr;
+    }
+
+    // Renders blocks of `frames` samples of source(channel, t), from time 0;
+    // every render, from the first, is counted for allocations.
+    template <class Source>
+    bool Play(int blocks, Source source, int64_t* allocations, UInt32 frames = kBlock) {
+        const size_t total = static_cast<size_t>(blocks) * frames;
         for (int c = 0; c < 2; ++c) {
             mIn[c].resize(total);
             mOut[c].assign(total, 0.0f);
             for (size_t t = 0; t < total; ++t) mIn[c][t] = source(c, static_cast<double>(t));
         }
-        std::unique_ptr<testsupport::AllocCounter> counter;
+        testsupport::AllocCounter counter;
         for (int b = 0; b < blocks; ++b) {
-            if (b == 1) counter = std::make_unique<testsupport::AllocCounter>();
+            const size_t start = static_cast<size_t>(b) * frames;
             struct {
                 UInt32 mNumberBuffers;
                 AudioBuffer mBuffers[2];
-            } list = {2,
-                      {{1, kBlock * 4, mOut[0].data() + b * kBlock},
-                       {1, kBlock * 4, mOut[1].data() + b * kBlock}}};
-            const AudioTimeStamp stamp = SampleTime(static_cast<double>(b) * kBlock);
+            } list = {
+                2,
+                {{1, frames * 4, mOut[0].data() + start}, {1, frames * 4, mOut[1].data() + start}}};
+            const AudioTimeStamp stamp = SampleTime(static_cast<double>(start));
             AudioUnitRenderActionFlags flags = 0;
-            if (AudioUnitRender(mUnit, &flags, &stamp, 0, kBlock,
+            if (AudioUnitRender(mUnit, &flags, &stamp, 0, frames,
                                 reinterpret_cast<AudioBufferList*>(&list)) != noErr)
                 return false;
         }
-        if (allocations) *allocations = counter ? counter->Count() : 0;
+        if (allocations) *allocations = counter.Count();
         return true;
+    }
+
+    OSStatus SetMaxFrames(UInt32 frames) {
+        return AudioUnitSetProperty(mUnit, kAudioUnitProperty_MaximumFramesPerSlice, kGlobal, 0,
+                                    &frames, sizeof frames);
+    }
+    UInt32 MaxFrames() const {
+        UInt32 frames = 0, size = sizeof frames;
+        AudioUnitGetProperty(mUnit, kAudioUnitProperty_MaximumFramesPerSlice, kGlobal, 0, &frames,
+                             &size);
+        return frames;
+    }
+    // The largest output sample magnitude of the last Play, on either channel.
+    float Loudest() const {
+        float loudest = 0.0f;
+        for (const std::vector<float>& out : mOut)
+            for (float v : out) loudest = std::max(loudest, std::fabs(v));
+        return loudest;
     }
 
     // The latency the unit reports, in samples at the host rate.
@@ -145,6 +181,7 @@ private:
     }
 
     double mRate;
+    UInt32 mChannels = 2;
     TestResources mResources;
     AudioUnit mUnit = nullptr;
     bool mOpened = false;
@@ -184,6 +221,71 @@ TEST_P(StemvoltaComponentRender, OutputIsTheInputOneLatencyLater) {
     // The windows' overlap ripple and float rounding stay near 1e-5; a sample
     // of misalignment would differ by about 0.1.
     EXPECT_LT(worst, 1e-4) << "largest difference";
+}
+
+// Initialise prepares all the first block needs, whatever rate and channels
+// the host sets while the unit is uninitialised: no render allocates or
+// frees, from the first on, and the sound comes through.
+TEST(StemvoltaComponent, NoRenderAllocatesAfterAnyInitialise) {
+    struct Session {
+        double rate;
+        UInt32 channels;
+    };
+    const Session sessions[] = {{44100.0, 2}, {48000.0, 2}, {96000.0, 1}, {44100.0, 2}};
+    ComponentHost host(sessions[0].rate);
+    ASSERT_TRUE(host.Prepare());
+    bool first = true;
+    for (const Session& session : sessions) {
+        SCOPED_TRACE(testing::Message() << session.rate << " Hz, " << session.channels << " ch");
+        if (!first) ASSERT_TRUE(host.Reinitialize(session.rate, session.channels));
+        first = false;
+        const auto tone = [&](int, double t) {
+            return static_cast<float>(0.3 * std::sin(2 * kPi * 440.0 * t / session.rate));
+        };
+        int64_t allocations = -1;
+        ASSERT_TRUE(host.Play(16, tone, &allocations));
+        EXPECT_EQ(allocations, 0);
+        EXPECT_GT(host.Loudest(), 0.1f) << "the tone comes out after the latency";
+    }
+}
+
+// A slice size that some buffer of the unit cannot grow to is refused, at
+// whichever allocation memory runs out: the previous size stays, and the
+// unit renders at it as before, with its sound and without allocating.
+TEST(StemvoltaComponent, ASliceSizeThatCannotBeHeldIsRefused) {
+    constexpr OSStatus kInvalidPropertyValue = -10851;
+    constexpr UInt32 kLarger = 16384;
+    // 48 kHz: the rate converters need room too.
+    ComponentHost host(48000.0);
+    ASSERT_TRUE(host.Prepare());
+    const auto tone = [](int channel, double t) {
+        return static_cast<float>(0.3 * std::sin(2 * kPi * 440.0 * t / 48000.0 + channel));
+    };
+    ASSERT_TRUE(host.Play(12, tone, nullptr));
+    OSStatus status = kInvalidPropertyValue;
+    int refused = 0;
+    for (int64_t allowed = 0; allowed < 100000 && status != noErr; ++allowed) {
+        {
+            testsupport::AllocFailure failure(allowed);
+            status = host.SetMaxFrames(kLarger);
+        }
+        if (status == noErr) break;
+        SCOPED_TRACE(testing::Message() << "allocation " << allowed + 1 << " failed");
+        ++refused;
+        ASSERT_EQ(status, kInvalidPropertyValue);
+        ASSERT_EQ(host.MaxFrames(), kBlock);
+        int64_t allocations = -1;
+        ASSERT_TRUE(host.Play(12, tone, &allocations));
+        ASSERT_EQ(allocations, 0);
+        ASSERT_GT(host.Loudest(), 0.1f);
+    }
+    ASSERT_EQ(status, noErr);
+    EXPECT_GT(refused, 3) << "the size needs several allocations";
+    EXPECT_EQ(host.MaxFrames(), kLarger);
+    int64_t allocations = -1;
+    ASSERT_TRUE(host.Play(3, tone, &allocations, kLarger));
+    EXPECT_EQ(allocations, 0);
+    EXPECT_GT(host.Loudest(), 0.1f);
 }
 
 INSTANTIATE_TEST_SUITE_P(HostRates, StemvoltaComponentRender,
