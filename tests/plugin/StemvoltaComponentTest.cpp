@@ -10,8 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -286,6 +291,82 @@ TEST(StemvoltaComponent, ASliceSizeThatCannotBeHeldIsRefused) {
     ASSERT_TRUE(host.Play(3, tone, &allocations, kLarger));
     EXPECT_EQ(allocations, 0);
     EXPECT_GT(host.Loudest(), 0.1f);
+}
+
+// In a child whose address space is capped a little above what it uses,
+// slices of 262,144 and 1,048,576 frames: each is refused with the previous
+// size kept (and renders at that size carry the tone), or taken with renders
+// of that size that carry the tone; never taken with silence. 0, or the
+// code of what went wrong.
+enum CappedOutcome {
+    kCappedOk = 0,
+    kNoCap,
+    kTakenElsewhere,
+    kRenderFailed,
+    kTakenSilent,
+    kRefusedChanged,
+    kRefusedSilent,
+    kOtherStatus
+};
+
+int CheckHugeSlicesCapped(ComponentHost& host, rlim_t headroomMB) {
+    constexpr UInt32 kSizes[] = {262144, 1048576};
+    // Two blocks: the first of a size may be the chain's latency of silence.
+    constexpr int kBlocks = 2;
+    constexpr size_t kMostFrames = kBlocks * 1048576;
+    // The test's own buffers, grown before the cap: renders under it
+    // allocate only in the unit.
+    for (std::vector<float>* v : {&host.mIn[0], &host.mIn[1], &host.mOut[0], &host.mOut[1]})
+        v->reserve(kMostFrames);
+    long pages = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    const bool read = statm && std::fscanf(statm, "%ld", &pages) == 1;
+    if (statm) std::fclose(statm);
+    const rlimit cap = {static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (headroomMB << 20),
+                        RLIM_INFINITY};
+    if (!read || setrlimit(RLIMIT_AS, &cap) != 0) return kNoCap;
+    const auto tone = [](int channel, double t) {
+        return static_cast<float>(0.3 * std::sin(2 * kPi * 440.0 * t / 48000.0 + channel));
+    };
+    for (UInt32 frames : kSizes) {
+        const UInt32 previous = host.MaxFrames();
+        const OSStatus status = host.SetMaxFrames(frames);
+        std::fprintf(stderr, "%u frames with %u MB to spare: %s\n", frames,
+                     static_cast<unsigned>(headroomMB), status == noErr ? "taken" : "refused");
+        if (status == noErr) {
+            if (host.MaxFrames() != frames) return kTakenElsewhere;
+            if (!host.Play(kBlocks, tone, nullptr, frames)) return kRenderFailed;
+            if (!(host.Loudest() > 0.1f)) return kTakenSilent;
+        } else if (status == -10851) {
+            if (host.MaxFrames() != previous) return kRefusedChanged;
+            if (!host.Play(8, tone, nullptr, previous)) return kRenderFailed;
+            if (!(host.Loudest() > 0.1f)) return kRefusedSilent;
+        } else {
+            return kOtherStatus;
+        }
+    }
+    return kCappedOk;
+}
+
+TEST(StemvoltaComponent, HugeSlicesUnderACappedAddressSpace) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' shadow memory takes more address space than any cap";
+#endif
+    ComponentHost host(48000.0);
+    ASSERT_TRUE(host.Prepare());
+    // 40 MB holds neither size, 100 MB the smaller one (as this build runs).
+    for (rlim_t headroomMB : {40, 100}) {
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) _exit(CheckHugeSlicesCapped(host, headroomMB));
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), kCappedOk)
+            << headroomMB << " MB: 1 no cap, 2 another size taken, 3 a render failed, 4 taken "
+            << "with silence, 5 refused but changed, 6 refused and silent, 7 another status";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(HostRates, StemvoltaComponentRender,
