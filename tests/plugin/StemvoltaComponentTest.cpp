@@ -83,17 +83,19 @@ public:
     AudioUnit Unit() const { return mUnit; }
 
     // What a host does before it renders; false when the unit refused a step.
-    bool Prepare() {
-        if (!mOpened) return false;
-        if (!SetFormats()) return false;
-        const UInt32 frames = kBlock;
+    bool Prepare() { return Prepare(true, false); }
+    // setSlice false: the default slice size (1024 frames) stays; lateCallback:
+    // the input callback is set after AudioUnitInitialize.
+    bool Prepare(bool setSlice, bool lateCallback) {
+        if (!mOpened || !SetFormats()) return false;
         const AURenderCallbackStruct callback = {&Input, this};
-        return AudioUnitSetProperty(mUnit, kAudioUnitProperty_MaximumFramesPerSlice, kGlobal, 0,
-                                    &frames, sizeof frames) == noErr &&
-               AudioUnitSetProperty(mUnit, kAudioUnitProperty_SetRenderCallback,
-                                    kAudioUnitScope_Input, 0, &callback,
-                                    sizeof callback) == noErr &&
-               AudioUnitInitialize(mUnit) == noErr;
+        const auto connect = [&] {
+            return AudioUnitSetProperty(mUnit, kAudioUnitProperty_SetRenderCallback,
+                                        kAudioUnitScope_Input, 0, &callback,
+                                        sizeof callback) == noErr;
+        };
+        return (!setSlice || SetMaxFrames(kBlock) == noErr) && (lateCallback || connect()) &&
+               AudioUnitInitialize(mUnit) == noErr && (!lateCallback || connect());
     }
 
     // Both buses' formats at the host's rate, as a host sets them while the
@@ -228,29 +230,41 @@ TEST_P(StemvoltaComponentRender, OutputIsTheInputOneLatencyLater) {
     EXPECT_LT(worst, 1e-4) << "largest difference";
 }
 
-// Initialise prepares all the first block needs, whatever rate and channels
-// the host sets while the unit is uninitialised: no render allocates or
-// frees, from the first on, and the sound comes through.
+// Initialise prepares all the first block needs, whatever rate, channels,
+// slice size and connections the host sets around it: no render allocates
+// or frees, from the first on, and the sound comes through.
 TEST(StemvoltaComponent, NoRenderAllocatesAfterAnyInitialise) {
     struct Session {
         double rate;
         UInt32 channels;
     };
-    const Session sessions[] = {{44100.0, 2}, {48000.0, 2}, {96000.0, 1}, {44100.0, 2}};
-    ComponentHost host(sessions[0].rate);
-    ASSERT_TRUE(host.Prepare());
-    bool first = true;
-    for (const Session& session : sessions) {
-        SCOPED_TRACE(testing::Message() << session.rate << " Hz, " << session.channels << " ch");
-        if (!first) ASSERT_TRUE(host.Reinitialize(session.rate, session.channels));
-        first = false;
-        const auto tone = [&](int, double t) {
-            return static_cast<float>(0.3 * std::sin(2 * kPi * 440.0 * t / session.rate));
+    const auto play = [](ComponentHost& host, double rate) {
+        const auto tone = [rate](int, double t) {
+            return static_cast<float>(0.3 * std::sin(2 * kPi * 440.0 * t / rate));
         };
         int64_t allocations = -1;
         ASSERT_TRUE(host.Play(16, tone, &allocations));
         EXPECT_EQ(allocations, 0);
         EXPECT_GT(host.Loudest(), 0.1f) << "the tone comes out after the latency";
+    };
+    // Fresh units, prepared in the orders hosts use.
+    for (bool setSlice : {true, false}) {
+        for (bool lateCallback : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << "slice set " << setSlice << ", callback set late " << lateCallback);
+            ComponentHost host(48000.0);
+            ASSERT_TRUE(host.Prepare(setSlice, lateCallback));
+            play(host, 48000.0);
+        }
+    }
+    // One unit initialised again for each session.
+    const Session sessions[] = {{44100.0, 2}, {48000.0, 2}, {96000.0, 1}, {44100.0, 2}};
+    ComponentHost host(sessions[0].rate);
+    ASSERT_TRUE(host.Prepare());
+    for (const Session& session : sessions) {
+        SCOPED_TRACE(testing::Message() << session.rate << " Hz, " << session.channels << " ch");
+        if (&session != sessions) ASSERT_TRUE(host.Reinitialize(session.rate, session.channels));
+        play(host, session.rate);
     }
 }
 
