@@ -180,7 +180,9 @@ public:
     static void DetachControls(IGraphics* graphics, IControl* const* controls, int n);
     // Each parameter's value to its controls.
     static void SetParametersToGUI(IEffectBase* plug, const int* paramIdxs, int n);
-    // The editor resized, then every parameter's value to its controls.
+    // The editor resized, with the plug-in's GUI-resize flag false during
+    // the resize and true after it; then every parameter's value to its
+    // controls.
     static void ResizeGUI(IEffectBase* plug, int width, int height);
     // Every bound control takes its parameter's value and default.
     static void SyncControlsFromParams(IGraphics* graphics);

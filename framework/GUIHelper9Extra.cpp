@@ -207,7 +207,10 @@ void GUIHelper9::SetParametersToGUI(IEffectBase* plug, const int* paramIdxs, int
 void GUIHelper9::ResizeGUI(IEffectBase* plug, int width, int height) {
     FW_TRACE();
     if (!plug) return;
+    // Cleared while the context changes size, set again once it has.
+    plug->SetGUIResize(false);
     plug->ResizeGUI(width, height);
+    plug->SetGUIResize(true);
     for (int i = 0; i < plug->NParams(); ++i) SetParameterToGUI(plug, i);
 }
 

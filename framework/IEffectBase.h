@@ -220,7 +220,8 @@ public:
     // [main thread] Has the context resized to w x h (PrepareGUIResize
     // first); nothing without a context or when it already has that size.
     void ResizeGUI(int w, int h);
-    // Written by the GUI construction helper around a resize; read by nothing.
+    // True at construction; the GUI construction helper clears it during a
+    // resize and sets it after (GUIHelper9::ResizeGUI). Read by nothing.
     bool GetGUIResize() const { return mGUIResize; }
     void SetGUIResize(bool resize) { mGUIResize = resize; }
     // Null: no delay line (nothing here creates one). Takes ownership; a

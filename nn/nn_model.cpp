@@ -8,6 +8,8 @@
 #include <istream>
 #include <new>
 
+#include <sys/stat.h>
+
 namespace nn {
 
 Model::Model(std::vector<std::unique_ptr<Layer>> layers) : layers_(std::move(layers)) {}
@@ -22,7 +24,12 @@ std::unique_ptr<Model> Model::create(const std::string& path) {
 
 std::unique_ptr<Model> Model::create(const std::string& path, LoadFailure* failure) {
     if (failure) *failure = LoadFailure::none;
-    std::ifstream file(path, std::ios::binary);
+    // A folder opens as a stream on some systems and reads as an error: it
+    // is no file to read, not a damaged one.
+    struct stat info;
+    const bool folder = ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    std::ifstream file;
+    if (!folder) file.open(path, std::ios::binary);
     if (!file.is_open()) {
         if (failure) *failure = LoadFailure::open;
         NN_ERROR("File open failed: " << path);

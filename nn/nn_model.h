@@ -43,8 +43,9 @@ public:
     // [loading thread] allocates
     static std::unique_ptr<Model> create(const std::string& path);
     // As above; *failure (may be null) tells why there is no model: open (the
-    // file is missing or unreadable), parse (not a model file, or truncated)
-    // or outOfMemory (the machine ran out while the layers were built).
+    // file is missing or unreadable, or the path names a folder), parse
+    // (not a model file, or truncated) or outOfMemory (the machine ran out
+    // while the layers were built).
     static std::unique_ptr<Model> create(const std::string& path, LoadFailure* failure);
     static std::unique_ptr<Model> create(std::istream& stream);
     static std::unique_ptr<Model> create(const char* buffer, size_t size);

@@ -102,11 +102,12 @@ void MaskPredictor::SetHostSampleRate(double rate) {
 int MaskPredictor::PrepareBlocks(int maxHostBlock) {
     if (maxHostBlock <= 0) return 0;
     if (mHostSampleRate == kStftRate) return maxHostBlock;
-    for (StreamResampler& r : mResamplers) r.Reserve(maxHostBlock, 1);
+    bool ok = true;
+    for (StreamResampler& r : mResamplers) ok = r.Reserve(maxHostBlock, 1) && ok;
     // Between blocks a converter keeps at most its sinc's reach: the zeros
     // in front of the stream and the look-ahead, a table length and a frame.
     const int room = ConvertedRoom(maxHostBlock + mResamplers[0].GetSincLength() + 2.0);
-    if (room > 0) kitbuf::ReserveCapacity(mResampled, room);
+    if (!ok || room <= 0 || !kitbuf::ReserveCapacity(mResampled, room)) return -1;
     return std::max(room, maxHostBlock);
 }
 

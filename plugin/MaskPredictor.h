@@ -78,7 +78,9 @@ public:
     // [under the plug-in lock] allocates. Makes room in the input path for
     // host blocks of up to maxHostBlock samples at the current host rate, so
     // that ProcessInputBlock allocates nothing for them. The streams are
-    // unchanged. Returns the most 44100 Hz samples such a block can become.
+    // unchanged. Returns the most 44100 Hz samples such a block can become,
+    // or -1 when that room could not be allocated (the room made before
+    // stays).
     int PrepareBlocks(int maxHostBlock);
 
     // [audio thread or under the plug-in lock] Restarts the input streams. The

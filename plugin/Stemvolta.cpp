@@ -3,6 +3,7 @@
 #include "framework/GUIHelper9.h"
 #include "framework/IGraphics.h"
 #include "framework/KIT_Mutex.h"
+#include "toolkit/BufReserve.h"
 #include "toolkit/DspUtilsScale.h"
 
 #include <algorithm>
@@ -54,6 +55,8 @@ Stemvolta::Stemvolta(const IEffectInstanceInfo& info, const GraphicsMaker& makeG
     AttachGraphics(graphics);
     if (GetGUI() == graphics) owned.release(); // the base owns it now
     InitProcessing(kOverlapping, kFreqRes);
+    // The first block, whatever the host sets before it, finds its buffers.
+    if (!PrepareBuffers(GetBlockSize())) throw std::bad_alloc();
     MakeDefaultPreset("-", 1);
     SetChannelLabels();
 }
@@ -158,32 +161,51 @@ void Stemvolta::Reset() {
     // After the engine's resets, which left the processors at the STFT rate.
     for (auto& processor : mProcessors) processor->SetHostSampleRate(rate);
     UpdateLatency();
+    // At the same rate nothing grows here (SetBlockSize prepared the size);
+    // at a new rate the converters' room may have to.
     PrepareBuffers(GetBlockSize());
 }
 
-void Stemvolta::PrepareBuffers(int blockSize) {
-    if (blockSize <= 0) return;
-    // As many buffers as the connections give channels (GetPlugIOBuffers
-    // takes up to two of each): a spare one would be freed by the first
-    // block, on the audio thread.
-    int inputs = 0, outputs = 0;
-    const int mainInputs = NInChannels() - NSideChainChannels();
-    for (int c = 0; c < 2; ++c) {
-        if (c < mainInputs && IsInputChannelConnected(c)) ++inputs;
-        if (c < NOutChannels() && IsOutputChannelConnected(c)) ++outputs;
+void Stemvolta::SetBlockSize(int blockSize) {
+    KIT_Mutex::ScopedLock lock(GetMutex());
+    const int previous = GetBlockSize();
+    IEffectAU::SetBlockSize(blockSize);
+    // A size the chain cannot hold is not taken: the previous one, which it
+    // still holds, comes back, and the caller sees that the size did not
+    // change.
+    if (!PrepareBuffers(GetBlockSize())) IEffectAU::SetBlockSize(previous);
+}
+
+bool Stemvolta::PrepareBuffers(int blockSize) {
+    if (blockSize <= 0) return true;
+    // Four channel buffers, enough for two inputs and two outputs, pass
+    // between the lists and the spares as the connections change: the first
+    // block, and every later change of connections, finds them grown.
+    try {
+        for (DspUtils::ChannelList* list : {&mInputs, &mOutputs, &mStereoInputs}) list->reserve(2);
+        mChannelSpares.reserve(kChannelBuffers);
+        if (mStereoInputs.size() < 2) mStereoInputs.resize(2);
+    } catch (const std::bad_alloc&) {
+        return false;
     }
-    mInputs.resize(static_cast<size_t>(inputs));
-    mOutputs.resize(static_cast<size_t>(outputs));
-    if (mStereoInputs.size() < 2) mStereoInputs.resize(2);
-    for (DspUtils::ChannelList* list : {&mInputs, &mOutputs, &mStereoInputs})
-        for (KIT_TypedBuf<double>& buf : *list) buf.Resize(blockSize, false);
-    mFadeIn.Prepare(blockSize);
-    if (!mEngines[0] || !mPredictor) return;
+    while (mInputs.size() + mOutputs.size() + mChannelSpares.size() < kChannelBuffers)
+        mChannelSpares.emplace_back(); // within the capacity: allocates nothing
+    // Each step only grows room: sizes, contents and streams stay, so a
+    // failure leaves the chain working at the sizes it held before.
+    bool ok = true;
+    for (DspUtils::ChannelList* list : {&mInputs, &mOutputs, &mStereoInputs, &mChannelSpares})
+        for (KIT_TypedBuf<double>& buf : *list) ok = ok && kitbuf::ReserveCapacity(buf, blockSize);
+    ok = ok && mFadeIn.Prepare(blockSize);
+    if (!ok || !mEngines[0] || !mPredictor) return ok;
     const int stftBlock = mPredictor->PrepareBlocks(blockSize);
+    if (stftBlock < 0) return false;
     int hostHop = kFftSize / kOverlapping;
-    for (auto& processor : mProcessors)
-        hostHop = std::max(hostHop, processor->PrepareHops(kFftSize / kOverlapping));
-    mEngines[0]->Reserve(stftBlock, blockSize, hostHop);
+    for (auto& processor : mProcessors) {
+        const int hop = processor->PrepareHops(kFftSize / kOverlapping);
+        if (hop < 0) return false;
+        hostHop = std::max(hostHop, hop);
+    }
+    return mEngines[0]->Reserve(stftBlock, blockSize, hostHop);
 }
 
 void Stemvolta::OnParamChange(int index) {
@@ -225,7 +247,8 @@ void Stemvolta::ProcessDoubleReplacing(double** inputs, double** outputs, int nF
     UpdateTransportState();
     DetectDuplicatedSideChain(nFrames);
 
-    DspUtils::GetPlugIOBuffers(*this, inputs, outputs, nFrames, mInputs, mScInputs, mOutputs);
+    DspUtils::GetPlugIOBuffers(*this, inputs, outputs, nFrames, mInputs, mScInputs, mOutputs,
+                               &mChannelSpares);
     if (mInputs.empty() || mOutputs.empty() || !mEngines[0]) return;
 
     // A broken source upstream may hand NaN or infinite samples: they enter

@@ -102,6 +102,12 @@ public:
     // input beyond +-1e6 is clamped there.
     void ProcessDoubleReplacing(double** inputs, double** outputs, int nFrames) override;
     void PrepareGUIResize() override {}
+    // [host thread] under the plug-in mutex; allocates. The adapter's and
+    // the base's buffers, then the whole audio path (see PrepareBuffers), for
+    // blocks of up to blockSize samples. When some buffer cannot hold that
+    // size the previous size comes back, with every buffer as it was, so
+    // GetBlockSize() tells whether the size was taken.
+    void SetBlockSize(int blockSize) override;
 
     // [host or GUI thread] under the plug-in mutex (OnParamChange writes
     // them under it): the derived values as last computed; stem 0..3.
@@ -172,9 +178,12 @@ private:
     // host uses and which would size the chain's buffers from nonsense.
     double ChainRate() const;
     // Prepares the audio path at the current rate for host blocks of up to
-    // blockSize samples: channel lists, fade-in window, the predictor's and
-    // processors' rate conversion, the engine's FIFOs. Allocates.
-    void PrepareBuffers(int blockSize);
+    // blockSize samples, whatever channels the host connects: channel
+    // buffers, fade-in window, the predictor's and processors' rate
+    // conversion, the engine's FIFOs. Allocates. False when some of that
+    // room could not be allocated; it only ever grows room, so the path
+    // still works for the sizes it was prepared for before.
+    bool PrepareBuffers(int blockSize);
 
     // Only engine 0 plays; the others belong to the training-data export.
     std::array<std::unique_ptr<FftProcessObj16>, 4> mEngines;
@@ -194,6 +203,10 @@ private:
     DspUtils::ChannelList mScInputs;
     DspUtils::ChannelList mOutputs;
     DspUtils::ChannelList mStereoInputs; // a mono input twice
+    // Channel buffers the lists above take and drop as connections change
+    // (GetPlugIOBuffers); with mInputs and mOutputs they make four.
+    static constexpr size_t kChannelBuffers = 4;
+    DspUtils::ChannelList mChannelSpares;
 
     // Training-data export (see InitLearn).
     int DumpDataset();

@@ -74,12 +74,14 @@ void StemvoltaProcessFftObj::SetHostSampleRate(double rate) {
 int StemvoltaProcessFftObj::PrepareHops(int maxHop) {
     if (maxHop <= 0) return 0;
     // At the STFT rate the hops pass unconverted: no sinc table is built.
-    if (mHostSampleRate != kStftRate) mOutputResampler.Reserve(maxHop, 1);
+    if (mHostSampleRate != kStftRate && !mOutputResampler.Reserve(maxHop, 1)) return -1;
     // ProcessOutputHop's largest count: the hop's host samples and a carried one.
     const double room = std::ceil(maxHop * mHostSampleRate / kStftRate) + 2.0;
-    if (!(room < INT_MAX)) return maxHop;
-    mResampled.Resize(std::max(1, static_cast<int>(room)), false);
-    return std::max(maxHop, static_cast<int>(room));
+    if (!(room < INT_MAX)) return -1;
+    const int n = std::max(1, static_cast<int>(room));
+    mResampled.Resize(n, false);
+    if (mResampled.GetSize() != n) return -1;
+    return std::max(maxHop, n);
 }
 
 void StemvoltaProcessFftObj::SetStemGain(int stem, double gain) {

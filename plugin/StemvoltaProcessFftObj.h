@@ -50,7 +50,9 @@ public:
     // hops of up to maxHop samples at the current host rate, so that such
     // hops allocate nothing from the first on. Call after SetHostSampleRate,
     // which re-configures the conversion; nothing for maxHop <= 0. Returns
-    // the most samples such a hop becomes (at least maxHop; 0 for nothing).
+    // the most samples such a hop becomes (at least maxHop; 0 for nothing),
+    // or -1 when that room could not be allocated (the room made before
+    // stays).
     int PrepareHops(int maxHop);
     double GetHostSampleRate() const { return mHostSampleRate; }
 

@@ -11,6 +11,7 @@
 #include "toolkit/DspUtils.h"
 
 #include <cstring>
+#include <utility>
 
 namespace DspUtils {
 
@@ -35,15 +36,34 @@ namespace detail {
 
 // Makes list[count] a copy of frames samples from src and counts it. The
 // list's buffers are reused: once they have their size nothing allocates. A
-// buffer that cannot take frames samples is not counted.
-inline void AppendChannelCopy(ChannelList& list, int& count, const double* src, int frames) {
-    if (static_cast<int>(list.size()) <= count) list.resize(static_cast<size_t>(count) + 1);
+// new entry is taken from spares when it has one and the list has room for
+// it. A buffer that cannot take frames samples is not counted.
+inline void AppendChannelCopy(ChannelList& list, int& count, const double* src, int frames,
+                              ChannelList* spares) {
+    if (static_cast<int>(list.size()) <= count) {
+        if (spares && !spares->empty() && list.size() < list.capacity()) {
+            list.push_back(std::move(spares->back()));
+            spares->pop_back();
+        } else {
+            list.resize(static_cast<size_t>(count) + 1);
+        }
+    }
     KIT_TypedBuf<double>& buf = list[static_cast<size_t>(count)];
     // No shrink: a shorter block must not reallocate on the audio thread.
     buf.Resize(frames, false);
     if (buf.GetSize() != frames) return;
     if (frames > 0) std::memcpy(buf.Get(), src, sizeof(double) * static_cast<size_t>(frames));
     ++count;
+}
+
+// Cuts list to count buffers; those cut go to spares while it has room for
+// them, so that they keep their blocks.
+inline void TrimChannels(ChannelList& list, int count, ChannelList* spares) {
+    while (static_cast<int>(list.size()) > count) {
+        if (spares && spares->size() < spares->capacity())
+            spares->push_back(std::move(list.back()));
+        list.pop_back();
+    }
 }
 
 } // namespace detail
@@ -56,9 +76,14 @@ inline void AppendChannelCopy(ChannelList& list, int& count, const double* src, 
 // found. When one main input was found, hostInputs[1] is set to null (only
 // when the plug-in has a second input entry); likewise hostOutputs[1] for one
 // output. Null pointer arrays count as all-null; frames < 0 counts as 0.
+// spares (optional) holds buffers for the lists to take and keeps those they
+// drop: with the lists' and the spares' capacities reserved and every buffer
+// grown to the block size, a change in the channels found allocates and
+// frees nothing.
 template <typename Plug>
 void GetPlugIOBuffers(const Plug& plug, double** hostInputs, double** hostOutputs, int frames,
-                      ChannelList& mainInputs, ChannelList& sideChainInputs, ChannelList& outputs) {
+                      ChannelList& mainInputs, ChannelList& sideChainInputs, ChannelList& outputs,
+                      ChannelList* spares = nullptr) {
     if (frames < 0) frames = 0;
     const int numIn = plug.NInChannels();
     const int numSc = plug.NSideChainChannels();
@@ -67,7 +92,7 @@ void GetPlugIOBuffers(const Plug& plug, double** hostInputs, double** hostOutput
     const auto takeInput = [&](int channel, ChannelList& list, int& count) {
         if (!hostInputs || channel < 0 || channel >= numIn) return;
         if (!plug.IsInputChannelConnected(channel) || !hostInputs[channel]) return;
-        detail::AppendChannelCopy(list, count, hostInputs[channel], frames);
+        detail::AppendChannelCopy(list, count, hostInputs[channel], frames, spares);
     };
 
     int mains = 0, scs = 0, outs = 0;
@@ -79,12 +104,12 @@ void GetPlugIOBuffers(const Plug& plug, double** hostInputs, double** hostOutput
     const int numOut = plug.NOutChannels();
     for (int channel = 0; channel < 2 && channel < numOut && hostOutputs; ++channel) {
         if (plug.IsOutputChannelConnected(channel) && hostOutputs[channel])
-            detail::AppendChannelCopy(outputs, outs, hostOutputs[channel], frames);
+            detail::AppendChannelCopy(outputs, outs, hostOutputs[channel], frames, spares);
     }
 
-    mainInputs.resize(static_cast<size_t>(mains));
-    sideChainInputs.resize(static_cast<size_t>(scs));
-    outputs.resize(static_cast<size_t>(outs));
+    detail::TrimChannels(mainInputs, mains, spares);
+    detail::TrimChannels(sideChainInputs, scs, spares);
+    detail::TrimChannels(outputs, outs, spares);
 
     if (mains == 1 && hostInputs && numIn >= 2) hostInputs[1] = nullptr;
     if (outs == 1 && hostOutputs && numOut >= 2) hostOutputs[1] = nullptr;

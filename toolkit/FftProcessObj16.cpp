@@ -74,11 +74,14 @@ void FftProcessObj16::Reset() {
         p->Reset(mBufferSize, mOverlapping, mFreqRes, mSampleRate);
 }
 
-void FftProcessObj16::Reserve(int maxInput, int maxOutput, int maxOutputHop) {
+bool FftProcessObj16::Reserve(int maxInput, int maxOutput, int maxOutputHop) {
+    bool ok = true;
     for (Buffers* copies : {&mInputCopies, &mScCopies})
-        for (KIT_TypedBuf<double>& copy : *copies) kitbuf::ReserveCapacity(copy, maxInput);
-    kitbuf::ReserveCapacity(mDrain, maxOutput);
-    for (auto& channel : mChannels) channel->Reserve(maxInput, maxOutput, maxOutputHop);
+        for (KIT_TypedBuf<double>& copy : *copies)
+            ok = kitbuf::ReserveCapacity(copy, maxInput) && ok;
+    ok = kitbuf::ReserveCapacity(mDrain, maxOutput) && ok;
+    for (auto& channel : mChannels) ok = channel->Reserve(maxInput, maxOutput, maxOutputHop) && ok;
+    return ok;
 }
 
 template <typename F> void FftProcessObj16::ForChannels(int channel, F&& f) {

@@ -52,8 +52,10 @@ public:
     // channel (as given or as the multichannel processes leave them, the
     // longer), up to maxOutput output samples and output hops of up to
     // maxOutputHop samples. Sizes, contents and the stream are unchanged; the
-    // resets keep the room. Call after SetLatency.
-    void Reserve(int maxInput, int maxOutput, int maxOutputHop);
+    // resets keep the room. Call after SetLatency. False when some of the
+    // room could not be allocated: the engine then works as before, within
+    // the room it had.
+    bool Reserve(int maxInput, int maxOutput, int maxOutputHop);
 
     // Window methods as ProcessObjChannel::WindowMethod. For these five a
     // channel of -1, or one not below the channel count, means every channel.

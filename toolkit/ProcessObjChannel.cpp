@@ -50,20 +50,21 @@ void ProcessObjChannel::Reset() {
     mFrameSkipped = false;
 }
 
-void ProcessObjChannel::Reserve(int maxInput, int maxOutput, int maxOutputHop) {
+bool ProcessObjChannel::Reserve(int maxInput, int maxOutput, int maxOutputHop) {
     // Windows changed since the last reset would be rebuilt, with their
     // scratch, in the first frame.
     if (mWindowsDirty) MakeWindows();
+    bool ok = mAnalysisWindow.GetSize() == mBufferSize && mSynthesisWindow.GetSize() == mBufferSize;
     const int hop = std::max(mHop, maxOutputHop);
     // Frames run while a whole frame is buffered, so less than one frame is
     // left when the next block arrives.
-    kitbuf::ReserveCapacity(mInputFifo, mBufferSize - 1 + std::max(maxInput, 0));
-    kitbuf::ReserveCapacity(mFrame, mBufferSize * mFreqRes);
-    kitbuf::ReserveCapacity(mResult, mBufferSize * mFreqRes);
-    kitbuf::ReserveCapacity(mHopBuf, hop);
+    ok = kitbuf::ReserveCapacity(mInputFifo, mBufferSize - 1 + std::max(maxInput, 0)) && ok;
+    ok = kitbuf::ReserveCapacity(mFrame, mBufferSize * mFreqRes) && ok;
+    ok = kitbuf::ReserveCapacity(mResult, mBufferSize * mFreqRes) && ok;
+    ok = kitbuf::ReserveCapacity(mHopBuf, hop) && ok;
     // Finished samples wait at most the latency, less the frame's fill time,
     // plus one hop before a block of up to maxOutput takes them.
-    kitbuf::ReserveCapacity(mOutputFifo, mLatency + std::max(maxOutput, 0) + hop);
+    return kitbuf::ReserveCapacity(mOutputFifo, mLatency + std::max(maxOutput, 0) + hop) && ok;
 }
 
 void ProcessObjChannel::MakeWindows() {

@@ -44,8 +44,9 @@ public:
     // leaves them) of up to maxOutputHop samples, for the current sizes and
     // latency, and builds changed windows: such blocks then allocate nothing.
     // Sizes and contents are kept; the resets keep the room. Call after
-    // SetLatency.
-    void Reserve(int maxInput, int maxOutput, int maxOutputHop);
+    // SetLatency. False when some room or window could not be allocated
+    // (what was there stays as it was).
+    bool Reserve(int maxInput, int maxOutput, int maxOutputHop);
 
     // [audio thread] Frame stages, in this order; each stage after
     // ExtractFrame does nothing when the frame was skipped (too little input).

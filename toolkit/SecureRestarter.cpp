@@ -25,8 +25,8 @@ bool SecureRestarter::BuildWindow(int n) {
     return true;
 }
 
-void SecureRestarter::Prepare(int blockSize) {
-    if (blockSize >= 2) BuildWindow(blockSize);
+bool SecureRestarter::Prepare(int blockSize) {
+    return blockSize < 2 || BuildWindow(blockSize);
 }
 
 void SecureRestarter::Process(std::vector<KIT_TypedBuf<double>>& channels) {

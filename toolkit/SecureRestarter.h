@@ -21,7 +21,8 @@ public:
     // [setup] allocates. Builds the window for blocks of blockSize samples
     // and makes room for blocks up to that size, so that Process allocates
     // nothing for them. Changes neither the armed state nor any result.
-    void Prepare(int blockSize);
+    // False when the window could not be grown (the old one stays).
+    bool Prepare(int blockSize);
 
     // [audio thread] When armed, fades in samples 0 .. n/2 - 1 of every
     // channel whose length equals the first channel's, n (channels of another

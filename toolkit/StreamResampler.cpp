@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 namespace {
@@ -151,18 +152,20 @@ void StreamResampler::SetRates(double inputRate, double outputRate) {
     mRatio = inputRate / outputRate;
 }
 
-void StreamResampler::Reserve(int maxFrames, int channels) {
-    if (!ValidChannels(channels) || maxFrames < 0) return;
+bool StreamResampler::Reserve(int maxFrames, int channels) {
+    if (!ValidChannels(channels) || maxFrames < 0) return true;
     // ResamplePrepare's largest request, with the frames a block leaves
     // buffered: the interpolator's reach (a sinc table, or two frames) and
     // the sinc lead.
     const int fs = mSincLength >= 2 ? mSincLength : 0;
     const double wanted = feedMode ? maxFrames : fs + maxFrames * mRatio + 4;
     const double frames = wanted + 2.0 * fs + 4;
-    if (frames * channels < INT_MAX / sizeof(double))
-        kitbuf::ReserveCapacity(mInput, static_cast<int>(frames) * channels);
-    if (mFilterCount > 0 && !mLowPass) mLowPass = std::make_unique<ResamplerBiquad>();
+    if (!(frames * channels < INT_MAX / sizeof(double))) return false;
+    bool ok = kitbuf::ReserveCapacity(mInput, static_cast<int>(frames) * channels);
+    if (mFilterCount > 0 && !mLowPass) mLowPass.reset(new (std::nothrow) ResamplerBiquad());
+    ok = ok && (mFilterCount == 0 || mLowPass);
     if (mSincLength != 0) DesignSincFilter(SincCutoff());
+    return ok && (mSincLength == 0 || mTableLength == mSincLength);
 }
 
 int StreamResampler::ResamplePrepare(int count, int channels, double** input) {

@@ -60,8 +60,9 @@ public:
     // (the count given to ResamplePrepare) of `channels` channels (1..64) and
     // builds the low-pass bank and the sinc table the current mode and rates
     // use, so that such blocks allocate nothing. The stream is unchanged.
-    // Call after SetMode and SetRates.
-    void Reserve(int maxFrames, int channels);
+    // Call after SetMode and SetRates. False when some of it could not be
+    // allocated (what was there stays usable); invalid arguments give true.
+    bool Reserve(int maxFrames, int channels);
 
     // [audio thread] Grants room for new input. count: output frames wanted,
     // or in feed mode input frames offered. channels: 1..64 (0 is returned and

@@ -165,6 +165,8 @@ TEST_F(GUIHelper9ExtraTest, ListAndParameterOperations) {
     GUIHelper9::ResizeGUI(&plug, 400, 250);
     EXPECT_EQ(graphics->Width(), 400);
     EXPECT_EQ(plug.mLog.back(), "ResizeGraphics 400x250");
+    EXPECT_EQ(plug.mGUIResizeWhileResizing, std::vector<bool>{false}) << "cleared around it";
+    EXPECT_TRUE(plug.GetGUIResize());
     EXPECT_EQ(helper.GetList(0), nullptr);
     EXPECT_EQ(helper.GetList(7), nullptr);
 }

@@ -38,6 +38,7 @@ public:
     void GetTime(ITimeInfo* timeInfo) override { timeInfo->mTransportIsRunning = mRunning; }
     void ResizeGraphics(int w, int h) override {
         mLog.push_back("ResizeGraphics " + std::to_string(w) + "x" + std::to_string(h));
+        mGUIResizeWhileResizing.push_back(GetGUIResize());
     }
     bool SendMidiMsg(IMidiMsg* msg) override { return false; }
     void PresetsChangedByHost() override { mLog.push_back("PresetsChanged"); }
@@ -45,5 +46,7 @@ public:
     void SetHostId(int id) { mHost = id; }
 
     std::vector<std::string> mLog;
+    // GetGUIResize() at each ResizeGraphics.
+    std::vector<bool> mGUIResizeWhileResizing;
     bool mRunning = false;
 };

@@ -6,11 +6,17 @@
 #include "tests/plugin/ModelFileWriter.h"
 #include "tests/plugin/TestResources.h"
 #include "tests/support/AllocCounter.h"
+#include "tests/support/AllocFailure.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,50 +83,87 @@ public:
     AudioUnit Unit() const { return mUnit; }
 
     // What a host does before it renders; false when the unit refused a step.
-    bool Prepare() {
-        if (!mOpened) return false;
+    bool Prepare() { return Prepare(true, false); }
+    // setSlice false: the default slice size (1024 frames) stays; lateCallback:
+    // the input callback is set after AudioUnitInitialize.
+    bool Prepare(bool setSlice, bool lateCallback) {
+        if (!mOpened || !SetFormats()) return false;
+        const AURenderCallbackStruct callback = {&Input, this};
+        const auto connect = [&] {
+            return AudioUnitSetProperty(mUnit, kAudioUnitProperty_SetRenderCallback,
+                                        kAudioUnitScope_Input, 0, &callback,
+                                        sizeof callback) == noErr;
+        };
+        return (!setSlice || SetMaxFrames(kBlock) == noErr) && (lateCallback || connect()) &&
+               AudioUnitInitialize(mUnit) == noErr && (!lateCallback || connect());
+    }
+
+    // Both buses' formats at the host's rate, as a host sets them while the
+    // unit is uninitialised.
+    bool SetFormats() {
         for (UInt32 scope : {kAudioUnitScope_Input, kAudioUnitScope_Output}) {
-            const AudioStreamBasicDescription format = FloatFormat(2, mRate);
+            const AudioStreamBasicDescription format = FloatFormat(mChannels, mRate);
             if (AudioUnitSetProperty(mUnit, kAudioUnitProperty_StreamFormat, scope, 0, &format,
                                      sizeof format) != noErr)
                 return false;
         }
-        const UInt32 frames = kBlock;
-        const AURenderCallbackStruct callback = {&Input, this};
-        return AudioUnitSetProperty(mUnit, kAudioUnitProperty_MaximumFramesPerSlice, kGlobal, 0,
-                                    &frames, sizeof frames) == noErr &&
-               AudioUnitSetProperty(mUnit, kAudioUnitProperty_SetRenderCallback,
-                                    kAudioUnitScope_Input, 0, &callback,
-                                    sizeof callback) == noErr &&
+        return true;
+    }
+
+    // Uninitialises the unit, sets the formats (rate, channels per bus) and
+    // initialises it again, as a host does when its session changes.
+    bool Reinitialize(double rate, UInt32 channels) {
+        mRate = rate;
+        mChannels = channels;
+        return AudioUnitUninitialize(mUnit) == noErr && SetFormats() &&
                AudioUnitInitialize(mUnit) == noErr;
     }
 
-    // Renders blocks of source(channel, t); after the first block the
-    // renders are counted for allocations.
-    template <class Source> bool Play(int blocks, Source source, int64_t* allocations) {
-        const size_t total = static_cast<size_t>(blocks) * kBlock;
+    // Renders blocks of `frames` samples of source(channel, t), from time 0;
+    // every render, from the first, is counted for allocations.
+    template <class Source>
+    bool Play(int blocks, Source source, int64_t* allocations, UInt32 frames = kBlock) {
+        const size_t total = static_cast<size_t>(blocks) * frames;
         for (int c = 0; c < 2; ++c) {
             mIn[c].resize(total);
             mOut[c].assign(total, 0.0f);
             for (size_t t = 0; t < total; ++t) mIn[c][t] = source(c, static_cast<double>(t));
         }
-        std::unique_ptr<testsupport::AllocCounter> counter;
+        testsupport::AllocCounter counter;
         for (int b = 0; b < blocks; ++b) {
-            if (b == 1) counter = std::make_unique<testsupport::AllocCounter>();
+            const size_t start = static_cast<size_t>(b) * frames;
             struct {
                 UInt32 mNumberBuffers;
                 AudioBuffer mBuffers[2];
-            } list = {2,
-                      {{1, kBlock * 4, mOut[0].data() + b * kBlock},
-                       {1, kBlock * 4, mOut[1].data() + b * kBlock}}};
-            const AudioTimeStamp stamp = SampleTime(static_cast<double>(b) * kBlock);
+            } list = {
+                2,
+                {{1, frames * 4, mOut[0].data() + start}, {1, frames * 4, mOut[1].data() + start}}};
+            const AudioTimeStamp stamp = SampleTime(static_cast<double>(start));
             AudioUnitRenderActionFlags flags = 0;
-            if (AudioUnitRender(mUnit, &flags, &stamp, 0, kBlock,
+            if (AudioUnitRender(mUnit, &flags, &stamp, 0, frames,
                                 reinterpret_cast<AudioBufferList*>(&list)) != noErr)
                 return false;
         }
-        if (allocations) *allocations = counter ? counter->Count() : 0;
+        if (allocations) *allocations = counter.Count();
         return true;
+    }
+
+    OSStatus SetMaxFrames(UInt32 frames) {
+        return AudioUnitSetProperty(mUnit, kAudioUnitProperty_MaximumFramesPerSlice, kGlobal, 0,
+                                    &frames, sizeof frames);
+    }
+    UInt32 MaxFrames() const {
+        UInt32 frames = 0, size = sizeof frames;
+        AudioUnitGetProperty(mUnit, kAudioUnitProperty_MaximumFramesPerSlice, kGlobal, 0, &frames,
+                             &size);
+        return frames;
+    }
+    // The largest output sample magnitude of the last Play, on either channel.
+    float Loudest() const {
+        float loudest = 0.0f;
+        for (const std::vector<float>& out : mOut)
+            for (float v : out) loudest = std::max(loudest, std::fabs(v));
+        return loudest;
     }
 
     // The latency the unit reports, in samples at the host rate.
@@ -145,6 +188,7 @@ private:
     }
 
     double mRate;
+    UInt32 mChannels = 2;
     TestResources mResources;
     AudioUnit mUnit = nullptr;
     bool mOpened = false;
@@ -184,6 +228,159 @@ TEST_P(StemvoltaComponentRender, OutputIsTheInputOneLatencyLater) {
     // The windows' overlap ripple and float rounding stay near 1e-5; a sample
     // of misalignment would differ by about 0.1.
     EXPECT_LT(worst, 1e-4) << "largest difference";
+}
+
+// Initialise prepares all the first block needs, whatever rate, channels,
+// slice size and connections the host sets around it: no render allocates
+// or frees, from the first on, and the sound comes through.
+TEST(StemvoltaComponent, NoRenderAllocatesAfterAnyInitialise) {
+    struct Session {
+        double rate;
+        UInt32 channels;
+    };
+    const auto play = [](ComponentHost& host, double rate) {
+        const auto tone = [rate](int, double t) {
+            return static_cast<float>(0.3 * std::sin(2 * kPi * 440.0 * t / rate));
+        };
+        int64_t allocations = -1;
+        ASSERT_TRUE(host.Play(16, tone, &allocations));
+        EXPECT_EQ(allocations, 0);
+        EXPECT_GT(host.Loudest(), 0.1f) << "the tone comes out after the latency";
+    };
+    // Fresh units, prepared in the orders hosts use.
+    for (bool setSlice : {true, false}) {
+        for (bool lateCallback : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << "slice set " << setSlice << ", callback set late " << lateCallback);
+            ComponentHost host(48000.0);
+            ASSERT_TRUE(host.Prepare(setSlice, lateCallback));
+            play(host, 48000.0);
+        }
+    }
+    // One unit initialised again for each session.
+    const Session sessions[] = {{44100.0, 2}, {48000.0, 2}, {96000.0, 1}, {44100.0, 2}};
+    ComponentHost host(sessions[0].rate);
+    ASSERT_TRUE(host.Prepare());
+    for (const Session& session : sessions) {
+        SCOPED_TRACE(testing::Message() << session.rate << " Hz, " << session.channels << " ch");
+        if (&session != sessions) ASSERT_TRUE(host.Reinitialize(session.rate, session.channels));
+        play(host, session.rate);
+    }
+}
+
+// A slice size that some buffer of the unit cannot grow to is refused, at
+// whichever allocation memory runs out: the previous size stays, and the
+// unit renders at it as before, with its sound and without allocating.
+TEST(StemvoltaComponent, ASliceSizeThatCannotBeHeldIsRefused) {
+    constexpr OSStatus kInvalidPropertyValue = -10851;
+    constexpr UInt32 kLarger = 16384;
+    // 48 kHz: the rate converters need room too.
+    ComponentHost host(48000.0);
+    ASSERT_TRUE(host.Prepare());
+    const auto tone = [](int channel, double t) {
+        return static_cast<float>(0.3 * std::sin(2 * kPi * 440.0 * t / 48000.0 + channel));
+    };
+    ASSERT_TRUE(host.Play(12, tone, nullptr));
+    OSStatus status = kInvalidPropertyValue;
+    int refused = 0;
+    for (int64_t allowed = 0; allowed < 100000 && status != noErr; ++allowed) {
+        {
+            testsupport::AllocFailure failure(allowed);
+            status = host.SetMaxFrames(kLarger);
+        }
+        if (status == noErr) break;
+        SCOPED_TRACE(testing::Message() << "allocation " << allowed + 1 << " failed");
+        ++refused;
+        ASSERT_EQ(status, kInvalidPropertyValue);
+        ASSERT_EQ(host.MaxFrames(), kBlock);
+        int64_t allocations = -1;
+        ASSERT_TRUE(host.Play(12, tone, &allocations));
+        ASSERT_EQ(allocations, 0);
+        ASSERT_GT(host.Loudest(), 0.1f);
+    }
+    ASSERT_EQ(status, noErr);
+    EXPECT_GT(refused, 3) << "the size needs several allocations";
+    EXPECT_EQ(host.MaxFrames(), kLarger);
+    int64_t allocations = -1;
+    ASSERT_TRUE(host.Play(3, tone, &allocations, kLarger));
+    EXPECT_EQ(allocations, 0);
+    EXPECT_GT(host.Loudest(), 0.1f);
+}
+
+// In a child whose address space is capped a little above what it uses,
+// slices of 262,144 and 1,048,576 frames: each is refused with the previous
+// size kept (and renders at that size carry the tone), or taken with renders
+// of that size that carry the tone; never taken with silence. 0, or the
+// code of what went wrong.
+enum CappedOutcome {
+    kCappedOk = 0,
+    kNoCap,
+    kTakenElsewhere,
+    kRenderFailed,
+    kTakenSilent,
+    kRefusedChanged,
+    kRefusedSilent,
+    kOtherStatus
+};
+
+int CheckHugeSlicesCapped(ComponentHost& host, rlim_t headroomMB) {
+    constexpr UInt32 kSizes[] = {262144, 1048576};
+    // Two blocks: the first of a size may be the chain's latency of silence.
+    constexpr int kBlocks = 2;
+    constexpr size_t kMostFrames = kBlocks * 1048576;
+    // The test's own buffers, grown before the cap: renders under it
+    // allocate only in the unit.
+    for (std::vector<float>* v : {&host.mIn[0], &host.mIn[1], &host.mOut[0], &host.mOut[1]})
+        v->reserve(kMostFrames);
+    long pages = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    const bool read = statm && std::fscanf(statm, "%ld", &pages) == 1;
+    if (statm) std::fclose(statm);
+    const rlimit cap = {static_cast<rlim_t>(pages) * sysconf(_SC_PAGESIZE) + (headroomMB << 20),
+                        RLIM_INFINITY};
+    if (!read || setrlimit(RLIMIT_AS, &cap) != 0) return kNoCap;
+    const auto tone = [](int channel, double t) {
+        return static_cast<float>(0.3 * std::sin(2 * kPi * 440.0 * t / 48000.0 + channel));
+    };
+    for (UInt32 frames : kSizes) {
+        const UInt32 previous = host.MaxFrames();
+        const OSStatus status = host.SetMaxFrames(frames);
+        std::fprintf(stderr, "%u frames with %u MB to spare: %s\n", frames,
+                     static_cast<unsigned>(headroomMB), status == noErr ? "taken" : "refused");
+        if (status == noErr) {
+            if (host.MaxFrames() != frames) return kTakenElsewhere;
+            if (!host.Play(kBlocks, tone, nullptr, frames)) return kRenderFailed;
+            if (!(host.Loudest() > 0.1f)) return kTakenSilent;
+        } else if (status == -10851) {
+            if (host.MaxFrames() != previous) return kRefusedChanged;
+            if (!host.Play(8, tone, nullptr, previous)) return kRenderFailed;
+            if (!(host.Loudest() > 0.1f)) return kRefusedSilent;
+        } else {
+            return kOtherStatus;
+        }
+    }
+    return kCappedOk;
+}
+
+TEST(StemvoltaComponent, HugeSlicesUnderACappedAddressSpace) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' shadow memory takes more address space than any cap";
+#endif
+    ComponentHost host(48000.0);
+    ASSERT_TRUE(host.Prepare());
+    // 40 MB holds neither size, 100 MB the smaller one (as this build runs).
+    for (rlim_t headroomMB : {40, 100}) {
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) _exit(CheckHugeSlicesCapped(host, headroomMB));
+        ASSERT_GT(child, 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), kCappedOk)
+            << headroomMB << " MB: 1 no cap, 2 another size taken, 3 a render failed, 4 taken "
+            << "with silence, 5 refused but changed, 6 refused and silent, 7 another status";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(HostRates, StemvoltaComponentRender,
