@@ -4,6 +4,7 @@
 // tool code only: every member may allocate and do file I/O.
 #include "toolkit/KIT_TypedBuf.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,18 @@ public:
     // scale, with libsndfile's own scaling off and out-of-range samples
     // clipped rather than wrapped; 1 for float formats (nothing set).
     static float SetUpWrite(SNDFILE* file, int format);
+    // Closes file, opened for writing at path and given frames frames, and
+    // confirms the file is whole: true only when the close succeeded and a
+    // regular file read back gives frames in its header (an empty sound: 0
+    // or no count) and decodes exactly that many. libsndfile's FLAC writer
+    // keeps the last frames and the header until the close and does not
+    // report a write that fails there; the read-back finds such a file.
+    // An empty FLAC gets its header here (the writer writes nothing until
+    // its first frames). A path that is not a regular file (a device or a
+    // pipe written as a stream) cannot be read back: the close decides.
+    // On false *errnum (may be null) is the failed write's errno, EIO when
+    // none was left. file is closed in every case.
+    static bool FinishWrite(SNDFILE* file, const char* path, int64_t frames, int* errnum);
 
     // channels: the caller's list, borrowed (it must outlive this object), or
     // null for a list of our own. The list is resized to numChannels (negative
@@ -62,7 +75,8 @@ public:
     // "flac") unless a format other than kFormatFromExtension was given.
     // False when the file cannot be opened (an unknown extension included),
     // when the path is null, when the rate is not from 1 Hz to INT_MAX Hz or
-    // when fewer samples than asked were written.
+    // when the file did not come out whole (FinishWrite); errno then tells
+    // why when a write failed.
     bool Save(const char* path) const;
 
     // Converts every channel from the current rate to newRate (Hz) with the
