@@ -6,6 +6,7 @@
 
 #include <sndfile.h>
 
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -26,11 +27,13 @@ bool Grow(KIT_TypedBuf<double>& buf, int n) {
 
 int AudioFile::FormatForPath(const char* path) {
     if (!path) return 0;
-    const char* ext = DspUtils::GetFileExtension(path);
+    // The file name's extension: a dot in a folder's name is none. Any case
+    // ("x.WAV", "x.Flac"), as names from other systems come.
+    const char* ext = DspUtils::GetFileExtension(DspUtils::GetFileName(path));
     if (!ext) ext = "wav";
-    if (std::strcmp(ext, "wav") == 0) return kFormatWavFloat;
-    if (std::strcmp(ext, "aif") == 0 || std::strcmp(ext, "aiff") == 0) return kFormatAiffFloat;
-    if (std::strcmp(ext, "flac") == 0) return kFormatFlac24;
+    if (strcasecmp(ext, "wav") == 0) return kFormatWavFloat;
+    if (strcasecmp(ext, "aif") == 0 || strcasecmp(ext, "aiff") == 0) return kFormatAiffFloat;
+    if (strcasecmp(ext, "flac") == 0) return kFormatFlac24;
     return 0; // libsndfile refuses to open a file of format 0
 }
 

@@ -20,9 +20,13 @@ public:
     static constexpr int kFormatAiffFloat = 0x20006; // AIFF, 32-bit float
     static constexpr int kFormatFlac24 = 0x170003;   // FLAC, 24-bit
     static constexpr int kFormatFromExtension = -1;
-    // The format Save picks for path's extension ("wav" or none, "aif" or
-    // "aiff", "flac"); 0 for any other extension or a null path.
+    // The format Save picks for the extension of path's file name ("wav" or
+    // none, "aif" or "aiff", "flac", in any case); 0 for any other extension
+    // or a null path.
     static int FormatForPath(const char* path);
+    // The extensions FormatForPath knows, as a tool lists them to its user.
+    static constexpr const char* kWritableExtensions =
+        ".wav (or no extension), .aif, .aiff or .flac";
     // Full scale of a format's integer samples, as Save writes them (FLAC:
     // 2^23); 0 for float and other codings.
     static double IntegerFullScale(int format);

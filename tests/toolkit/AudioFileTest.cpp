@@ -115,6 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"a.aiff", 2, 5000, -1, AudioFile::kFormatAiffFloat, 0.0},
         RoundTripCase{"a.flac", 2, 9000, -1, AudioFile::kFormatFlac24, kFlacStep},
         RoundTripCase{"noextension", 2, 100, -1, AudioFile::kFormatWavFloat, 0.0},
+        RoundTripCase{"upper.Flac", 1, 300, -1, AudioFile::kFormatFlac24, kFlacStep},
         // A stored format wins over the extension.
         RoundTripCase{"really-wav.flac", 2, 100, AudioFile::kFormatWavFloat,
                       AudioFile::kFormatWavFloat, 0.0},
@@ -127,6 +128,28 @@ INSTANTIATE_TEST_SUITE_P(
             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return n;
     });
+
+TEST(AudioFile, FormatComesFromTheFileNamesExtensionInAnyCase) {
+    const struct {
+        const char* path;
+        int format;
+    } cases[] = {
+        {"a.wav", AudioFile::kFormatWavFloat},
+        {"A.WAV", AudioFile::kFormatWavFloat},
+        {"x.Flac", AudioFile::kFormatFlac24},
+        {"x.aif", AudioFile::kFormatAiffFloat},
+        {"x.AIFF", AudioFile::kFormatAiffFloat},
+        {"noext", AudioFile::kFormatWavFloat},
+        {"my.songs/noext", AudioFile::kFormatWavFloat},
+        {"my.songs/x.FLAC", AudioFile::kFormatFlac24},
+        {"x.mp3", 0},
+        {"x.flac.txt", 0},
+        {"x.flacc", 0},
+        {nullptr, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AudioFile::FormatForPath(c.path), c.format) << (c.path ? c.path : "null");
+}
 
 TEST(AudioFile, RefusesWhatItCannotOpen) {
     TempDir dir;
