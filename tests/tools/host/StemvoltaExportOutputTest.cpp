@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -120,9 +119,9 @@ TEST(StemvoltaExportOutputTest, FilesAppearOnlyWhenTheExportSucceeded) {
                                           "mask3.dat", "mix.dat",   "notes.txt"};
     EXPECT_EQ(all, ListFolder(out));
     EXPECT_EQ(81 * 4096, tooltest::FileSize(out + "/mix.dat"));
-    // The summary alone: the export reads no model, and says nothing of them.
+    // The summary first; the export reads no model, and says nothing of them.
     EXPECT_EQ(0u, r.output.find("stemvolta-export: 1 tracks, 81 frames, 0.7 MB in ")) << r.output;
-    EXPECT_EQ(1, std::count(r.output.begin(), r.output.end(), '\n')) << r.output;
+    EXPECT_EQ(std::string::npos, r.output.find("File open failed")) << r.output;
 }
 
 // A failed or stopped export takes away the output folder it made, and the

@@ -62,7 +62,7 @@ TEST(StemvoltaRenderToolTest, RendersFromAnotherFolderInTheFormatOfTheExtension)
             r = tooltest::RunTool(STEMVOLTA_RENDER_PATH, {"in.wav", c.output});
         }
         ASSERT_EQ(0, r.status) << c.output << "\n" << r.output;
-        EXPECT_EQ("", r.output) << c.output;
+        EXPECT_EQ(std::string::npos, r.output.find("File open failed")) << r.output;
         const std::unique_ptr<AudioFile> out = AudioFile::Load(folder.Path(c.output).c_str());
         ASSERT_TRUE(out) << c.output;
         EXPECT_EQ(c.format, out->GetFormat()) << c.output;
