@@ -88,22 +88,16 @@ private:
     bool mKept = false;
 };
 
-// Flushes path to the disk and checks that it holds exactly bytes bytes.
-// The appends that wrote it report no failure: a file that came out
-// shorter (a full disk) is found here. False with a message in *why.
-bool HoldsExactly(const std::string& path, long long bytes, std::string* why) {
+// Flushes path to the disk and returns its size in bytes; -1, errno set,
+// when that fails.
+long long FlushedSize(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st;
-    if (fd < 0 || ::fsync(fd) != 0 || ::fstat(fd, &st) != 0) {
-        *why = path + ": " + std::strerror(errno);
-        if (fd >= 0) ::close(fd);
-        return false;
-    }
-    ::close(fd);
-    if (st.st_size == bytes) return true;
-    *why = path + " holds " + std::to_string(st.st_size) + " bytes, not " + std::to_string(bytes) +
-           " (a write failed: is the disk full?)";
-    return false;
+    const bool ok = fd >= 0 && ::fsync(fd) == 0 && ::fstat(fd, &st) == 0;
+    const int errnum = errno;
+    if (fd >= 0) ::close(fd);
+    errno = errnum;
+    return ok ? static_cast<long long>(st.st_size) : -1;
 }
 
 // A hidden folder inside the output folder that the export writes into;
@@ -219,7 +213,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    // Every file must hold each frame the plug-in handed it.
+    // Every file must hold each frame the plug-in handed it: the appends
+    // report no failed write, and files that filled a disk together can
+    // come out short by the same number of records.
     const long long frames = plug.GetExportedFrames();
     if (frames == 0) {
         std::fprintf(stderr, "stemvolta-export: the tracks of %s are too short to give a frame\n",
@@ -230,10 +226,15 @@ int main(int argc, char** argv) {
     for (const char* name : kOutputs) {
         const long long bytes =
             frames * (std::strcmp(name, "mix.dat") == 0 ? kMixRecordBytes : kMaskRecordBytes);
-        std::string why;
-        if (!HoldsExactly(staging.Path() + "/" + name, bytes, &why)) {
-            std::fprintf(stderr, "stemvolta-export: %s; nothing was written to %s\n", why.c_str(),
-                         out.c_str());
+        errno = 0;
+        const long long size = FlushedSize(staging.Path() + "/" + name);
+        if (size != bytes) {
+            const std::string why = size < 0 ? std::strerror(errno)
+                                             : std::to_string(size) + " of its " +
+                                                   std::to_string(bytes) +
+                                                   " bytes written (is the disk full?)";
+            std::fprintf(stderr, "stemvolta-export: %s: %s; nothing was moved into %s\n", name,
+                         why.c_str(), out.c_str());
             return 1;
         }
         total += bytes;

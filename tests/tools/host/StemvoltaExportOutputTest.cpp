@@ -63,8 +63,8 @@ TEST(StemvoltaExportOutputTest, FilesAppearOnlyWhenTheExportSucceeded) {
         const char* message;
     } failures[] = {
         {"full disk", folder.Get(), 40000,
-         ".dat holds 40000 bytes, not 331776 (a write failed: is the disk full?); nothing was "
-         "written to "},
+         "stemvolta-export: mix.dat: 40000 of its 331776 bytes written (is the disk full?); "
+         "nothing was moved into "},
         {"nothing exported", empty.Get(), -1, "stemvolta: track missing skipped: "},
     };
     for (const auto& c : failures) {
@@ -265,7 +265,7 @@ TEST(StemvoltaExportOutputTest, SmallDiskGivesTheWholeExportOrNothing) {
         }
         ++refused;
         EXPECT_EQ(1, run.result.status) << kb << " KB\n" << run.result.output;
-        EXPECT_NE(std::string::npos, run.result.output.find("nothing was written"))
+        EXPECT_NE(std::string::npos, run.result.output.find("nothing was moved into"))
             << kb << " KB\n"
             << run.result.output;
         EXPECT_FALSE(run.outExists) << kb << " KB";
