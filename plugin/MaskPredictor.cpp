@@ -56,11 +56,15 @@ MaskPredictor::MaskPredictor(int bufferSize, IGraphics* graphics, int overlappin
     KIT_String folder;
     folder.Set("");
     if (graphics) graphics->ResourcesFolderPath(folder);
+    // No folder (no context, or no marker file in it): nothing to load, and
+    // no report for files that were never there to read (the training-data
+    // export runs without models).
+    const bool hasFolder = folder.GetLength() > 0;
     for (int k = 0; k < kNumStems; ++k) {
         // Sized to fit: a fixed buffer cut long folder paths and loaded nothing.
         mModelPaths[k] = std::string(folder.Get()) + "/" + kModelFileNames[k];
-        nn::Model::LoadFailure failure = nn::Model::LoadFailure::none;
-        mModels[k] = nn::Model::create(mModelPaths[k], &failure);
+        nn::Model::LoadFailure failure = nn::Model::LoadFailure::open;
+        if (hasFolder) mModels[k] = nn::Model::create(mModelPaths[k], &failure);
         mModelErrors[k] = mModels[k] ? std::error_code() : LoadError(failure);
     }
 

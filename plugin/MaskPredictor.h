@@ -39,7 +39,8 @@ public:
     static constexpr int kMaskMelBins = 256;
 
     // [main thread] Loads the four models from graphics' resources folder
-    // (paths begin with "/" when graphics is null or has no folder), runs
+    // (none when graphics is null or has no folder: every model is then
+    // missing, unreported, and its path begins with "/"), runs
     // each once on a zero input (its working storage reaches its size; the
     // masks stay zero) and prepares every buffer, so that the frame road
     // allocates nothing from its first frame on. bufferSize is the STFT frame

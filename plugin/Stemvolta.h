@@ -144,6 +144,10 @@ public:
     // Frames left out of the export so far because the mixture or a source
     // held NaN or infinite samples there (each also noted in "dump.txt").
     int64_t GetNonFiniteFramesLeftOut() const { return mNonFiniteFrames; }
+    // Frames handed to the output files so far: each file should then hold
+    // this many records (mix.dat 4 x 256 floats, each mask 256 floats). The
+    // appends report no failed write; a file that holds fewer lost some.
+    int64_t GetExportedFrames() const { return mExportedFrames; }
 
     // Four stems' mask sets (per stem a list of buffers, entry e of one stem
     // matching entry e of the others): in place, each value position scaled
@@ -244,4 +248,5 @@ private:
     std::string mLearnOutputDir;
     int mExportCalls = 0;
     int64_t mNonFiniteFrames = 0;
+    int64_t mExportedFrames = 0;
 };

@@ -250,6 +250,7 @@ void Stemvolta::ExportSlices() {
     // per frame.
     KIT_TypedBuf<double> mixRecords;
     std::array<KIT_TypedBuf<double>, kNumStems> maskRecords;
+    int64_t records = 0;
     std::vector<KIT_TypedBuf<double>> mix;
     std::array<std::vector<KIT_TypedBuf<double>>, kNumStems> masks;
     for (size_t j = 0; j < count; ++j) {
@@ -275,8 +276,10 @@ void Stemvolta::ExportSlices() {
         for (int k = 0; k < kNumStems; ++k)
             if (!masks[k].empty())
                 maskRecords[k].Add(masks[k].back().Get(), masks[k].back().GetSize());
+        ++records;
     }
     if (count > 0 && count != SIZE_MAX) {
+        mExportedFrames += records;
         DspUtils::AppendValuesFileBinFloat(LearnOutputPath("mix.dat").c_str(), mixRecords);
         for (int k = 0; k < kNumStems; ++k) {
             const std::string name = "mask" + std::to_string(k) + ".dat";

@@ -6,7 +6,11 @@
 
 #include <sndfile.h>
 
+#include <strings.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -23,11 +27,13 @@ bool Grow(KIT_TypedBuf<double>& buf, int n) {
 
 int AudioFile::FormatForPath(const char* path) {
     if (!path) return 0;
-    const char* ext = DspUtils::GetFileExtension(path);
+    // The file name's extension: a dot in a folder's name is none. Any case
+    // ("x.WAV", "x.Flac"), as names from other systems come.
+    const char* ext = DspUtils::GetFileExtension(DspUtils::GetFileName(path));
     if (!ext) ext = "wav";
-    if (std::strcmp(ext, "wav") == 0) return kFormatWavFloat;
-    if (std::strcmp(ext, "aif") == 0 || std::strcmp(ext, "aiff") == 0) return kFormatAiffFloat;
-    if (std::strcmp(ext, "flac") == 0) return kFormatFlac24;
+    if (strcasecmp(ext, "wav") == 0) return kFormatWavFloat;
+    if (strcasecmp(ext, "aif") == 0 || strcasecmp(ext, "aiff") == 0) return kFormatAiffFloat;
+    if (strcasecmp(ext, "flac") == 0) return kFormatFlac24;
     return 0; // libsndfile refuses to open a file of format 0
 }
 
@@ -96,6 +102,36 @@ float AudioFile::SetUpWrite(SNDFILE* file, int format) {
     return static_cast<float>(fullScale);
 }
 
+bool AudioFile::FinishWrite(SNDFILE* file, const char* path, int64_t frames, int* errnum) {
+    if (frames == 0) sf_command(file, SFC_UPDATE_HEADER_NOW, nullptr, 0);
+    errno = 0;
+    bool whole = sf_close(file) == 0;
+    // The close's own failure, or the one it kept to itself.
+    const int closeErrno = errno;
+    struct stat st;
+    if (whole && path && ::stat(path, &st) == 0 && S_ISREG(st.st_mode)) {
+        SF_INFO info = {};
+        SNDFILE* back = sf_open(path, SFM_READ, &info);
+        const bool countKnown = info.frames != SF_COUNT_MAX;
+        whole = back && info.channels > 0 && (countKnown ? info.frames == frames : frames == 0);
+        int64_t decoded = 0;
+        if (whole) {
+            std::vector<float> block(4096 * static_cast<size_t>(info.channels));
+            // Stops past frames too: a decoder that skips damage never
+            // makes up the count.
+            for (sf_count_t got = 1; got > 0 && decoded <= frames;) {
+                got = sf_readf_float(back, block.data(), 4096);
+                if (sf_error(back) != SF_ERR_NO_ERROR) got = 0;
+                decoded += std::max<sf_count_t>(got, 0);
+            }
+            whole = decoded == frames;
+        }
+        if (back) sf_close(back);
+    }
+    if (!whole && errnum) *errnum = closeErrno != 0 ? closeErrno : EIO;
+    return whole;
+}
+
 bool AudioFile::Save(const char* path) const {
     // A rate the file header cannot hold is refused rather than converted.
     if (!path || !(mSampleRate >= 1.0 && mSampleRate < static_cast<double>(INT_MAX) + 1.0))
@@ -128,13 +164,17 @@ bool AudioFile::Save(const char* path) const {
                 interleaved[static_cast<size_t>(i) * numChannels + c] =
                     static_cast<float>(src[i]) * scale;
         }
+        errno = 0;
         const sf_count_t written =
             sf_write_float(file, interleaved.data(), static_cast<sf_count_t>(count));
         ok = written == static_cast<sf_count_t>(count);
     }
-    // A failed close (a header that could not be rewritten) is a failed save.
-    if (sf_close(file) != 0) ok = false;
-    return ok;
+    const int writeErrno = ok ? 0 : errno;
+    int closeErrno = 0;
+    const bool whole = FinishWrite(file, path, frames, &closeErrno);
+    if (ok && whole) return true;
+    errno = writeErrno != 0 ? writeErrno : closeErrno != 0 ? closeErrno : EIO;
+    return false;
 }
 
 bool AudioFile::Resample(double newRate) {

@@ -4,6 +4,7 @@
 // tool code only: every member may allocate and do file I/O.
 #include "toolkit/KIT_TypedBuf.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -19,9 +20,13 @@ public:
     static constexpr int kFormatAiffFloat = 0x20006; // AIFF, 32-bit float
     static constexpr int kFormatFlac24 = 0x170003;   // FLAC, 24-bit
     static constexpr int kFormatFromExtension = -1;
-    // The format Save picks for path's extension ("wav" or none, "aif" or
-    // "aiff", "flac"); 0 for any other extension or a null path.
+    // The format Save picks for the extension of path's file name ("wav" or
+    // none, "aif" or "aiff", "flac", in any case); 0 for any other extension
+    // or a null path.
     static int FormatForPath(const char* path);
+    // The extensions FormatForPath knows, as a tool lists them to its user.
+    static constexpr const char* kWritableExtensions =
+        ".wav (or no extension), .aif, .aiff or .flac";
     // Full scale of a format's integer samples, as Save writes them (FLAC:
     // 2^23); 0 for float and other codings.
     static double IntegerFullScale(int format);
@@ -31,6 +36,18 @@ public:
     // scale, with libsndfile's own scaling off and out-of-range samples
     // clipped rather than wrapped; 1 for float formats (nothing set).
     static float SetUpWrite(SNDFILE* file, int format);
+    // Closes file, opened for writing at path and given frames frames, and
+    // confirms the file is whole: true only when the close succeeded and a
+    // regular file read back gives frames in its header (an empty sound: 0
+    // or no count) and decodes exactly that many. libsndfile's FLAC writer
+    // keeps the last frames and the header until the close and does not
+    // report a write that fails there; the read-back finds such a file.
+    // An empty FLAC gets its header here (the writer writes nothing until
+    // its first frames). A path that is not a regular file (a device or a
+    // pipe written as a stream) cannot be read back: the close decides.
+    // On false *errnum (may be null) is the failed write's errno, EIO when
+    // none was left. file is closed in every case.
+    static bool FinishWrite(SNDFILE* file, const char* path, int64_t frames, int* errnum);
 
     // channels: the caller's list, borrowed (it must outlive this object), or
     // null for a list of our own. The list is resized to numChannels (negative
@@ -60,7 +77,8 @@ public:
     // "flac") unless a format other than kFormatFromExtension was given.
     // False when the file cannot be opened (an unknown extension included),
     // when the path is null, when the rate is not from 1 Hz to INT_MAX Hz or
-    // when fewer samples than asked were written.
+    // when the file did not come out whole (FinishWrite); errno then tells
+    // why when a write failed.
     bool Save(const char* path) const;
 
     // Converts every channel from the current rate to newRate (Hz) with the

@@ -54,7 +54,9 @@ const char* GetFileName(const char* path);
 // [export/debug code, not the audio thread] file I/O.
 // Appends every element as a 32-bit float in machine byte order to the file
 // (mode "ab+"). Nothing is written when the file cannot be opened (or path is
-// null); nothing is reported.
+// null); nothing is reported. A write or close that fails (a full disk) ends
+// the append and is not reported either: a caller that must know compares
+// the file's size with the bytes it appended.
 void AppendValuesFileBinFloat(const char* path, const KIT_TypedBuf<double>& buf);
 
 } // namespace DspUtils

@@ -190,7 +190,9 @@ TEST_P(StemvoltaLearnSizeTest, RecordsHaveTheExportSizes) {
     const SizeCase& c = GetParam();
     TempDataset data;
     data.AddTrack("t", MixedSources(c.samples));
-    ASSERT_EQ(Export(data, c.overlapping), 1);
+    Exporter exporter(data);
+    ASSERT_EQ(exporter.Run(c.overlapping), 1);
+    EXPECT_EQ(exporter.plug.GetExportedFrames(), c.frames);
 
     EXPECT_EQ(data.Read("mix.dat").size(), static_cast<size_t>(c.frames) * kMixRecord);
     const auto masks = ReadMasks(data);
@@ -329,6 +331,7 @@ TEST(StemvoltaLearnTest, NonFiniteFramesAreLeftOutAndCounted) {
         EXPECT_GT(left, 0);
         EXPECT_GT(records, 0u);
         EXPECT_EQ(records + static_cast<size_t>(left), 21u);
+        EXPECT_EQ(exporter.plug.GetExportedFrames(), static_cast<int64_t>(records));
         EXPECT_EQ(data.ReadDump(),
                   "dump: 1/1\nnon-finite frames left out: " + std::to_string(left) + "\nok\n");
     }
@@ -355,6 +358,7 @@ TEST(StemvoltaLearnTest, SecondRunAppends) {
     const auto masks = ReadMasks(data);
     ExpectOneHot(masks);
     EXPECT_EQ(masks[2].size(), 2u * 9 * kMelBins);
+    EXPECT_EQ(exporter.plug.GetExportedFrames(), 2 * 9);
 }
 
 // Nothing reads the capture engines' output: a long export must not pile it

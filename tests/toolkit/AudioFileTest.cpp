@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -114,16 +115,41 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTripCase{"a.aiff", 2, 5000, -1, AudioFile::kFormatAiffFloat, 0.0},
         RoundTripCase{"a.flac", 2, 9000, -1, AudioFile::kFormatFlac24, kFlacStep},
         RoundTripCase{"noextension", 2, 100, -1, AudioFile::kFormatWavFloat, 0.0},
+        RoundTripCase{"upper.Flac", 1, 300, -1, AudioFile::kFormatFlac24, kFlacStep},
         // A stored format wins over the extension.
         RoundTripCase{"really-wav.flac", 2, 100, AudioFile::kFormatWavFloat,
                       AudioFile::kFormatWavFloat, 0.0},
-        RoundTripCase{"empty.wav", 2, 0, -1, AudioFile::kFormatWavFloat, 0.0}),
+        RoundTripCase{"empty.wav", 2, 0, -1, AudioFile::kFormatWavFloat, 0.0},
+        // libsndfile's FLAC writer writes nothing before its first frames.
+        RoundTripCase{"empty.flac", 2, 0, -1, AudioFile::kFormatFlac24, 0.0}),
     [](const ::testing::TestParamInfo<RoundTripCase>& info) {
         std::string n = info.param.name;
         for (char& ch : n)
             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return n;
     });
+
+TEST(AudioFile, FormatComesFromTheFileNamesExtensionInAnyCase) {
+    const struct {
+        const char* path;
+        int format;
+    } cases[] = {
+        {"a.wav", AudioFile::kFormatWavFloat},
+        {"A.WAV", AudioFile::kFormatWavFloat},
+        {"x.Flac", AudioFile::kFormatFlac24},
+        {"x.aif", AudioFile::kFormatAiffFloat},
+        {"x.AIFF", AudioFile::kFormatAiffFloat},
+        {"noext", AudioFile::kFormatWavFloat},
+        {"my.songs/noext", AudioFile::kFormatWavFloat},
+        {"my.songs/x.FLAC", AudioFile::kFormatFlac24},
+        {"x.mp3", 0},
+        {"x.flac.txt", 0},
+        {"x.flacc", 0},
+        {nullptr, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AudioFile::FormatForPath(c.path), c.format) << (c.path ? c.path : "null");
+}
 
 TEST(AudioFile, RefusesWhatItCannotOpen) {
     TempDir dir;
@@ -440,6 +466,66 @@ TEST(AudioFile, ShortWriteIsAFailedSave) {
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(saved);
 }
+
+// Saves sound to path in a child process whose file-size limit is limit
+// bytes (SIGXFSZ ignored, so writes past it fail as on a full disk): the
+// child's Save result, false too when the child could not run.
+bool SaveUnderLimit(const AudioFile& sound, const std::string& path, long long limit) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small{};
+        getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = static_cast<rlim_t>(limit);
+        if (setrlimit(RLIMIT_FSIZE, &small) != 0) _exit(2);
+        _exit(sound.Save(path.c_str()) ? 0 : 1);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        ADD_FAILURE() << "the saving child did not run";
+        return false;
+    }
+    EXPECT_NE(WEXITSTATUS(status), 2) << "setrlimit";
+    return WEXITSTATUS(status) == 0;
+}
+
+class AudioFileNearlyFull : public ::testing::TestWithParam<const char*> {};
+
+// The disk fills within the last kilobytes of the file: a save that
+// reports success has written the whole sound, whatever the format keeps
+// for its close (FLAC: the last frames and the header).
+TEST_P(AudioFileNearlyFull, SaveIsWholeOrFails) {
+    TempDir dir;
+    AudioFile sound(2, -1, nullptr, 44100);
+    FillChannels(sound, 44100, 9);
+    const std::string path = dir.File(GetParam());
+    std::unique_ptr<AudioFile> whole = Reload(sound, path);
+    ASSERT_NE(whole, nullptr);
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    const long long size = st.st_size;
+
+    for (long long below : {6000, 4096, 2500, 1024, 512, 100, 1, 0}) {
+        const long long limit = size - below;
+        ASSERT_EQ(unlink(path.c_str()), 0);
+        const bool saved = SaveUnderLimit(sound, path, limit);
+        EXPECT_EQ(saved, below == 0) << "limit " << limit << " of " << size << " bytes";
+        if (!saved) continue;
+        std::unique_ptr<AudioFile> got = AudioFile::Load(path.c_str());
+        ASSERT_NE(got, nullptr) << "limit " << limit;
+        for (int ch = 0; ch < 2; ++ch) {
+            ASSERT_EQ(Channel(*got, ch)->GetSize(), 44100) << "limit " << limit;
+            for (int i = 0; i < 44100; ++i)
+                ASSERT_EQ((*Channel(*got, ch))[i], (*Channel(*whole, ch))[i]) << "limit " << limit;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, AudioFileNearlyFull,
+                         ::testing::Values("a.wav", "a.aiff", "a.flac"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param).substr(2);
+                         });
 
 TEST(AudioFile, BorrowedListIsFilledAndOutlivesTheObject) {
     TempDir dir;

@@ -273,8 +273,9 @@ int AUHostCommand::RunCommand(const std::vector<std::string>& args, std::FILE* o
                                  " channels; only mono and stereo files can be rendered");
         format = AudioFile::FormatForPath(args[3].c_str());
         if (format == 0)
-            return Fail(err, args[3] + ": cannot be written: unknown extension; the output can be "
-                                       ".wav (or no extension), .aif, .aiff or .flac");
+            return Fail(err, args[3] +
+                                 ": cannot be written: unknown extension; the output can be " +
+                                 AudioFile::kWritableExtensions);
         output.reset(new OutputFile(args[3]));
     } else if (command == "editor") {
         output.reset(new OutputFile(options.screenshot));

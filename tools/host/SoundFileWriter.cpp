@@ -14,6 +14,7 @@ bool SoundFileWriter::Open(const std::string& path, int format, int channels, do
                            std::string* error) {
     mPath = path;
     mChannels = channels;
+    mFrames = 0;
     if (!(rate >= 1.0 && rate < static_cast<double>(INT_MAX) + 1.0) || channels < 1) {
         *error = OutputFile::CannotWrite(path, 0);
         return false;
@@ -49,6 +50,7 @@ bool SoundFileWriter::Write(const float* const* channels, int frames, std::strin
         *error = OutputFile::CannotWrite(mPath, errno);
         return false;
     }
+    mFrames += frames;
     return true;
 }
 
@@ -57,11 +59,11 @@ bool SoundFileWriter::Close(std::string* error) {
         *error = OutputFile::CannotWrite(mPath, 0);
         return false;
     }
-    errno = 0;
-    const int status = sf_close(mFile);
+    SNDFILE* file = mFile;
     mFile = nullptr;
-    if (status != 0) {
-        *error = OutputFile::CannotWrite(mPath, errno);
+    int errnum = 0;
+    if (!AudioFile::FinishWrite(file, mPath.c_str(), mFrames, &errnum)) {
+        *error = OutputFile::CannotWrite(mPath, errnum);
         return false;
     }
     return true;

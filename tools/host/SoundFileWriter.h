@@ -6,6 +6,7 @@
 // [main thread] file I/O.
 #include <sndfile.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,13 +27,15 @@ public:
     // *error set, when fewer were written (a full disk).
     bool Write(const float* const* channels, int frames, std::string* error);
     // Finishes the header and closes the file; false, with *error set, when
-    // that fails.
+    // that fails or the file did not come out whole (AudioFile::FinishWrite:
+    // it is read back and must give every frame written).
     bool Close(std::string* error);
 
 private:
     SNDFILE* mFile = nullptr;
     std::string mPath;
     int mChannels = 0;
+    int64_t mFrames = 0; // written so far
     float mScale = 1.0f;
     std::vector<float> mInterleaved;
 };

@@ -4,6 +4,8 @@
 #include "tools/host/OutputFile.h"
 #include "tools/render/OracleMaskSource.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -41,18 +43,30 @@ bool ParseFour(const std::string& text, double lo, double hi, std::array<double,
     return true;
 }
 
+// Every one of the four model files is in folder.
+bool HoldsModels(const std::string& folder) {
+    for (int k = 0; k < kStems; ++k) {
+        struct stat st;
+        const std::string path = folder + "/dnn-model-source" + std::to_string(k) + ".model";
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 const char* RenderUsage() {
-    return "usage: stemvolta-render [options] INPUT OUTPUT.wav\n"
-           "Runs INPUT through the Stemvolta chain and writes the result as a 32-bit\n"
-           "float WAV of the same length (the chain's latency is removed).\n"
+    return "usage: stemvolta-render [options] INPUT OUTPUT\n"
+           "Runs INPUT through the Stemvolta chain and writes the result, of the same\n"
+           "length (the chain's latency is removed), as OUTPUT's extension says: .wav\n"
+           "(or none), .aif or .aiff as 32-bit floats, .flac as 24-bit integers.\n"
            "  --levels V,B,D,O         stem levels in dB, -120..12 (default 0,0,0,0)\n"
            "  --sensitivities V,B,D,O  stem sensitivities in %, 0..100 (default 100 each)\n"
            "  --soft-hard P            0 soft masks .. 100 hard masks (default 0)\n"
            "  --block N                host block size in samples (default 512)\n"
-           "  --models DIR             folder of dnn-model-source0..3.model\n"
-           "                           (default plugin/resources)\n"
+           "  --models DIR             folder of dnn-model-source0..3.model (default:\n"
+           "                           the checkout's plugin/resources, else the built\n"
+           "                           bundle's Resources/)\n"
            "  --oracle SOURCES_DIR     masks from the true stems SOURCES_DIR/vocals.wav,\n"
            "                           bass.wav, drums.wav, other.wav instead of the\n"
            "                           networks (44100 Hz input only)\n"
@@ -116,7 +130,37 @@ bool ParseRenderCommandLine(const std::vector<std::string>& args, RenderCommandL
     return true;
 }
 
+std::vector<std::string> DefaultModelFolders() {
+    return {STEMVOLTA_SOURCE_MODELS_DIR, STEMVOLTA_BUNDLE_MODELS_DIR};
+}
+
 bool RunRenderCommand(const RenderCommandLine& cmd, std::string& error) {
+    const int format = AudioFile::FormatForPath(cmd.output.c_str());
+    if (format == 0) {
+        error = cmd.output + ": cannot be written: unknown extension; the output can be " +
+                AudioFile::kWritableExtensions;
+        return false;
+    }
+    RenderSettings settings = cmd.settings;
+    if (cmd.oracleDir.empty()) {
+        // One line that says where to point, rather than a report per model.
+        const std::vector<std::string> folders = settings.modelsDir.empty()
+                                                     ? DefaultModelFolders()
+                                                     : std::vector<std::string>{settings.modelsDir};
+        settings.modelsDir.clear();
+        for (const std::string& folder : folders)
+            if (HoldsModels(folder)) {
+                settings.modelsDir = folder;
+                break;
+            }
+        if (settings.modelsDir.empty()) {
+            error = "no models (dnn-model-source0..3.model) in " + folders[0];
+            for (size_t i = 1; i < folders.size(); ++i) error += " or " + folders[i];
+            error += "; name their folder with --models DIR";
+            return false;
+        }
+    }
+
     const std::unique_ptr<AudioFile> in = AudioFile::Load(cmd.input.c_str());
     if (!in) {
         error = "cannot read " + cmd.input;
@@ -139,17 +183,15 @@ bool RunRenderCommand(const RenderCommandLine& cmd, std::string& error) {
         if (!oracle) return false;
     }
 
-    StemvoltaRenderer renderer(cmd.settings);
+    StemvoltaRenderer renderer(settings);
     StemvoltaRenderer::ChannelList output;
     if (!renderer.Render(input, in->GetSampleRate(), output, oracle.get(), error)) {
         error = cmd.input + ": " + error;
         return false;
     }
 
-    // Always a float WAV, whatever the output name's extension; written
-    // whole under a temporary name, or not at all.
-    AudioFile out(static_cast<int>(output.size()), AudioFile::kFormatWavFloat, &output,
-                  in->GetSampleRate());
+    // Written whole under a temporary name, or not at all.
+    AudioFile out(static_cast<int>(output.size()), format, &output, in->GetSampleRate());
     errno = 0;
     if (!out.Save(file.TempPath().c_str())) {
         error = OutputFile::CannotWrite(cmd.output, errno);

@@ -25,8 +25,9 @@ struct RenderSettings {
     double softHard = 0.0;
     // Host block size in samples (> 0).
     int blockSize = 512;
-    // Folder of "dnn-model-source0.model" .. "dnn-model-source3.model".
-    std::string modelsDir = "plugin/resources";
+    // Folder of "dnn-model-source0.model" .. "dnn-model-source3.model";
+    // empty: none (oracle masks only).
+    std::string modelsDir;
 };
 
 class StemvoltaRenderer {

@@ -13,17 +13,20 @@
 // to standard error. The export appends, so the tool refuses an output
 // folder that already holds any of these files. The
 // files are written in a hidden folder inside OUTPUT_DIR and moved into it
-// only when the export succeeded: a failed or interrupted export (SIGINT,
-// SIGTERM, SIGHUP) leaves nothing new there.
+// only when the export succeeded, every file holding each frame exported: a
+// failed or interrupted export (SIGINT, SIGTERM, SIGHUP) leaves nothing new
+// there, and removes OUTPUT_DIR (and the folders above it) when it made them.
+// The export reads no model.
 // --debug also writes the export's spectrogram pictures into the debug folder.
 //
-// Exit status: 0 when at least one track was exported and the files agree
-// on the frame count; 1 when nothing was exported or the files disagree;
-// 2 on bad arguments or an unusable output folder.
+// Exit status: 0 when at least one frame was exported and every file holds
+// each one; 1 when nothing was exported or a file came out short (a full
+// disk); 2 on bad arguments or an unusable output folder.
 #include "platform/mac/cocoa/AppKitSanitizerSuppressions.h"
 #include "plugin/offhost/StemvoltaOfflineHost.h"
 #include "tools/host/ToolSignals.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,15 +50,54 @@ long long FileSize(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
 
-// mkdir -p.
-bool MakeFolders(const std::string& path) {
-    for (size_t i = 1; i <= path.size(); ++i) {
-        if (i < path.size() && path[i] != '/') continue;
-        const std::string part = path.substr(0, i);
-        if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
+// The folders the export made for its output (mkdir -p): removed again,
+// deepest first and only while empty, unless Keep is called. A signal
+// removes them too, after the staging folder registered later.
+class OutputFolders {
+public:
+    OutputFolders() = default;
+    ~OutputFolders() {
+        if (!mKept)
+            for (auto it = mMade.rbegin(); it != mMade.rend(); ++it) rmdir(it->c_str());
+        for (int handle : mHandles) ToolSignals::Unregister(handle);
     }
+    OutputFolders(const OutputFolders&) = delete;
+    OutputFolders& operator=(const OutputFolders&) = delete;
+
+    // Makes path and the folders above it that are missing; false when one
+    // cannot be made or path is not a folder.
+    bool Make(const std::string& path) {
+        for (size_t i = 1; i <= path.size(); ++i) {
+            if (i < path.size() && path[i] != '/') continue;
+            const std::string part = path.substr(0, i);
+            if (::mkdir(part.c_str(), 0777) == 0) {
+                mMade.push_back(part);
+                mHandles.push_back(ToolSignals::Register(part));
+            } else if (errno != EEXIST) {
+                return false;
+            }
+        }
+        struct stat st;
+        return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+    void Keep() { mKept = true; }
+
+private:
+    std::vector<std::string> mMade;
+    std::vector<int> mHandles;
+    bool mKept = false;
+};
+
+// Flushes path to the disk and returns its size in bytes; -1, errno set,
+// when that fails.
+long long FlushedSize(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    const bool ok = fd >= 0 && ::fsync(fd) == 0 && ::fstat(fd, &st) == 0;
+    const int errnum = errno;
+    if (fd >= 0) ::close(fd);
+    errno = errnum;
+    return ok ? static_cast<long long>(st.st_size) : -1;
 }
 
 // A hidden folder inside the output folder that the export writes into;
@@ -135,7 +177,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string& out = dirs[1];
-    if (!MakeFolders(out)) {
+    OutputFolders folders;
+    if (!folders.Make(out)) {
         std::fprintf(stderr, "stemvolta-export: cannot create the folder %s\n", out.c_str());
         return 2;
     }
@@ -170,28 +213,38 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const std::string& written = staging.Path();
-    const long long mixBytes = FileSize(written + "/mix.dat");
-    const long long frames = mixBytes > 0 ? mixBytes / kMixRecordBytes : 0;
-    bool consistent = mixBytes > 0 && mixBytes % kMixRecordBytes == 0;
-    long long total = mixBytes;
-    for (int k = 0; k < Stemvolta::kNumStems; ++k) {
-        const long long bytes = FileSize(written + "/mask" + std::to_string(k) + ".dat");
-        consistent = consistent && bytes == frames * kMaskRecordBytes;
-        total += bytes;
-    }
-    if (!consistent) {
-        std::fprintf(stderr,
-                     "stemvolta-export: the files for %s do not hold the same number of whole "
-                     "records (a write failed?); nothing was written\n",
-                     out.c_str());
+    // Every file must hold each frame the plug-in handed it: the appends
+    // report no failed write, and files that filled a disk together can
+    // come out short by the same number of records.
+    const long long frames = plug.GetExportedFrames();
+    if (frames == 0) {
+        std::fprintf(stderr, "stemvolta-export: the tracks of %s are too short to give a frame\n",
+                     dirs[0].c_str());
         return 1;
+    }
+    long long total = 0;
+    for (const char* name : kOutputs) {
+        const long long bytes =
+            frames * (std::strcmp(name, "mix.dat") == 0 ? kMixRecordBytes : kMaskRecordBytes);
+        errno = 0;
+        const long long size = FlushedSize(staging.Path() + "/" + name);
+        if (size != bytes) {
+            const std::string why = size < 0 ? std::strerror(errno)
+                                             : std::to_string(size) + " of its " +
+                                                   std::to_string(bytes) +
+                                                   " bytes written (is the disk full?)";
+            std::fprintf(stderr, "stemvolta-export: %s: %s; nothing was moved into %s\n", name,
+                         why.c_str(), out.c_str());
+            return 1;
+        }
+        total += bytes;
     }
     if (!staging.MoveInto(out)) {
         std::fprintf(stderr, "stemvolta-export: the files cannot be moved into %s (%s)\n",
                      out.c_str(), std::strerror(errno));
         return 1;
     }
+    folders.Keep();
     std::printf("stemvolta-export: %d tracks, %lld frames, %.1f MB in %.1f s\n", tracks, frames,
                 total / 1e6, seconds);
     if (const int64_t left = plug.GetNonFiniteFramesLeftOut())

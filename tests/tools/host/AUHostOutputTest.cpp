@@ -136,6 +136,43 @@ TEST_F(AUHostOutputTest, FailedWritesLeaveNothingNew) {
         unsetenv("DISPLAY");
 }
 
+// A disk that fills within the FLAC output's last kilobytes, where
+// libsndfile keeps the last frames and the header for its close: the
+// output is the whole render or the run fails, the old file kept.
+TEST_F(AUHostOutputTest, FlacOnANearlyFullDiskIsWholeOrRefused) {
+    const std::string models = STEMVOLTA_SOURCE_DIR "/plugin/resources";
+    const struct {
+        const char* program;
+        std::vector<std::string> args;
+    } tools[] = {
+        {AUHOST_PATH, {STEMVOLTA_BUNDLE_DIR, "render", Path("in.wav"), Path("o.flac")}},
+        {STEMVOLTA_RENDER_PATH, {"--models", models, Path("in.wav"), Path("o.flac")}},
+    };
+    for (const auto& tool : tools) {
+        ASSERT_EQ(0, RunTool(tool.program, tool.args).status) << tool.program;
+        const std::string whole = ReadFile(Path("o.flac"));
+        ASSERT_GT(whole.size(), 10000u);
+        for (long long below : {6000, 3000, 1024, 100, 1, 0}) {
+            ToolOptions options;
+            options.fileSizeLimit = static_cast<long long>(whole.size()) - below;
+            const std::string what = std::string(tool.program) + " at " +
+                                     std::to_string(options.fileSizeLimit) + " bytes";
+            if (below == 0) {
+                const ToolResult r = RunTool(tool.program, tool.args, options);
+                EXPECT_EQ(0, r.status) << what << "\n" << r.output;
+                EXPECT_TRUE(ReadFile(Path("o.flac")) == whole) << what;
+                continue;
+            }
+            const ToolResult r = RunOnOldFile(tool.program, tool.args, Path("o.flac"), options);
+            EXPECT_EQ(1, r.status) << what << "\n" << r.output;
+            EXPECT_NE(std::string::npos,
+                      r.output.find("o.flac: cannot be written (File too large)"))
+                << what << "\n"
+                << r.output;
+        }
+    }
+}
+
 TEST_F(AUHostOutputTest, SignalsEndTheToolWithTheirStatusAndNoTemporaryLeft) {
     // Half a minute of mono rendered a frame at a time: long enough to be
     // stopped in the middle.

@@ -42,7 +42,7 @@ TEST(RenderCommandTest, DefaultsAndHelp) {
     std::string error;
     ASSERT_TRUE(ParseRenderCommandLine({"a.wav", "b.wav"}, cmd, error)) << error;
     EXPECT_EQ(512, cmd.settings.blockSize);
-    EXPECT_EQ("plugin/resources", cmd.settings.modelsDir);
+    EXPECT_EQ("", cmd.settings.modelsDir); // found at the run
     EXPECT_EQ(0.0, cmd.settings.softHard);
     EXPECT_TRUE(cmd.oracleDir.empty());
     ASSERT_TRUE(ParseRenderCommandLine({"--help"}, cmd, error)) << error;
@@ -157,6 +157,68 @@ TEST(RenderCommandTest, RendersAFileToAFloatWav) {
     cmd.output = "/nonexistent/folder/out.wav";
     EXPECT_FALSE(RunRenderCommand(cmd, error));
     EXPECT_NE(std::string::npos, error.find("/nonexistent/folder/out.wav")) << error;
+}
+
+// The output's format follows its extension in any case, as auhost's does;
+// an extension with no sound format is refused before anything is read,
+// with the ones there are.
+TEST(RenderCommandTest, OutputFormatFollowsTheExtension) {
+    TestResources models;
+    for (int k = 0; k < 4; ++k) ASSERT_TRUE(models.SetModel(k, testmodels::ConstantMaskModel(1)));
+    SoundFolder folder;
+    const std::string input = folder.Path("in.wav");
+    AudioFile::ChannelList channels(1);
+    channels[0].Resize(5000);
+    for (int t = 0; t < 5000; ++t) channels[0][t] = 0.3 * std::sin(0.05 * t);
+    ASSERT_TRUE(AudioFile(1, AudioFile::kFormatWavFloat, &channels, 44100.0).Save(input.c_str()));
+
+    const struct {
+        const char* name;
+        int format; // 0: refused
+    } cases[] = {
+        {"o.flac", AudioFile::kFormatFlac24},    {"o.Flac", AudioFile::kFormatFlac24},
+        {"o.WAV", AudioFile::kFormatWavFloat},   {"o", AudioFile::kFormatWavFloat},
+        {"o.aiff", AudioFile::kFormatAiffFloat}, {"o.mp3", 0},
+    };
+    for (const auto& c : cases) {
+        RenderCommandLine cmd;
+        std::string error;
+        const std::string output = folder.Path(c.name);
+        ASSERT_TRUE(
+            ParseRenderCommandLine({"--models", models.Folder(), input, output}, cmd, error));
+        const bool ran = RunRenderCommand(cmd, error);
+        ASSERT_EQ(c.format != 0, ran) << c.name << ": " << error;
+        const std::unique_ptr<AudioFile> out = AudioFile::Load(output.c_str());
+        if (!ran) {
+            EXPECT_EQ(output + ": cannot be written: unknown extension; the output can be .wav (or "
+                               "no extension), .aif, .aiff or .flac",
+                      error);
+            EXPECT_FALSE(out) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(out) << c.name;
+        EXPECT_EQ(c.format, out->GetFormat()) << c.name;
+        KIT_TypedBuf<double>* rendered = nullptr;
+        out->GetChannel(0, &rendered);
+        ASSERT_TRUE(rendered);
+        EXPECT_EQ(5000, rendered->GetSize()) << c.name;
+    }
+}
+
+// A folder without the four models is reported in one line that says how
+// to name the right one.
+TEST(RenderCommandTest, MissingModelsAreOneLineNamingTheOption) {
+    TestResources models;
+    ASSERT_TRUE(models.SetModel(0, testmodels::ConstantMaskModel(1)));
+    SoundFolder folder;
+    RenderCommandLine cmd;
+    std::string error;
+    ASSERT_TRUE(ParseRenderCommandLine(
+        {"--models", models.Folder(), folder.Path("in.wav"), folder.Path("o.wav")}, cmd, error));
+    EXPECT_FALSE(RunRenderCommand(cmd, error));
+    EXPECT_EQ("no models (dnn-model-source0..3.model) in " + models.Folder() +
+                  "; name their folder with --models DIR",
+              error);
 }
 
 } // namespace
