@@ -10,7 +10,7 @@
 // two run block for block in turn. Then the two as timed benchmarks.
 #include "framework/IGraphicsFolder.h"
 #include "plugin/Stemvolta.h"
-#include "tests/plugin/StemvoltaTestHost.h"
+#include "tests/support/StemvoltaTestHost.h"
 
 #include "bench/BenchArgs.h"
 #include "bench/BenchModels.h"

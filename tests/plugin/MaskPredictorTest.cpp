@@ -1,7 +1,7 @@
 #include "plugin/MaskPredictor.h"
 
-#include "tests/plugin/ModelFileWriter.h"
-#include "tests/plugin/TestResources.h"
+#include "tests/support/ModelFileWriter.h"
+#include "tests/support/TestResources.h"
 #include "tests/support/AllocCounter.h"
 #include "toolkit/DspUtils.h"
 #include "toolkit/DspUtilsScale.h"

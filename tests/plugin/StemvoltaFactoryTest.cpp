@@ -5,8 +5,8 @@
 #include "framework/KIT_Mutex.h"
 #include "platform/mac/cocoa/IGraphicsMac.h"
 #include "plugin/Stemvolta.h"
-#include "tests/platform/mac/cocoa/UnusedDisplay.h"
-#include "tests/plugin/ModelFileWriter.h"
+#include "tests/support/UnusedDisplay.h"
+#include "tests/support/ModelFileWriter.h"
 
 #include <CoreFoundation/CoreFoundation.h>
 

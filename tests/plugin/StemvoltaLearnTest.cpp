@@ -1,6 +1,6 @@
 // The training-data export mode: record sizes, the mix history layout, the
 // ideal masks and the tracks it refuses.
-#include "tests/plugin/StemvoltaTestHost.h"
+#include "tests/support/StemvoltaTestHost.h"
 #include "toolkit/AudioFile.h"
 #include "toolkit/ProcessObjChannel.h"
 

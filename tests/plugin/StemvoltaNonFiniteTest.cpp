@@ -4,7 +4,7 @@
 // its level, and the audio thread neither allocates nor writes a report.
 #include "framework/IGraphicsFolder.h"
 #include "plugin/offhost/StemvoltaOfflineHost.h"
-#include "tests/plugin/StemvoltaTestHost.h"
+#include "tests/support/StemvoltaTestHost.h"
 #include "tests/support/AllocCounter.h"
 
 #include <gtest/gtest.h>

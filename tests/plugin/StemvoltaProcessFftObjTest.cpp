@@ -3,8 +3,8 @@
 #include "plugin/StemResampler.h"
 
 #include "plugin/MaskPredictor.h"
-#include "tests/plugin/ModelFileWriter.h"
-#include "tests/plugin/TestResources.h"
+#include "tests/support/ModelFileWriter.h"
+#include "tests/support/TestResources.h"
 #include "tests/support/AllocCounter.h"
 #include "toolkit/DspUtils.h"
 

@@ -1,8 +1,8 @@
 #include "plugin/Stemvolta.h"
 
-#include "tests/plugin/ModelFileWriter.h"
-#include "tests/plugin/StemvoltaTestHost.h"
-#include "tests/plugin/TestResources.h"
+#include "tests/support/ModelFileWriter.h"
+#include "tests/support/StemvoltaTestHost.h"
+#include "tests/support/TestResources.h"
 #include "tests/support/AllocCounter.h"
 #include "toolkit/ProcessObjChannel.h"
 

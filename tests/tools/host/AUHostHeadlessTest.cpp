@@ -2,7 +2,7 @@
 // and save-preset need none and print nothing on the standard error; the
 // render equals the one made with a display; only the editor needs one, and
 // without it the command fails with a message instead of a crash.
-#include "tests/platform/mac/cocoa/UnusedDisplay.h"
+#include "tests/support/UnusedDisplay.h"
 #include "tests/tools/host/ToolProcess.h"
 #include "toolkit/AudioFile.h"
 #include "tools/host/XvfbServer.h"

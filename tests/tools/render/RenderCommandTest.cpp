@@ -1,7 +1,7 @@
 #include "tools/render/RenderCommand.h"
 
-#include "tests/plugin/ModelFileWriter.h"
-#include "tests/plugin/TestResources.h"
+#include "tests/support/ModelFileWriter.h"
+#include "tests/support/TestResources.h"
 #include "toolkit/AudioFile.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "tests/platform/mac/au/TestAU.h"
+#include "tests/support/TestAU.h"
 #include "tests/support/AllocFailure.h"
 
 #include <gtest/gtest.h>

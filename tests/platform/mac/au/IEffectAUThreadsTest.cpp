@@ -1,8 +1,8 @@
 // Two units in a plain chain, driven from two threads as a host drives them:
 // listeners and render notifications that call the other unit must not stop
 // either thread.
-#include "tests/platform/mac/au/TestAU.h"
-#include "tests/platform/mac/au/TestAUHost.h"
+#include "tests/support/TestAU.h"
+#include "tests/support/TestAUHost.h"
 
 #include <gtest/gtest.h>
 

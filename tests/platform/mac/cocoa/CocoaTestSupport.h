@@ -8,7 +8,7 @@
 #include "framework/IGraphics.h"
 #include "platform/mac/cocoa/IGraphicsMac.h"
 #include "raster/RAS_IBitmap.h"
-#include "tests/platform/mac/au/TestAU.h"
+#include "tests/support/TestAU.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest-spi.h>

@@ -10,7 +10,7 @@
 #include "raster/RAS_Fill.h"
 #include "raster/RAS_LoadPNG.h"
 #include "raster/RAS_MemBitmap.h"
-#include "tests/platform/mac/cocoa/XvfbDisplay.h"
+#include "tests/support/XvfbDisplay.h"
 #include "tools/host/AUHostEditor.h"
 
 #include <CoreFoundation/CoreFoundation.h>

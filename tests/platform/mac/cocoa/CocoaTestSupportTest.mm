@@ -1,7 +1,7 @@
 // The test support's own promises that the tests cannot see from inside:
 // a fresh process leaves nothing behind in the file system.
 #include "tests/platform/mac/cocoa/CocoaTestSupport.h"
-#include "tests/platform/mac/cocoa/UnusedDisplay.h"
+#include "tests/support/UnusedDisplay.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // four model files (each written, left out or corrupted on request) and a
 // graphics context that serves the folder.
 #include "framework/IGraphicsFolder.h"
-#include "tests/plugin/ModelFileWriter.h"
+#include "tests/support/ModelFileWriter.h"
 
 #include <cstdio>
 #include <cstdlib>
