@@ -2,10 +2,10 @@
 // entry and driven only through Audio Unit calls.
 #include "plugin/Stemvolta.h"
 
-#include "tests/support/TestAUHost.h"
-#include "tests/support/ModelFileWriter.h"
-#include "tests/support/TestResources.h"
 #include "tests/support/AllocCounter.h"
+#include "tests/support/ModelFileWriter.h"
+#include "tests/support/TestAUHost.h"
+#include "tests/support/TestResources.h"
 
 #include <gtest/gtest.h>
 

@@ -116,16 +116,17 @@ TEST_P(TempFolderFailTest, FailsTheTestAndRemovesNothing) {
     EXPECT_TRUE(Exists(home.Path("sub/keep.txt")));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TempFolderFailTest,
-    testing::Values(
-        // The parent exists; the folder's own name leads nowhere.
-        FailCase{"NameInAMissingFolder", "no-such-folder/t", ".", nullptr},
-        FailCase{"ParentMissing", "t", "missing", nullptr},
-        FailCase{"ParentIsAFile", "t", "keep.txt", nullptr},
-        FailCase{"TmpdirMissing", "t", nullptr, "missing"},
-        FailCase{"TmpdirIsAFile", "t", nullptr, "sub/keep.txt"}),
-    [](const testing::TestParamInfo<FailCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, TempFolderFailTest,
+                         testing::Values(
+                             // The parent exists; the folder's own name leads nowhere.
+                             FailCase{"NameInAMissingFolder", "no-such-folder/t", ".", nullptr},
+                             FailCase{"ParentMissing", "t", "missing", nullptr},
+                             FailCase{"ParentIsAFile", "t", "keep.txt", nullptr},
+                             FailCase{"TmpdirMissing", "t", nullptr, "missing"},
+                             FailCase{"TmpdirIsAFile", "t", nullptr, "sub/keep.txt"}),
+                         [](const testing::TestParamInfo<FailCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(TempFolderTest, RemovesNestedContentButNotWhatLinksPointTo) {
     TempFolder outside("outside");
@@ -151,8 +152,7 @@ TEST(TempFolderTest, RemovesNestedContentButNotWhatLinksPointTo) {
         // points nowhere.
         ASSERT_EQ(0, symlink(outside.Path().c_str(), folder.Path("to-outside").c_str()));
         ASSERT_EQ(0, symlink(outside.Path("sub").c_str(), folder.Path("a/b/to-sub").c_str()));
-        ASSERT_EQ(0,
-                  symlink(outside.Path("keep.txt").c_str(), folder.Path("a/to-file").c_str()));
+        ASSERT_EQ(0, symlink(outside.Path("keep.txt").c_str(), folder.Path("a/to-file").c_str()));
         ASSERT_EQ(0, symlink("/no/such/target", folder.Path("dangling").c_str()));
         EXPECT_TRUE(folder.Remove());
         EXPECT_FALSE(Exists(made));

@@ -24,8 +24,8 @@ std::string ModelName(int stem) {
 class BundleCopyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE("", folder.Get());
-        dir = folder.Get();
+        ASSERT_NE("", folder.Path());
+        dir = folder.Path();
         bundle = dir + "/Stemvolta.component";
         std::string output;
         ASSERT_EQ(0, Shell("cp -r " + Quote(STEMVOLTA_BUNDLE_DIR) + " " + Quote(bundle), &output))

@@ -41,10 +41,10 @@ void WriteDataset(const std::string& dir, const std::string& tracks) {
 
 TEST(StemvoltaExportOutputTest, FilesAppearOnlyWhenTheExportSucceeded) {
     tooltest::TempFolder folder("stemvolta-export");
-    ASSERT_FALSE(folder.Get().empty());
-    WriteDataset(folder.Get(), "song\n");
+    ASSERT_FALSE(folder.Path().empty());
+    WriteDataset(folder.Path(), "song\n");
     tooltest::TempFolder empty("stemvolta-export-none");
-    WriteDataset(empty.Get(), "missing\n");
+    WriteDataset(empty.Path(), "missing\n");
     const std::string out = folder.Path("out");
     ASSERT_EQ(0, mkdir(out.c_str(), 0755));
     std::ofstream(out + "/notes.txt") << "kept";
@@ -56,8 +56,8 @@ TEST(StemvoltaExportOutputTest, FilesAppearOnlyWhenTheExportSucceeded) {
         long long fileSizeLimit; // bytes; the export needs far more
         const char* message;
     } failures[] = {
-        {"full disk", folder.Get(), 40000, "do not hold the same number of whole records"},
-        {"nothing exported", empty.Get(), -1, "stemvolta: track missing skipped: "},
+        {"full disk", folder.Path(), 40000, "do not hold the same number of whole records"},
+        {"nothing exported", empty.Path(), -1, "stemvolta: track missing skipped: "},
     };
     for (const auto& c : failures) {
         tooltest::ToolOptions options;
@@ -76,7 +76,7 @@ TEST(StemvoltaExportOutputTest, FilesAppearOnlyWhenTheExportSucceeded) {
         // export waits on, so the folder is there before the moves. The
         // files already moved go back out.
         tooltest::TempFolder piped("stemvolta-export-pipe");
-        WriteDataset(piped.Get(), "");
+        WriteDataset(piped.Path(), "");
         const std::string list = piped.Path("Tracks.txt");
         ASSERT_EQ(0, unlink(list.c_str()));
         ASSERT_EQ(0, mkfifo(list.c_str(), 0644));
@@ -95,7 +95,7 @@ TEST(StemvoltaExportOutputTest, FilesAppearOnlyWhenTheExportSucceeded) {
             return false;
         };
         const tooltest::ToolResult r =
-            tooltest::RunTool(STEMVOLTA_EXPORT_PATH, {piped.Get(), out}, options);
+            tooltest::RunTool(STEMVOLTA_EXPORT_PATH, {piped.Path(), out}, options);
         ASSERT_TRUE(fed) << r.output;
         EXPECT_EQ(1, r.status) << r.output;
         EXPECT_NE(std::string::npos, r.output.find("cannot be moved into")) << r.output;
@@ -105,7 +105,7 @@ TEST(StemvoltaExportOutputTest, FilesAppearOnlyWhenTheExportSucceeded) {
         EXPECT_EQ(0, rmdir(blocker.c_str()));
     }
 
-    const tooltest::ToolResult r = tooltest::RunTool(STEMVOLTA_EXPORT_PATH, {folder.Get(), out});
+    const tooltest::ToolResult r = tooltest::RunTool(STEMVOLTA_EXPORT_PATH, {folder.Path(), out});
     ASSERT_EQ(0, r.status) << r.output;
     const std::vector<std::string> all = {"mask0.dat", "mask1.dat", "mask2.dat",
                                           "mask3.dat", "mix.dat",   "notes.txt"};

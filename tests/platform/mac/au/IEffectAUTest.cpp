@@ -1,5 +1,6 @@
-#include "tests/support/TestAU.h"
 #include "tests/support/AllocFailure.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestAU.h"
 
 #include <gtest/gtest.h>
 
@@ -595,9 +596,9 @@ INSTANTIATE_TEST_SUITE_P(
         BusCase{"0-2-0", false, {}, {2}, {}, {"output"}}));
 
 TEST(IEffectAUHost, IdentifiedFromTheMainBundle) {
-    char folder[] = "/tmp/hostbundleXXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string resources = std::string(folder) + "/Resources";
+    testsupport::TempFolder folder("hostbundle");
+    ASSERT_TRUE(folder.Ok());
+    const std::string resources = folder.Path("Resources");
     ASSERT_EQ(mkdir(resources.c_str(), 0700), 0);
     const std::string plist = resources + "/Info-gnustep.plist";
     FILE* file = std::fopen(plist.c_str(), "w");
@@ -606,7 +607,8 @@ TEST(IEffectAUHost, IdentifiedFromTheMainBundle) {
                "<key>CFBundleIdentifier</key><string>com.apple.logic10</string>\n</dict></plist>\n",
                file);
     std::fclose(file);
-    CFStringRef path = CFStringCreateWithCString(nullptr, folder, kCFStringEncodingUTF8);
+    CFStringRef path =
+        CFStringCreateWithCString(nullptr, folder.Path().c_str(), kCFStringEncodingUTF8);
     CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, path, kCFURLPOSIXPathStyle, true);
     CFBundleRef bundle = CFBundleCreate(nullptr, url);
     ASSERT_NE(bundle, nullptr);
@@ -619,9 +621,6 @@ TEST(IEffectAUHost, IdentifiedFromTheMainBundle) {
     EXPECT_EQ(plug.mLog.back(), "Host 21");
     CFRelease(url);
     CFRelease(path);
-    std::remove(plist.c_str());
-    rmdir(resources.c_str());
-    rmdir(folder);
 }
 
 TEST(IEffectAUOpen, InstancesOpenAndCloseFromTwoThreads) {
