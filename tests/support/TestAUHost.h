@@ -61,6 +61,8 @@ public:
     TempBundle(const TempBundle&) = delete;
     TempBundle& operator=(const TempBundle&) = delete;
     bool Ok() const { return mBundle != nullptr; }
+    // The opened bundle (kept open for the process); null unless Ok().
+    CFBundleRef Bundle() const { return mBundle; }
     const std::string& Folder() const { return mFolder.Path(); }
 
 private:
