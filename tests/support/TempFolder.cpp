@@ -39,12 +39,13 @@ TempFolder::TempFolder(const std::string& prefix, const std::string& parent) {
         const char* tmpdir = std::getenv("TMPDIR");
         base = (tmpdir && *tmpdir) ? tmpdir : "/tmp";
     }
-    std::string pattern = base + "/" + prefix + "-XXXXXX";
+    const std::string name = base + "/" + prefix + "-XXXXXX";
+    std::string pattern = name; // mkdtemp fills in the X's
     if (mkdtemp(&pattern[0])) {
         mPath = pattern;
         return;
     }
-    mError = "cannot make a temporary folder " + pattern + ": " + std::strerror(errno);
+    mError = "cannot make a temporary folder " + name + ": " + std::strerror(errno);
     const Reporter reporter = gReporter.load();
     (reporter ? reporter : PrintError)(mError);
 }
