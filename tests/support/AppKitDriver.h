@@ -1,8 +1,8 @@
 #pragma once
-// Drives AppKit as a window system and its user would, for the editor
-// tests and benchmarks: handles the application's events for a while, posts
-// mouse events to a window, opens a host window at the screen's top-left
-// corner and reads the screen's pixels back (ImageMagick's import).
+// Drives AppKit as a window system and its user would, for the editor tests:
+// handles the application's events for a while, posts mouse events to a
+// window, opens a host window at the screen's top-left corner and reads the
+// screen's pixels back (ImageMagick's import, into a temporary folder).
 //
 // [main thread] needs a display (DISPLAY set) and the shared application.
 #ifdef __OBJC__

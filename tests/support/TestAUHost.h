@@ -1,5 +1,6 @@
 #pragma once
-// What a test host hands an Audio Unit: stream formats and time stamps.
+// What a test host hands an Audio Unit: stream formats, time stamps and a
+// bundle folder known by its identifier.
 #include "tests/support/TempFolder.h"
 
 #include <AudioUnit/AudioUnit.h>
