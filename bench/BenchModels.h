@@ -2,7 +2,7 @@
 // The model check of the benchmarks that run the whole plug-in.
 #include "framework/IGraphicsFolder.h"
 #include "plugin/MaskPredictor.h"
-#include "tests/plugin/StemvoltaTestHost.h"
+#include "tests/support/StemvoltaTestHost.h"
 
 #include <cstdio>
 

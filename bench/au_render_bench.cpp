@@ -11,7 +11,7 @@
 // timed benchmarks.
 #include "framework/IGraphicsFolder.h"
 #include "plugin/Stemvolta.h"
-#include "tests/plugin/StemvoltaTestHost.h"
+#include "tests/support/StemvoltaTestHost.h"
 
 #include "bench/BenchArgs.h"
 #include "bench/BenchModels.h"

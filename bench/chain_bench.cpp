@@ -15,7 +15,7 @@
 #include "nn/nn_predict_scratch.h"
 #include "nn/nn_tensor.h"
 #include "plugin/MaskPredictor.h"
-#include "tests/plugin/StemvoltaTestHost.h"
+#include "tests/support/StemvoltaTestHost.h"
 
 #include "bench/BenchArgs.h"
 #include "bench/BenchModels.h"

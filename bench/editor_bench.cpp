@@ -15,7 +15,7 @@
 #include "platform/mac/cocoa/IGraphicsCocoa.h"
 #include "platform/mac/cocoa/IGraphicsMac.h"
 #include "platform/mac/cocoa/NSApplicationLoad.h"
-#include "tests/platform/mac/cocoa/XvfbDisplay.h"
+#include "tests/support/XvfbDisplay.h"
 
 #include <benchmark/benchmark.h>
 

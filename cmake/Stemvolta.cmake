@@ -68,11 +68,10 @@ function(stemvolta_tests folder)
     string(REPLACE "/" "_" target ${folder})
     set(target ${target}_tests)
   endif()
-  # The allocation counter replaces global operator new: linked as an object
-  # into every test program so that the replacement is always taken.
-  file(GLOB support CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*.cpp)
-  add_executable(${target} ${sources} ${support})
-  target_link_libraries(${target} PRIVATE ${ARG_DEPS} toolkit GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  # test_hooks is linked as objects (tests/support/CMakeLists.txt).
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${ARG_DEPS} test_hooks test_support toolkit GTest::gtest
+                        GTest::gtest_main GTest::gmock Threads::Threads)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${target} PRIVATE STEMVOLTA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   set(filter "")

@@ -2,13 +2,14 @@
 // Helpers shared by the fuzz targets (fuzz/<name>_fuzzer.cpp): a reader that
 // takes values from the front of the input, a quiet standard error for the
 // engine's reports (the sanitizers write to the file descriptor, which stays
-// open), and a temporary folder that goes when the program ends.
+// open), and the support library's temporary folder.
+#include "tests/support/TempFolder.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ftw.h>
 #include <iostream>
 #include <streambuf>
 #include <string>
@@ -36,36 +37,12 @@ inline int MemoryFile(const uint8_t* data, size_t size) {
     return fd;
 }
 
-// A new folder "/tmp/<prefix>-XXXXXX" that is removed, with all it holds, when
-// the program ends normally (at the end of a run, libFuzzer calls exit).
-// Keep it in a function-local static. A finding ends the program at once:
-// the folder then stays behind, as the finding's input does.
-class TempFolder {
-public:
-    explicit TempFolder(const char* prefix) {
-        std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
-        if (mkdtemp(&pattern[0])) mPath = pattern;
-    }
-    ~TempFolder() {
-        if (mPath.empty()) return;
-        // Depth first, links not followed: entries before their folder.
-        nftw(
-            mPath.c_str(),
-            [](const char* path, const struct stat*, int, struct FTW*) {
-                std::remove(path);
-                return 0;
-            },
-            16, FTW_DEPTH | FTW_PHYS);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    // The folder's path; "" when it could not be made.
-    const std::string& Path() const { return mPath; }
-
-private:
-    std::string mPath;
-};
+// A temporary folder for a fuzz target: keep it in a function-local static,
+// so that it is removed, with all it holds, when the program ends normally
+// (at the end of a run, libFuzzer calls exit). A finding ends the program at
+// once: the folder then stays behind, as the finding's input does. One that
+// cannot be made is reported on standard error; its Path() is "".
+using testsupport::TempFolder;
 
 // A broken invariant is a finding: libFuzzer reports the abort and keeps the
 // input.

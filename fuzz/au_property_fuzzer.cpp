@@ -5,7 +5,7 @@
 // it was given; nothing may crash, leak or overrun. Properties whose data
 // carries the caller's pointers (class info, callbacks, strings, connections
 // to a unit) are asked only in forms that hold no pointer.
-#include "tests/platform/mac/au/TestAU.h"
+#include "tests/support/TestAU.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -12,7 +12,7 @@
 #include "framework/IParam.h"
 #include "fuzz/FuzzSupport.h"
 #include "plugin/offhost/StemvoltaOfflineHost.h"
-#include "tests/plugin/ModelFileWriter.h"
+#include "tests/support/ModelFileWriter.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -5,6 +5,7 @@
 
 #include "framework/IGraphicsFolder.h"
 #include "raster/RAS_MemBitmap.h"
+#include "tests/support/TempFolder.h"
 
 #include <cstdio>
 #include <cstring>
@@ -39,28 +40,23 @@ inline RAS_IBitmap* FakePictureLoader(const char* path) {
 // told otherwise.
 class FakeResources {
 public:
-    explicit FakeResources(bool marker = true) {
-        char pattern[] = "/tmp/helper-pictures-XXXXXX";
-        if (const char* made = mkdtemp(pattern)) path = made;
+    explicit FakeResources(bool marker = true) : mFolder("helper-pictures"), path(mFolder.Path()) {
         for (const FakePicture& p : kFakePictures) Touch(std::string(p.name) + ".png");
         if (marker) Touch("dummy.txt");
-    }
-    ~FakeResources() {
-        for (const std::string& f : mFiles) std::remove(f.c_str());
-        rmdir(path.c_str());
     }
     FakeResources(const FakeResources&) = delete;
     FakeResources& operator=(const FakeResources&) = delete;
 
-    std::string path;
+private:
+    testsupport::TempFolder mFolder;
+
+public:
+    const std::string path;
 
 private:
     void Touch(const std::string& name) {
-        const std::string file = path + "/" + name;
-        if (FILE* f = std::fopen(file.c_str(), "wb")) std::fclose(f);
-        mFiles.push_back(file);
+        if (FILE* f = std::fopen(mFolder.Path(name).c_str(), "wb")) std::fclose(f);
     }
-    std::vector<std::string> mFiles;
 };
 
 class MeasuringGraphics : public IGraphicsFolder {

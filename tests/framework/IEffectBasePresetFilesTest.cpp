@@ -1,5 +1,7 @@
 #include "TestEffect.h"
 
+#include "tests/support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -168,9 +170,9 @@ TEST_P(PresetFiles, FilesOnDisk) {
     auto b = MakePlug(Chunks(), 0.6);
     // A folder of this run's own: parallel runs and both parameter cases
     // would otherwise share the files.
-    std::string pattern = ::testing::TempDir() + "preset-files-XXXXXX";
-    ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-    const std::string dir = pattern + "/";
+    testsupport::TempFolder folder("preset-files");
+    ASSERT_TRUE(folder.Ok());
+    const std::string dir = folder.Path() + "/";
     const std::string program = dir + "preset_files_test.fxp";
     const std::string bank = dir + "preset_files_test.fxb";
     ASSERT_TRUE(a->SaveProgramAsFXP(program.c_str()));
@@ -189,7 +191,6 @@ TEST_P(PresetFiles, FilesOnDisk) {
     EXPECT_FALSE(b->LoadBankFromFXB(nullptr));
     EXPECT_FALSE(b->LoadBankFromFXB(dir.c_str())); // a folder
     EXPECT_EQ(Everything(*b), before);
-    rmdir(pattern.c_str());
 }
 
 TEST_P(PresetFiles, TruncatedFilesChangeNothing) {

@@ -1,5 +1,7 @@
 #include "TestEffect.h"
 
+#include "tests/support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -35,7 +37,8 @@ protected:
         for (int i = 0; i < kNumParams; ++i) plug.GetParam(i)->Set(live[i]);
         return values;
     }
-    std::string Path(const char* name) const { return ::testing::TempDir() + name; }
+    // A file of this test's own folder: parallel runs do not share them.
+    std::string Path(const char* name) const { return mFolder.Path(name); }
     static std::string ReadText(const std::string& path) {
         std::ifstream in(path);
         std::stringstream text;
@@ -43,6 +46,7 @@ protected:
         return text.str();
     }
 
+    testsupport::TempFolder mFolder{"preset-source"};
     TestEffect plug;
 };
 

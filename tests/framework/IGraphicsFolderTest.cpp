@@ -1,4 +1,5 @@
 #include "framework/IGraphicsFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -52,37 +53,28 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderCase{"dummy.txt", ""},    // shorter than the suffix
                       FolderCase{nullptr, ""}));      // marker missing
 
+// A temporary folder with files and folders made in it on request.
 class TempFolder {
 public:
-    TempFolder() {
-        char pattern[] = "/tmp/igraphics-test-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        if (made) path = made;
-    }
-    ~TempFolder() {
-        for (const std::string& f : files) std::remove(f.c_str());
-        for (auto it = dirs.rbegin(); it != dirs.rend(); ++it) rmdir(it->c_str());
-        rmdir(path.c_str());
-    }
     std::string Touch(const std::string& name) {
-        const std::string full = path + "/" + name;
+        const std::string full = folder.Path(name);
         if (FILE* f = std::fopen(full.c_str(), "wb")) {
             std::fputs("x", f);
             std::fclose(f);
         }
-        files.push_back(full);
         return full;
     }
     std::string Dir(const std::string& name) {
-        const std::string full = path + "/" + name;
+        const std::string full = folder.Path(name);
         mkdir(full.c_str(), 0700);
-        dirs.push_back(full);
         return full;
     }
-    std::string path;
 
 private:
-    std::vector<std::string> files, dirs;
+    testsupport::TempFolder folder{"igraphics-test"};
+
+public:
+    const std::string path = folder.Path();
 };
 
 TEST(IGraphicsFolderTest, FindsFilesByTheLastComponentOfTheirName) {

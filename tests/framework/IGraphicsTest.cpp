@@ -5,6 +5,7 @@
 #include "framework/IBitmapControl.h"
 #include "framework/IGraphicsFolder.h"
 #include "raster/RAS_MemBitmap.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -19,23 +20,18 @@ namespace {
 // A resources folder holding the picture files the fake loader answers for.
 class PictureFolder {
 public:
-    PictureFolder() {
-        char pattern[] = "/tmp/igraphics-pictures-XXXXXX";
-        if (const char* made = mkdtemp(pattern)) path = made;
+    PictureFolder() : folder("igraphics-pictures"), path(folder.Path()) {
         for (const char* name : {"strip", "plain"}) {
-            const std::string file = path + "/" + name + ".png";
+            const std::string file = folder.Path(std::string(name) + ".png");
             if (FILE* f = std::fopen(file.c_str(), "wb")) std::fclose(f);
-            files.push_back(file);
         }
     }
-    ~PictureFolder() {
-        for (const std::string& f : files) std::remove(f.c_str());
-        rmdir(path.c_str());
-    }
-    std::string path;
 
 private:
-    std::vector<std::string> files;
+    testsupport::TempFolder folder;
+
+public:
+    const std::string path;
 };
 
 constexpr RAS_pixel kFrameColors[3] = {0xffff0000u, 0xff00ff00u, 0xff0000ffu};

@@ -1,6 +1,7 @@
 #include "ControlTestKit.h"
 
 #include "framework/IHelpButtonControl.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -68,9 +69,7 @@ protected:
         const char* saved = std::getenv("PATH");
         mHadPath = saved != nullptr;
         if (saved) mPath = saved;
-        char folder[] = "/tmp/help-opener-XXXXXX";
-        if (!mkdtemp(folder)) return;
-        root = folder;
+        if (!mFolder.Ok()) return;
         for (const char* sub : {"/bin", "/plain", "/dirs", "/dirs/xdg-open", "/empty"})
             mkdir((root + sub).c_str(), 0755);
         const std::string part = root + "/opened.part";
@@ -84,7 +83,6 @@ protected:
             setenv("PATH", mPath.c_str(), 1);
         else
             unsetenv("PATH");
-        if (!root.empty()) std::system(("rm -rf '" + root + "'").c_str());
     }
 
     static void Write(const std::string& file, const std::string& text, mode_t mode) {
@@ -101,7 +99,11 @@ protected:
         return "";
     }
 
-    std::string root;
+private:
+    testsupport::TempFolder mFolder{"help-opener"};
+
+protected:
+    const std::string root = mFolder.Path();
 
 private:
     bool mHadPath = false;

@@ -1,8 +1,8 @@
 #include "plugin/MaskPredictor.h"
 
-#include "tests/plugin/ModelFileWriter.h"
-#include "tests/plugin/TestResources.h"
 #include "tests/support/AllocCounter.h"
+#include "tests/support/ModelFileWriter.h"
+#include "tests/support/TestResources.h"
 #include "toolkit/DspUtils.h"
 #include "toolkit/DspUtilsScale.h"
 #include "toolkit/DspUtilsSpectrum.h"
@@ -262,7 +262,6 @@ TEST_F(MaskPredictorTest, ModelsLoadFromALongFolderPath) {
     MaskPredictor predictor(kFrame, graphics.get(), 4, 1, 44100.0);
     EXPECT_TRUE(predictor.HasModel(0));
     EXPECT_FALSE(predictor.HasModel(1));
-    EXPECT_EQ(0, std::system(("rm -rf '" + top + "'").c_str()));
 }
 
 // A prediction failing on the audio thread gives its stem zeros without a

@@ -4,8 +4,8 @@
 // running them allocates nothing.
 #include "framework/IGraphicsFolder.h"
 #include "plugin/offhost/StemvoltaOfflineHost.h"
-#include "tests/plugin/StemvoltaTestHost.h"
 #include "tests/support/AllocCounter.h"
+#include "tests/support/StemvoltaTestHost.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // entry and driven only through Audio Unit calls.
 #include "plugin/Stemvolta.h"
 
-#include "tests/platform/mac/au/TestAUHost.h"
-#include "tests/plugin/ModelFileWriter.h"
-#include "tests/plugin/TestResources.h"
 #include "tests/support/AllocCounter.h"
 #include "tests/support/AllocFailure.h"
+#include "tests/support/ModelFileWriter.h"
+#include "tests/support/TestAUHost.h"
+#include "tests/support/TestResources.h"
 
 #include <gtest/gtest.h>
 

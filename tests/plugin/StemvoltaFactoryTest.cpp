@@ -5,8 +5,9 @@
 #include "framework/KIT_Mutex.h"
 #include "platform/mac/cocoa/IGraphicsMac.h"
 #include "plugin/Stemvolta.h"
-#include "tests/platform/mac/cocoa/UnusedDisplay.h"
-#include "tests/plugin/ModelFileWriter.h"
+#include "tests/support/ModelFileWriter.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/UnusedDisplay.h"
 
 #include <CoreFoundation/CoreFoundation.h>
 
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
 #include <thread>
 
@@ -30,11 +32,12 @@ namespace {
 class PluginBundle : public ::testing::Environment {
 public:
     void SetUp() override {
-        char pattern[] = "/tmp/stemvolta-factory-XXXXXX";
-        if (const char* made = mkdtemp(pattern)) mDir = made;
+        mFolder.reset(new testsupport::TempFolder("stemvolta-factory"));
+        if (!mFolder->Ok()) return;
+        mDir = mFolder->Path();
         const std::string bundle = mDir + "/Stemvolta.component";
         const std::string resources = bundle + "/Resources";
-        if (mDir.empty() || std::system(("mkdir -p '" + resources + "'").c_str()) != 0) return;
+        if (mkdir(bundle.c_str(), 0700) != 0 || mkdir(resources.c_str(), 0700) != 0) return;
         Write(resources + "/Info-gnustep.plist",
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
               "<key>CFBundleIdentifier</key>\n<string>" +
@@ -48,9 +51,7 @@ public:
         CFRelease(url);
         CFRelease(path);
     }
-    void TearDown() override {
-        if (!mDir.empty()) std::system(("rm -rf '" + mDir + "'").c_str());
-    }
+    void TearDown() override { mFolder.reset(); }
 
     static std::string ModelPath(int stem) {
         return mDir + "/Stemvolta.component/Resources/dnn-model-source" + std::to_string(stem) +
@@ -65,6 +66,7 @@ private:
             std::fclose(f);
         }
     }
+    std::unique_ptr<testsupport::TempFolder> mFolder;
     static std::string mDir;
     static bool mOpened;
 };

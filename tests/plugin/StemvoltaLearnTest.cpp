@@ -1,6 +1,7 @@
 // The training-data export mode: record sizes, the mix history layout, the
 // ideal masks and the tracks it refuses.
-#include "tests/plugin/StemvoltaTestHost.h"
+#include "tests/support/StemvoltaTestHost.h"
+#include "tests/support/TempFolder.h"
 #include "toolkit/AudioFile.h"
 #include "toolkit/ProcessObjChannel.h"
 
@@ -30,17 +31,16 @@ using Signal = std::vector<double>;
 // export logs its progress into ("dump.txt") is the folder's own.
 class TempDataset {
 public:
-    TempDataset() {
-        char pattern[] = "/tmp/stemvolta-learn-XXXXXX";
-        if (const char* made = mkdtemp(pattern)) mRoot = made;
+    TempDataset() : mFolder("stemvolta-learn"), mRoot(mFolder.Path()) {
+        const char* home = std::getenv("HOME");
+        mHadHome = home != nullptr;
+        if (home) mSavedHome = home;
+        if (!mFolder.Ok()) return; // the test has failed; nothing is made
         ::mkdir((mRoot + "/Mixtures").c_str(), 0777);
         ::mkdir((mRoot + "/Sources").c_str(), 0777);
         ::mkdir((mRoot + "/out").c_str(), 0777);
         ::mkdir((mRoot + "/Documents").c_str(), 0777);
         ::mkdir(DebugDir().c_str(), 0777);
-        const char* home = std::getenv("HOME");
-        mHadHome = home != nullptr;
-        if (home) mSavedHome = home;
         ::setenv("HOME", mRoot.c_str(), 1);
     }
     ~TempDataset() {
@@ -48,7 +48,6 @@ public:
             ::setenv("HOME", mSavedHome.c_str(), 1);
         else
             ::unsetenv("HOME");
-        std::system(("rm -rf '" + mRoot + "'").c_str());
     }
     TempDataset(const TempDataset&) = delete;
     TempDataset& operator=(const TempDataset&) = delete;
@@ -116,7 +115,8 @@ private:
         return ::stat(path.c_str(), &st) == 0;
     }
 
-    std::string mRoot;
+    testsupport::TempFolder mFolder;
+    const std::string mRoot;
     std::vector<std::string> mTracks;
     bool mHadHome = false;
     std::string mSavedHome;

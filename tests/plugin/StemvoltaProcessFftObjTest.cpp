@@ -3,14 +3,16 @@
 #include "plugin/StemResampler.h"
 
 #include "plugin/MaskPredictor.h"
-#include "tests/plugin/ModelFileWriter.h"
-#include "tests/plugin/TestResources.h"
 #include "tests/support/AllocCounter.h"
+#include "tests/support/ModelFileWriter.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestResources.h"
 #include "toolkit/DspUtils.h"
 
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cmath>
@@ -425,12 +427,12 @@ TEST(StemvoltaProcessFftObjTest, DebugCollectsMagnitudesAndNormalisedMasks) {
 }
 
 TEST(StemvoltaProcessFftObjTest, DebugPicturesAreWrittenAtTheCountedCall) {
-    char pattern[] = "/tmp/stemvolta-pred-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    ASSERT_NE(nullptr, made);
-    const std::string home = made;
+    testsupport::TempFolder homeFolder("stemvolta-pred");
+    ASSERT_TRUE(homeFolder.Ok());
+    const std::string home = homeFolder.Path();
     const std::string folder = home + "/Documents/CorvenaAudio-Debug";
-    ASSERT_EQ(0, std::system(("mkdir -p '" + folder + "'").c_str()));
+    ASSERT_EQ(0, mkdir((home + "/Documents").c_str(), 0700));
+    ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
     const char* oldHome = std::getenv("HOME");
     const std::string savedHome = oldHome ? oldHome : "";
     ::setenv("HOME", home.c_str(), 1);
@@ -454,5 +456,4 @@ TEST(StemvoltaProcessFftObjTest, DebugPicturesAreWrittenAtTheCountedCall) {
         ::setenv("HOME", savedHome.c_str(), 1);
     else
         ::unsetenv("HOME");
-    std::system(("rm -rf '" + home + "'").c_str());
 }

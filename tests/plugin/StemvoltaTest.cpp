@@ -1,9 +1,9 @@
 #include "plugin/Stemvolta.h"
 
-#include "tests/plugin/ModelFileWriter.h"
-#include "tests/plugin/StemvoltaTestHost.h"
-#include "tests/plugin/TestResources.h"
 #include "tests/support/AllocCounter.h"
+#include "tests/support/ModelFileWriter.h"
+#include "tests/support/StemvoltaTestHost.h"
+#include "tests/support/TestResources.h"
 #include "toolkit/ProcessObjChannel.h"
 
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 // later, whatever the host's block size.
 #include "plugin/Stemvolta.h"
 
-#include "tests/plugin/ModelFileWriter.h"
-#include "tests/plugin/StemvoltaTestHost.h"
-#include "tests/plugin/TestResources.h"
+#include "tests/support/ModelFileWriter.h"
+#include "tests/support/StemvoltaTestHost.h"
+#include "tests/support/TestResources.h"
 #include "toolkit/Fft.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "raster/RAS_MemBitmap.h"
 #include "tests/raster/PngTestFiles.h"
 #include "tests/raster/RasterTestBitmaps.h"
+#include "tests/support/TempFolder.h"
 #include "toolkit/KIT_Alloc.h"
 
 #include <CoreFoundation/CoreFoundation.h>
@@ -30,12 +31,7 @@ namespace {
 // A fresh folder per test under the system's temporary folder.
 class PngFiles : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/ras_png_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        mDir = pattern;
-    }
-    void TearDown() override { std::system(("rm -rf '" + mDir + "'").c_str()); }
+    void SetUp() override { ASSERT_TRUE(mFolder.Ok()); }
 
     std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
         const std::string path = mDir + "/" + name;
@@ -43,7 +39,8 @@ protected:
         return path;
     }
 
-    std::string mDir;
+    testsupport::TempFolder mFolder{"ras_png"};
+    const std::string mDir = mFolder.Path();
 };
 
 std::vector<RAS_pixel> Pixels(RAS_IBitmap* b) {

@@ -1,5 +1,7 @@
 #include "toolkit/AudioFile.h"
 
+#include "tests/support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -17,24 +19,7 @@
 
 namespace {
 
-// A fresh folder per test, removed with everything in it.
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/audiofile-test-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        mPath = made ? made : "/tmp";
-    }
-    ~TempDir() {
-        const std::string cmd = "rm -rf '" + mPath + "'";
-        if (std::system(cmd.c_str()) != 0)
-            std::fprintf(stderr, "could not remove %s\n", mPath.c_str());
-    }
-    std::string File(const std::string& name) const { return mPath + "/" + name; }
-
-private:
-    std::string mPath;
-};
+using testsupport::TempFolder;
 
 // Random samples in [-1, 1) that a 32-bit float holds exactly.
 void FillRandom(KIT_TypedBuf<double>& buf, int n, unsigned seed) {
@@ -83,10 +68,10 @@ class AudioFileRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(AudioFileRoundTrip, SavesAndLoadsEveryChannel) {
     const RoundTripCase c = GetParam();
-    TempDir dir;
+    TempFolder dir("audiofile-test");
     AudioFile out(c.channels, c.format, nullptr, 44100.7);
     FillChannels(out, c.frames, 17u);
-    std::unique_ptr<AudioFile> in = Reload(out, dir.File(c.name));
+    std::unique_ptr<AudioFile> in = Reload(out, dir.Path(c.name));
     ASSERT_NE(in, nullptr);
     EXPECT_EQ(in->GetNumChannels(), c.channels);
     EXPECT_EQ(in->GetSampleRate(), 44100.0); // the rate is stored as a whole number
@@ -152,20 +137,20 @@ TEST(AudioFile, FormatComesFromTheFileNamesExtensionInAnyCase) {
 }
 
 TEST(AudioFile, RefusesWhatItCannotOpen) {
-    TempDir dir;
+    TempFolder dir("audiofile-test");
     AudioFile sound(1, -1, nullptr, 44100);
     FillChannels(sound, 64, 1);
 
     // Unknown extension: no format, libsndfile refuses, no file is left.
-    const std::string unknown = dir.File("sound.xyz");
+    const std::string unknown = dir.Path("sound.xyz");
     EXPECT_FALSE(sound.Save(unknown.c_str()));
     EXPECT_EQ(AudioFile::Load(unknown.c_str()), nullptr);
-    EXPECT_FALSE(sound.Save(dir.File("missing-folder/a.wav").c_str()));
+    EXPECT_FALSE(sound.Save(dir.Path("missing-folder/a.wav").c_str()));
     EXPECT_FALSE(sound.Save(nullptr));
 
-    EXPECT_EQ(AudioFile::Load(dir.File("absent.wav").c_str()), nullptr);
+    EXPECT_EQ(AudioFile::Load(dir.Path("absent.wav").c_str()), nullptr);
     EXPECT_EQ(AudioFile::Load(nullptr), nullptr);
-    const std::string text = dir.File("text.wav");
+    const std::string text = dir.Path("text.wav");
     FILE* f = std::fopen(text.c_str(), "w");
     ASSERT_NE(f, nullptr);
     std::fputs("this is not a sound file at all, only some words in it\n", f);
@@ -173,13 +158,13 @@ TEST(AudioFile, RefusesWhatItCannotOpen) {
     EXPECT_EQ(AudioFile::Load(text.c_str()), nullptr);
 
     AudioFile noChannels(0, -1, nullptr, 44100);
-    EXPECT_FALSE(noChannels.Save(dir.File("none.wav").c_str()));
+    EXPECT_FALSE(noChannels.Save(dir.Path("none.wav").c_str()));
 
     // Rates no header can hold.
     for (double rate : {0.0, -44100.0, 1e12, static_cast<double>(NAN)}) {
         AudioFile odd(1, -1, nullptr, rate);
         FillChannels(odd, 16, 2);
-        EXPECT_FALSE(odd.Save(dir.File("odd.wav").c_str())) << rate;
+        EXPECT_FALSE(odd.Save(dir.Path("odd.wav").c_str())) << rate;
     }
 }
 
@@ -221,10 +206,10 @@ class AudioFileBroken : public ::testing::TestWithParam<BrokenCase> {};
 // loads is checked below).
 TEST_P(AudioFileBroken, IsRefusedCleanly) {
     const BrokenCase& c = GetParam();
-    TempDir dir;
+    TempFolder dir("audiofile-test");
     AudioFile sound(2, -1, nullptr, 44100);
     FillChannels(sound, 20000, 5);
-    const std::string path = dir.File(c.file);
+    const std::string path = dir.Path(c.file);
     ASSERT_TRUE(sound.Save(path.c_str()));
     SpoilFile(path, c.spoil);
     std::unique_ptr<AudioFile> in = AudioFile::Load(path.c_str());
@@ -275,10 +260,10 @@ TEST(AudioFile, CutFileLoadsTheFramesThatDecode) {
     };
     for (const CutCase& c : cases) {
         SCOPED_TRACE(c.file);
-        TempDir dir;
+        TempFolder dir("audiofile-test");
         AudioFile sound(2, -1, nullptr, 44100);
         FillChannels(sound, kFrames, 9);
-        const std::string path = dir.File(c.file);
+        const std::string path = dir.Path(c.file);
         ASSERT_TRUE(sound.Save(path.c_str()));
         CutFile(path, c.keep);
         std::unique_ptr<AudioFile> in = AudioFile::Load(path.c_str());
@@ -296,10 +281,10 @@ TEST(AudioFile, CutFileLoadsTheFramesThatDecode) {
     }
 
     // Only the FLAC header is left: it gives 20000 frames, none decodes.
-    TempDir dir;
+    TempFolder dir("audiofile-test");
     AudioFile sound(2, -1, nullptr, 44100);
     FillChannels(sound, kFrames, 9);
-    const std::string path = dir.File("header.flac");
+    const std::string path = dir.Path("header.flac");
     ASSERT_TRUE(sound.Save(path.c_str()));
     CutFile(path, 1000.0 / FileSize(path));
     EXPECT_EQ(AudioFile::Load(path.c_str()), nullptr);
@@ -329,7 +314,7 @@ TEST(AudioFile, DamagedFlacEndsAtTheDamage) {
     };
     for (const DamageCase& c : cases) {
         SCOPED_TRACE(c.file);
-        TempDir dir;
+        TempFolder dir("audiofile-test");
         AudioFile sound(c.channels, -1, nullptr, 44100);
         // Tones: in them the damage below falls where the decoder skips it
         // and goes on.
@@ -339,7 +324,7 @@ TEST(AudioFile, DamagedFlacEndsAtTheDamage) {
             for (int i = 0; i < kFrames; i++) tone[i] = 0.4 * std::sin(0.013 * i * (ch + 1));
             sound.SetChannel(ch, tone, 0);
         }
-        const std::string path = dir.File(c.file);
+        const std::string path = dir.Path(c.file);
         ASSERT_TRUE(sound.Save(path.c_str()));
         SpoilFile(path, c.spoil);
         std::unique_ptr<AudioFile> in = AudioFile::Load(path.c_str());
@@ -379,8 +364,8 @@ std::string FlacHeaderOfUnknownLength() {
 // damaged file (a header that gives frames none of which decodes is refused:
 // see CutFileLoadsTheFramesThatDecode).
 TEST(AudioFile, EmptyStreamOfUnknownLengthLoadsEmpty) {
-    TempDir dir;
-    const std::string path = dir.File("unknown-length.flac");
+    TempFolder dir("audiofile-test");
+    const std::string path = dir.Path("unknown-length.flac");
     SpoilFile(path, [](std::string& bytes) { bytes = FlacHeaderOfUnknownLength(); });
     std::unique_ptr<AudioFile> in = AudioFile::Load(path.c_str());
     ASSERT_NE(in, nullptr);
@@ -390,7 +375,7 @@ TEST(AudioFile, EmptyStreamOfUnknownLengthLoadsEmpty) {
 }
 
 TEST(AudioFile, BorrowedListShrunkByItsOwnerIsNotReadPast) {
-    TempDir dir;
+    TempFolder dir("audiofile-test");
     AudioFile::ChannelList list;
     AudioFile sound(3, -1, &list, 44100);
     FillChannels(sound, 50, 6);
@@ -400,7 +385,7 @@ TEST(AudioFile, BorrowedListShrunkByItsOwnerIsNotReadPast) {
     sound.GetChannel(2, &out);
     EXPECT_EQ(out, &sentinel);
     sound.SetChannel(2, list[0], 0); // ignored
-    std::unique_ptr<AudioFile> in = Reload(sound, dir.File("shrunk.wav"));
+    std::unique_ptr<AudioFile> in = Reload(sound, dir.Path("shrunk.wav"));
     ASSERT_NE(in, nullptr);
     ASSERT_EQ(in->GetNumChannels(), 3);
     KIT_TypedBuf<double>* missing = Channel(*in, 2);
@@ -410,7 +395,7 @@ TEST(AudioFile, BorrowedListShrunkByItsOwnerIsNotReadPast) {
 }
 
 TEST(AudioFile, PadsShortChannelsAndCutsLongOnesToTheFirst) {
-    TempDir dir;
+    TempFolder dir("audiofile-test");
     AudioFile sound(3, -1, nullptr, 48000);
     KIT_TypedBuf<double> first, shorter, longer;
     FillRandom(first, 1000, 1);
@@ -419,7 +404,7 @@ TEST(AudioFile, PadsShortChannelsAndCutsLongOnesToTheFirst) {
     sound.SetChannel(0, first, 0);
     sound.SetChannel(1, shorter, 0);
     sound.SetChannel(2, longer, 0);
-    std::unique_ptr<AudioFile> in = Reload(sound, dir.File("ragged.wav"));
+    std::unique_ptr<AudioFile> in = Reload(sound, dir.Path("ragged.wav"));
     ASSERT_NE(in, nullptr);
     KIT_TypedBuf<double>* ch1 = Channel(*in, 1);
     KIT_TypedBuf<double>* ch2 = Channel(*in, 2);
@@ -431,13 +416,13 @@ TEST(AudioFile, PadsShortChannelsAndCutsLongOnesToTheFirst) {
 }
 
 TEST(AudioFile, FlacClipsOutOfRangeSamplesInsteadOfWrapping) {
-    TempDir dir;
+    TempFolder dir("audiofile-test");
     AudioFile sound(1, -1, nullptr, 44100);
     const double values[] = {1.5, -2.0, 1.0, -1.0, 0.25};
     KIT_TypedBuf<double> buf;
     buf.Set(values, 5);
     sound.SetChannel(0, buf, 0);
-    std::unique_ptr<AudioFile> in = Reload(sound, dir.File("loud.flac"));
+    std::unique_ptr<AudioFile> in = Reload(sound, dir.Path("loud.flac"));
     ASSERT_NE(in, nullptr);
     KIT_TypedBuf<double>* got = Channel(*in, 0);
     ASSERT_EQ(got->GetSize(), 5);
@@ -450,7 +435,7 @@ TEST(AudioFile, FlacClipsOutOfRangeSamplesInsteadOfWrapping) {
 }
 
 TEST(AudioFile, ShortWriteIsAFailedSave) {
-    TempDir dir;
+    TempFolder dir("audiofile-test");
     AudioFile sound(2, -1, nullptr, 44100);
     FillChannels(sound, 44100, 5);
 
@@ -461,7 +446,7 @@ TEST(AudioFile, ShortWriteIsAFailedSave) {
     rlimit small = old;
     small.rlim_cur = 64 * 1024;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool saved = sound.Save(dir.File("big.wav").c_str());
+    const bool saved = sound.Save(dir.Path("big.wav").c_str());
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(saved);
@@ -495,10 +480,10 @@ class AudioFileNearlyFull : public ::testing::TestWithParam<const char*> {};
 // reports success has written the whole sound, whatever the format keeps
 // for its close (FLAC: the last frames and the header).
 TEST_P(AudioFileNearlyFull, SaveIsWholeOrFails) {
-    TempDir dir;
+    TempFolder dir("audiofile-test");
     AudioFile sound(2, -1, nullptr, 44100);
     FillChannels(sound, 44100, 9);
-    const std::string path = dir.File(GetParam());
+    const std::string path = dir.Path(GetParam());
     std::unique_ptr<AudioFile> whole = Reload(sound, path);
     ASSERT_NE(whole, nullptr);
     struct stat st;
@@ -528,8 +513,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, AudioFileNearlyFull,
                          });
 
 TEST(AudioFile, BorrowedListIsFilledAndOutlivesTheObject) {
-    TempDir dir;
-    const std::string path = dir.File("b.wav");
+    TempFolder dir("audiofile-test");
+    const std::string path = dir.Path("b.wav");
     {
         AudioFile sound(2, -1, nullptr, 22050);
         FillChannels(sound, 300, 9);
@@ -574,7 +559,7 @@ TEST(AudioFile, ChannelAccessorsIgnoreBadIndexesAndResizeWithZeros) {
 // channel; the whole file is not silenced by the converter's missing last
 // frame.
 TEST(AudioFile, LoadsA48kFileInto44k) {
-    TempDir dir;
+    TempFolder dir("audiofile-test");
     AudioFile sound(2, AudioFile::kFormatFromExtension, nullptr, 48000.0);
     for (int ch = 0; ch < 2; ch++) {
         KIT_TypedBuf<double> buf;
@@ -583,7 +568,7 @@ TEST(AudioFile, LoadsA48kFileInto44k) {
             buf[i] = (ch + 1) * 0.25 * std::sin(2 * M_PI * 1000.0 * i / 48000.0);
         sound.SetChannel(ch, buf, 0);
     }
-    std::unique_ptr<AudioFile> in = Reload(sound, dir.File("tone.wav"));
+    std::unique_ptr<AudioFile> in = Reload(sound, dir.Path("tone.wav"));
     ASSERT_NE(in, nullptr);
     ASSERT_TRUE(in->Resample(44100.0));
     EXPECT_EQ(in->GetSampleRate(), 44100.0);

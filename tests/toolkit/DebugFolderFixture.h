@@ -1,11 +1,12 @@
 #pragma once
 // Points HOME at a fresh temporary folder holding the debug dump folder for
 // the duration of one test, and removes it afterwards.
+#include "tests/support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -18,23 +19,14 @@ protected:
         const char* old = std::getenv("HOME");
         mHadHome = old != nullptr;
         mOldHome = old ? old : "";
-        char dir[] = "/tmp/kitdebugXXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        mHome = dir;
+        ASSERT_TRUE(mFolder.Ok());
+        mHome = mFolder.Path();
         ASSERT_EQ(mkdir((mHome + "/Documents").c_str(), 0700), 0);
         ASSERT_EQ(mkdir(Folder().c_str(), 0700), 0);
         setenv("HOME", mHome.c_str(), 1);
     }
 
     void TearDown() override {
-        if (DIR* dir = opendir(Folder().c_str())) {
-            while (const dirent* entry = readdir(dir))
-                if (entry->d_name[0] != '.') std::remove((Folder() + "/" + entry->d_name).c_str());
-            closedir(dir);
-        }
-        rmdir(Folder().c_str());
-        rmdir((mHome + "/Documents").c_str());
-        rmdir(mHome.c_str());
         if (mHadHome)
             setenv("HOME", mOldHome.c_str(), 1);
         else
@@ -58,6 +50,7 @@ protected:
     std::string mHome;
 
 private:
+    testsupport::TempFolder mFolder{"kitdebug"};
     std::string mOldHome;
     bool mHadHome = false;
 };

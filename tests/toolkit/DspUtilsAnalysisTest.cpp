@@ -1,5 +1,6 @@
 #include "toolkit/DspUtilsAnalysis.h"
 
+#include "tests/support/TempFolder.h"
 #include "tests/toolkit/DspTestBuffers.h"
 
 #include <gtest/gtest.h>
@@ -195,10 +196,13 @@ TEST(DspUtilsPaths, ExtensionAndFileName) {
 }
 
 TEST(DspUtilsFiles, AppendsFloatsInOrder) {
-    char path[] = "/tmp/dsputils_binXXXXXX";
-    const int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
+    testsupport::TempFolder folder("dsputils");
+    ASSERT_TRUE(folder.Ok());
+    const std::string file = folder.Path("values.bin");
+    const char* path = file.c_str();
+    std::FILE* empty = std::fopen(path, "wb");
+    ASSERT_NE(empty, nullptr);
+    std::fclose(empty);
 
     std::vector<double> first;
     for (int i = 0; i < 300; ++i) first.push_back(i * 0.5); // spans two chunks

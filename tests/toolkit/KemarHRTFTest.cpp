@@ -3,6 +3,8 @@
 #include "toolkit/HRTF.h"
 #include "toolkit/KIT_TypedBuf.h"
 
+#include "tests/support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -19,17 +21,7 @@ namespace {
 
 class KemarFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/kemar-test-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        mPath = made;
-    }
-    void TearDown() override {
-        const std::string cmd = "rm -rf '" + mPath + "'";
-        if (std::system(cmd.c_str()) != 0)
-            std::fprintf(stderr, "could not remove %s\n", mPath.c_str());
-    }
+    void SetUp() override { ASSERT_TRUE(mFolder.Ok()); }
     std::string FileName(int elevation, int azimuth) const {
         char name[64];
         std::snprintf(name, sizeof name, "/H%de%03da.dat", elevation, azimuth);
@@ -47,7 +39,8 @@ protected:
             }
         }
     }
-    std::string mPath;
+    testsupport::TempFolder mFolder{"kemar-test"};
+    const std::string mPath = mFolder.Path();
 };
 
 double Sample(const HRTF& h, int row, int azimuth, int ear, int i) {

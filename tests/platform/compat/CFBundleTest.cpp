@@ -1,6 +1,8 @@
 #include <CoreFoundation/CoreFoundation.h>
 #include <CoreServices/Components.h>
 
+#include "tests/support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -24,18 +26,11 @@ ComponentResult NoEntry(ComponentParameters*, void*) {
 class BundleFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        char folder[] = "/tmp/cfbundleXXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        mRoot = folder;
+        ASSERT_TRUE(mFolder.Ok());
+        mRoot = mFolder.Path();
         mBundle = mRoot + "/Test.component";
         ASSERT_EQ(mkdir(mBundle.c_str(), 0700), 0);
         ASSERT_EQ(mkdir((mBundle + "/Resources").c_str(), 0700), 0);
-    }
-    void TearDown() override {
-        for (const std::string& file : mWritten) std::remove(file.c_str());
-        rmdir((mBundle + "/Resources").c_str());
-        rmdir(mBundle.c_str());
-        rmdir(mRoot.c_str());
     }
     void Write(const std::string& name, const std::string& text) {
         const std::string path = mBundle + "/Resources/" + name;
@@ -43,7 +38,6 @@ protected:
         ASSERT_NE(file, nullptr);
         std::fputs(text.c_str(), file);
         std::fclose(file);
-        mWritten.push_back(path);
     }
     CFBundleRef Open(const std::string& folder) {
         CFStringRef path =
@@ -55,8 +49,8 @@ protected:
         return opened;
     }
 
+    testsupport::TempFolder mFolder{"cfbundle"};
     std::string mRoot, mBundle;
-    std::vector<std::string> mWritten;
 };
 
 TEST_F(BundleFolder, InfoDictionaryResourcesAndComponentIdentity) {

@@ -2,6 +2,7 @@
 // input it must survive without a null key or a null release.
 #include "platform/compat/PropertyList.h"
 #include "platform/compat/CFRuntime.h"
+#include "tests/support/TempFolder.h"
 
 #include <CoreFoundation/CoreFoundation.h>
 
@@ -46,7 +47,8 @@ protected:
         return compat::Utf8Of(static_cast<CFStringRef>(value));
     }
 
-    std::string mPath = "/tmp/plist-test-" + std::to_string(getpid()) + ".plist";
+    testsupport::TempFolder mFolder{"plist-test"};
+    std::string mPath = mFolder.Path("test.plist");
 };
 
 TEST_F(PropertyListTest, ValuesOfEveryKindAndNumbersParsedWhole) {

@@ -27,8 +27,8 @@ Result AUHost(std::vector<std::string> args) {
 class AUHostTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE("", folder.Get());
-        dir = folder.Get();
+        ASSERT_NE("", folder.Path());
+        dir = folder.Path();
         // A second and a half of two tones and a click train, stereo.
         WriteSound(Path("in.wav"), 2, 44100.0, 66150);
         WriteSound(Path("three.wav"), 3, 44100.0, 4410);

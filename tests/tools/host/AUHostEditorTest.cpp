@@ -6,6 +6,7 @@
 #include "plugin/offhost/StemvoltaOfflineHost.h"
 #include "raster/RAS_IBitmap.h"
 #include "raster/RAS_LoadPNG.h"
+#include "tests/support/TempFolder.h"
 #include "tests/tools/host/ToolProcess.h"
 
 #include <gtest/gtest.h>
@@ -54,14 +55,9 @@ int WorstDifference(RAS_IBitmap* a, RAS_IBitmap* b, const IRECT& skip) {
 
 class AUHostEditorTest : public ::testing::Test {
 protected:
-    ~AUHostEditorTest() override {
-        for (const std::string& path : files) std::remove(path.c_str());
-        IGraphics::EmptyCaches();
-    }
+    ~AUHostEditorTest() override { IGraphics::EmptyCaches(); }
     std::unique_ptr<RAS_IBitmap> Shot(const char* name, const std::string& gestures) {
-        const std::string path =
-            "/tmp/auhost-editor-" + std::to_string(getpid()) + "-" + name + ".png";
-        files.push_back(path);
+        const std::string path = folder.Path(std::string(name) + ".png");
         EXPECT_EQ(0, Screenshot(path, gestures)) << name;
         std::unique_ptr<RAS_IBitmap> shot(RAS_LoadPNG(path.c_str(), nullptr));
         EXPECT_NE(nullptr, shot) << name;
@@ -71,7 +67,7 @@ protected:
         }
         return shot;
     }
-    std::vector<std::string> files;
+    testsupport::TempFolder folder{"auhost-editor"};
 };
 
 TEST_F(AUHostEditorTest, ScreenshotEqualsTheHeadlessEditor) {
@@ -114,9 +110,7 @@ TEST_F(AUHostEditorTest, ReplaysFinishWithinSeconds) {
         {"long-drag", {"--drag", "70,90,0,-3000"}},
     };
     for (const auto& c : cases) {
-        const std::string path =
-            "/tmp/auhost-editor-" + std::to_string(getpid()) + "-" + c.name + ".png";
-        files.push_back(path);
+        const std::string path = folder.Path(std::string(c.name) + ".png");
         std::vector<std::string> args = {STEMVOLTA_BUNDLE_DIR, "editor", "--screenshot", path};
         args.insert(args.end(), c.gestures.begin(), c.gestures.end());
         tooltest::ToolOptions options;

@@ -2,10 +2,10 @@
 // and save-preset need none and print nothing on the standard error; the
 // render equals the one made with a display; only the editor needs one, and
 // without it the command fails with a message instead of a crash.
-#include "tests/platform/mac/cocoa/UnusedDisplay.h"
+#include "tests/support/UnusedDisplay.h"
+#include "tests/support/XvfbServer.h"
 #include "tests/tools/host/ToolProcess.h"
 #include "toolkit/AudioFile.h"
-#include "tools/host/XvfbServer.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -34,8 +34,8 @@ using tooltest::ReadFile;
 class AUHostHeadlessTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE("", folder.Get());
-        dir = folder.Get();
+        ASSERT_NE("", folder.Path());
+        dir = folder.Path();
         WriteSound(Path("in.wav"));
     }
 
@@ -102,7 +102,7 @@ TEST_F(AUHostHeadlessTest, InfoRenderAndPresetsNeedNoDisplayAndSayNothingOnStder
     EXPECT_EQ("", rendered.err);
 
     // With a display the same render writes the same file.
-    XvfbServer xvfb;
+    testsupport::XvfbServer xvfb;
     if (!xvfb.Start()) GTEST_SKIP() << "no X server for the render with a display";
     const Outcome shown =
         AUHost(":" + std::to_string(xvfb.Number()),

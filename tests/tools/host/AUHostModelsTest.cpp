@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -24,8 +26,8 @@ std::string ModelName(int stem) {
 class BundleCopyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_NE("", folder.Get());
-        dir = folder.Get();
+        ASSERT_NE("", folder.Path());
+        dir = folder.Path();
         bundle = dir + "/Stemvolta.component";
         std::string output;
         ASSERT_EQ(0, Shell("cp -r " + Quote(STEMVOLTA_BUNDLE_DIR) + " " + Quote(bundle), &output))
@@ -48,19 +50,17 @@ TEST_F(BundleCopyTest, OpensFromTheCopyWithItsModels) {
 }
 
 TEST_F(BundleCopyTest, WithoutAllItsModelsTheComponentDoesNotOpen) {
+    const char* const kMissing = "status -43: a file it needs is missing or cannot be read";
     const struct {
         const char* name;
-        const char* spoil; // shell command run in the Resources folder
+        std::vector<int> removed; // stems whose model file is removed
+        int truncated;            // stem whose model is cut to 100000 bytes; -1: none
         int namedStem;
         const char* reason;
     } cases[] = {
-        {"no models", "rm dnn-model-source?.model", 0,
-         "status -43: a file it needs is missing or cannot be read"},
-        {"one missing", "rm dnn-model-source1.model", 1,
-         "status -43: a file it needs is missing or cannot be read"},
-        {"one truncated",
-         "head -c 100000 dnn-model-source2.model > cut && mv cut dnn-model-source2.model", 2,
-         "status -10871: a file it needs is damaged"},
+        {"no models", {0, 1, 2, 3}, -1, 0, kMissing},
+        {"one missing", {1}, -1, 1, kMissing},
+        {"one truncated", {}, 2, 2, "status -10871: a file it needs is damaged"},
     };
     const std::string resources = bundle + "/Resources";
     const std::string keep = dir + "/models";
@@ -72,10 +72,14 @@ TEST_F(BundleCopyTest, WithoutAllItsModelsTheComponentDoesNotOpen) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         output.clear();
-        ASSERT_EQ(0, Shell("cp " + Quote(keep) + "/*.model " + Quote(resources) + " && cd " +
-                               Quote(resources) + " && " + c.spoil,
-                           &output))
+        ASSERT_EQ(0, Shell("cp " + Quote(keep) + "/*.model " + Quote(resources), &output))
             << output;
+        for (int stem : c.removed) {
+            ASSERT_EQ(0, unlink(Model(stem).c_str()));
+        }
+        if (c.truncated >= 0) {
+            ASSERT_EQ(0, truncate(Model(c.truncated).c_str(), 100000));
+        }
         output.clear();
         EXPECT_EQ(1, Info(&output)) << output;
         EXPECT_NE(std::string::npos,

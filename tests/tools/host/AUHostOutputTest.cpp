@@ -3,10 +3,10 @@
 // memory leaves no new file, keeps an existing file of the output's name
 // as it was, and ends with a message and a failing status.
 #include "tests/support/AllocFailure.h"
+#include "tests/support/XvfbServer.h"
 #include "tests/tools/host/ToolProcess.h"
 #include "toolkit/AudioFile.h"
 #include "tools/host/AUHostCommand.h"
-#include "tools/host/XvfbServer.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +62,7 @@ protected:
     }
 
     tooltest::TempFolder folder{"auhost-output"};
-    const std::string& dir = folder.Get();
+    const std::string& dir = folder.Path();
 };
 
 // The size of a temporary the tool writes in the folder; -1 when there is
@@ -120,7 +120,7 @@ TEST_F(AUHostOutputTest, FailedWritesLeaveNothingNew) {
     // test's, named by DISPLAY, which the tool takes.
     const char* display = std::getenv("DISPLAY");
     const std::string oldDisplay = display ? display : "";
-    XvfbServer xvfb;
+    testsupport::XvfbServer xvfb;
     ASSERT_TRUE(xvfb.Start());
     for (const auto& c : cases) {
         ToolOptions options;

@@ -5,6 +5,8 @@
 #include "platform/compat/CFRuntime.h"
 #include "tools/host/CFText.h"
 
+#include "tests/support/TempFolder.h"
+
 #include <CoreFoundation/CFData.h>
 #include <CoreFoundation/CFNumber.h>
 #include <CoreFoundation/CFString.h>
@@ -19,8 +21,10 @@
 
 namespace {
 
+// A file in the program's own temporary folder, removed at its end.
 std::string TempPath(const char* name) {
-    return "/tmp/auhost-test-" + std::to_string(getpid()) + "-" + name;
+    static const testsupport::TempFolder folder("auhost-test");
+    return folder.Path(name);
 }
 
 CFStringRef Str(const char* text) {

@@ -33,14 +33,14 @@ using tooltest::ReadFile;
 class OutputFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_FALSE(folder.Get().empty());
+        ASSERT_FALSE(folder.Path().empty());
         std::ofstream(Path("out.txt")) << "old";
         ASSERT_EQ(0, chmod(Path("out.txt").c_str(), 0640));
     }
     std::string Path(const std::string& name) const { return folder.Path(name); }
 
     tooltest::TempFolder folder{"output-file"};
-    const std::string& dir = folder.Get();
+    const std::string& dir = folder.Path();
 };
 
 TEST_F(OutputFileTest, CommitPutsTheWholeFileInPlaceWithTheOldPermissions) {

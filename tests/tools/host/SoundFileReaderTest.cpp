@@ -75,7 +75,7 @@ class SoundFileReaderTest : public ::testing::TestWithParam<Case> {};
 TEST_P(SoundFileReaderTest, ReadsWhatLoadReads) {
     const Case& c = GetParam();
     tooltest::TempFolder folder("sound-file-reader");
-    ASSERT_FALSE(folder.Get().empty());
+    ASSERT_FALSE(folder.Path().empty());
     const std::string path = folder.Path(c.name);
     if (c.format == 0)
         WriteFlacOfUnknownLength(path);

@@ -47,10 +47,10 @@ void WriteDataset(const std::string& dir, const std::string& tracks) {
 
 TEST(StemvoltaExportOutputTest, FilesAppearOnlyWhenTheExportSucceeded) {
     tooltest::TempFolder folder("stemvolta-export");
-    ASSERT_FALSE(folder.Get().empty());
-    WriteDataset(folder.Get(), "song\n");
+    ASSERT_FALSE(folder.Path().empty());
+    WriteDataset(folder.Path(), "song\n");
     tooltest::TempFolder empty("stemvolta-export-none");
-    WriteDataset(empty.Get(), "missing\n");
+    WriteDataset(empty.Path(), "missing\n");
     const std::string out = folder.Path("out");
     ASSERT_EQ(0, mkdir(out.c_str(), 0755));
     std::ofstream(out + "/notes.txt") << "kept";
@@ -62,10 +62,10 @@ TEST(StemvoltaExportOutputTest, FilesAppearOnlyWhenTheExportSucceeded) {
         long long fileSizeLimit; // bytes; the export needs far more
         const char* message;
     } failures[] = {
-        {"full disk", folder.Get(), 40000,
+        {"full disk", folder.Path(), 40000,
          "stemvolta-export: mix.dat: 40000 of its 331776 bytes written (is the disk full?); "
          "nothing was moved into "},
-        {"nothing exported", empty.Get(), -1, "stemvolta: track missing skipped: "},
+        {"nothing exported", empty.Path(), -1, "stemvolta: track missing skipped: "},
     };
     for (const auto& c : failures) {
         tooltest::ToolOptions options;
@@ -84,7 +84,7 @@ TEST(StemvoltaExportOutputTest, FilesAppearOnlyWhenTheExportSucceeded) {
         // export waits on, so the folder is there before the moves. The
         // files already moved go back out.
         tooltest::TempFolder piped("stemvolta-export-pipe");
-        WriteDataset(piped.Get(), "");
+        WriteDataset(piped.Path(), "");
         const std::string list = piped.Path("Tracks.txt");
         ASSERT_EQ(0, unlink(list.c_str()));
         ASSERT_EQ(0, mkfifo(list.c_str(), 0644));
@@ -103,7 +103,7 @@ TEST(StemvoltaExportOutputTest, FilesAppearOnlyWhenTheExportSucceeded) {
             return false;
         };
         const tooltest::ToolResult r =
-            tooltest::RunTool(STEMVOLTA_EXPORT_PATH, {piped.Get(), out}, options);
+            tooltest::RunTool(STEMVOLTA_EXPORT_PATH, {piped.Path(), out}, options);
         ASSERT_TRUE(fed) << r.output;
         EXPECT_EQ(1, r.status) << r.output;
         EXPECT_NE(std::string::npos, r.output.find("cannot be moved into")) << r.output;
@@ -113,7 +113,7 @@ TEST(StemvoltaExportOutputTest, FilesAppearOnlyWhenTheExportSucceeded) {
         EXPECT_EQ(0, rmdir(blocker.c_str()));
     }
 
-    const tooltest::ToolResult r = tooltest::RunTool(STEMVOLTA_EXPORT_PATH, {folder.Get(), out});
+    const tooltest::ToolResult r = tooltest::RunTool(STEMVOLTA_EXPORT_PATH, {folder.Path(), out});
     ASSERT_EQ(0, r.status) << r.output;
     const std::vector<std::string> all = {"mask0.dat", "mask1.dat", "mask2.dat",
                                           "mask3.dat", "mix.dat",   "notes.txt"};
@@ -128,10 +128,10 @@ TEST(StemvoltaExportOutputTest, FilesAppearOnlyWhenTheExportSucceeded) {
 // missing folders above it, as long as nothing else went into them.
 TEST(StemvoltaExportOutputTest, FailedExportRemovesTheFoldersItMade) {
     tooltest::TempFolder folder("stemvolta-export-made");
-    ASSERT_FALSE(folder.Get().empty());
-    WriteDataset(folder.Get(), "missing\n");
+    ASSERT_FALSE(folder.Path().empty());
+    WriteDataset(folder.Path(), "missing\n");
     tooltest::TempFolder piped("stemvolta-export-made-pipe");
-    WriteDataset(piped.Get(), "");
+    WriteDataset(piped.Path(), "");
     const std::string list = piped.Path("Tracks.txt");
     ASSERT_EQ(0, unlink(list.c_str()));
     // Never fed: the export waits on it until the signal.
@@ -145,9 +145,9 @@ TEST(StemvoltaExportOutputTest, FailedExportRemovesTheFoldersItMade) {
         int signal;
         int status;
     } cases[] = {
-        {"nothing exported", folder.Get(), 0, 1},
+        {"nothing exported", folder.Path(), 0, 1},
         {"no track list", base.Path("nowhere"), 0, 1},
-        {"stopped", piped.Get(), SIGTERM, 128 + SIGTERM},
+        {"stopped", piped.Path(), SIGTERM, 128 + SIGTERM},
     };
     for (const auto& c : cases) {
         tooltest::ToolOptions options;
@@ -159,13 +159,13 @@ TEST(StemvoltaExportOutputTest, FailedExportRemovesTheFoldersItMade) {
             tooltest::RunTool(STEMVOLTA_EXPORT_PATH, {c.dataset, out}, options);
         EXPECT_EQ(c.status, r.status) << c.name << "\n" << r.output;
         EXPECT_EQ(c.signal != 0, r.signalSent) << c.name;
-        EXPECT_EQ(std::vector<std::string>(), ListFolder(base.Get())) << c.name;
+        EXPECT_EQ(std::vector<std::string>(), ListFolder(base.Path())) << c.name;
     }
 
     // A folder that holds something else by then stays, with it.
     ASSERT_EQ(0, mkdir(base.Path("new").c_str(), 0755));
     std::ofstream(base.Path("new/notes.txt")) << "kept";
-    const tooltest::ToolResult r = tooltest::RunTool(STEMVOLTA_EXPORT_PATH, {folder.Get(), out});
+    const tooltest::ToolResult r = tooltest::RunTool(STEMVOLTA_EXPORT_PATH, {folder.Path(), out});
     EXPECT_EQ(1, r.status) << r.output;
     EXPECT_EQ(std::vector<std::string>{"notes.txt"}, ListFolder(base.Path("new")));
 }
@@ -247,8 +247,8 @@ SmallDiskRun ExportOntoSmallDisk(const std::string& dataset, const std::string& 
 // tells.
 TEST(StemvoltaExportOutputTest, SmallDiskGivesTheWholeExportOrNothing) {
     tooltest::TempFolder folder("stemvolta-export-disk");
-    ASSERT_FALSE(folder.Get().empty());
-    WriteDataset(folder.Get(), "song\n");
+    ASSERT_FALSE(folder.Path().empty());
+    WriteDataset(folder.Path(), "song\n");
     const std::string mountPoint = folder.Path("disk");
     ASSERT_EQ(0, mkdir(mountPoint.c_str(), 0755));
     const std::vector<std::string> whole = {"mask0.dat 82944", "mask1.dat 82944", "mask2.dat 82944",
@@ -257,7 +257,7 @@ TEST(StemvoltaExportOutputTest, SmallDiskGivesTheWholeExportOrNothing) {
     // The five files take 648 KB.
     for (int kb = 600; kb <= 672; kb += 4) {
         const SmallDiskRun run =
-            ExportOntoSmallDisk(folder.Get(), mountPoint, kb, folder.Path("report.txt"));
+            ExportOntoSmallDisk(folder.Path(), mountPoint, kb, folder.Path("report.txt"));
         if (!run.setUpFailure.empty()) GTEST_SKIP() << "no disk of its own: " << run.setUpFailure;
         if (run.result.status == 0) {
             EXPECT_EQ(whole, run.files) << kb << " KB\n" << run.result.output;

@@ -36,7 +36,7 @@ private:
 
 TEST(StemvoltaRenderToolTest, RendersFromAnotherFolderInTheFormatOfTheExtension) {
     tooltest::TempFolder folder("stemvolta-render-tool");
-    ASSERT_FALSE(folder.Get().empty());
+    ASSERT_FALSE(folder.Path().empty());
     const int frames = 30000;
     AudioFile::ChannelList list(2);
     for (KIT_TypedBuf<double>& channel : list) {
@@ -57,7 +57,7 @@ TEST(StemvoltaRenderToolTest, RendersFromAnotherFolderInTheFormatOfTheExtension)
     for (const auto& c : cases) {
         tooltest::ToolResult r;
         {
-            const InFolder in(folder.Get());
+            const InFolder in(folder.Path());
             ASSERT_TRUE(in.In());
             r = tooltest::RunTool(STEMVOLTA_RENDER_PATH, {"in.wav", c.output});
         }

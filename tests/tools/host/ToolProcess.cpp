@@ -7,7 +7,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
-#include <ftw.h>
 #include <poll.h>
 #include <sstream>
 #include <sys/resource.h>
@@ -128,23 +127,6 @@ std::string ReadFile(const std::string& path) {
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
-}
-
-TempFolder::TempFolder(const std::string& prefix) {
-    std::string pattern = "/tmp/" + prefix + "-XXXXXX";
-    if (mkdtemp(&pattern[0])) mPath = pattern;
-}
-
-namespace {
-
-int RemoveEntry(const char* path, const struct stat*, int, FTW*) {
-    return std::remove(path);
-}
-
-} // namespace
-
-TempFolder::~TempFolder() {
-    if (!mPath.empty()) nftw(mPath.c_str(), RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 } // namespace tooltest

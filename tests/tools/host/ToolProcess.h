@@ -4,6 +4,8 @@
 // a signal sent once the run reaches a point, and a time limit after which
 // it is killed. Also shell commands, and the files and folders the tests
 // make.
+#include "tests/support/TempFolder.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -51,21 +53,6 @@ long long FileSize(const std::string& path);
 // The whole file; "" when it cannot be read.
 std::string ReadFile(const std::string& path);
 
-// A new folder /tmp/PREFIX-XXXXXX, removed with everything in it when the
-// object goes.
-class TempFolder {
-public:
-    explicit TempFolder(const std::string& prefix);
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    // "" when the folder could not be made.
-    const std::string& Get() const { return mPath; }
-    std::string Path(const std::string& name) const { return mPath + "/" + name; }
-
-private:
-    std::string mPath;
-};
+using testsupport::TempFolder;
 
 } // namespace tooltest

@@ -1,7 +1,8 @@
 #include "tools/render/OracleMaskSource.h"
 
-#include "tests/plugin/ModelFileWriter.h"
-#include "tests/plugin/TestResources.h"
+#include "tests/support/ModelFileWriter.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestResources.h"
 #include "toolkit/AudioFile.h"
 #include "tools/render/StemvoltaRenderer.h"
 
@@ -178,10 +179,9 @@ TEST(OracleMaskSourceTest, SeparatesStemsInDisjointBands) {
 }
 
 TEST(OracleMaskSourceTest, LoadNeedsFourStemsAt44100Hz) {
-    char pattern[] = "/tmp/stemvolta-oracle-XXXXXX";
-    const char* made = mkdtemp(pattern);
-    ASSERT_TRUE(made);
-    const std::string folder = made;
+    testsupport::TempFolder temp("stemvolta-oracle");
+    ASSERT_TRUE(temp.Ok());
+    const std::string folder = temp.Path();
     const char* names[4] = {"vocals.wav", "bass.wav", "drums.wav", "other.wav"};
     const auto write = [&](int k, double rate) {
         AudioFile::ChannelList channels(2);
@@ -201,8 +201,6 @@ TEST(OracleMaskSourceTest, LoadNeedsFourStemsAt44100Hz) {
     EXPECT_NE(std::string::npos, error.find("44100")) << error;
     ASSERT_TRUE(write(3, 44100.0));
     EXPECT_TRUE(OracleMaskSource::Load(folder, error)) << error;
-    for (const char* name : names) std::remove((folder + "/" + name).c_str());
-    rmdir(folder.c_str());
 }
 
 } // namespace

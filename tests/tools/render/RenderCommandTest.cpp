@@ -1,7 +1,8 @@
 #include "tools/render/RenderCommand.h"
 
-#include "tests/plugin/ModelFileWriter.h"
-#include "tests/plugin/TestResources.h"
+#include "tests/support/ModelFileWriter.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestResources.h"
 #include "toolkit/AudioFile.h"
 
 #include <gtest/gtest.h>
@@ -81,34 +82,14 @@ TEST(RenderCommandTest, RejectsBadCommandLines) {
     }
 }
 
-// A temporary folder for sound files, removed with its files.
-class SoundFolder {
-public:
-    SoundFolder() {
-        char pattern[] = "/tmp/stemvolta-render-XXXXXX";
-        if (const char* made = mkdtemp(pattern)) mFolder = made;
-    }
-    ~SoundFolder() {
-        for (const std::string& f : mFiles) std::remove(f.c_str());
-        if (!mFolder.empty()) rmdir(mFolder.c_str());
-    }
-    std::string Path(const std::string& name) {
-        mFiles.push_back(mFolder + "/" + name);
-        return mFiles.back();
-    }
-
-private:
-    std::string mFolder;
-    std::vector<std::string> mFiles;
-};
-
 // File to file: a 16-bit stereo FLAC in, a float WAV of the same rate, channel
 // count and length out, holding the soloed stem's share of the sound.
 TEST(RenderCommandTest, RendersAFileToAFloatWav) {
     TestResources models;
     for (int k = 0; k < 4; ++k)
         ASSERT_TRUE(models.SetModel(k, testmodels::ConstantMaskModel(k == 2 ? 1.0f : 0.0f)));
-    SoundFolder folder;
+    testsupport::TempFolder folder("stemvolta-render");
+    ASSERT_TRUE(folder.Ok());
     const std::string input = folder.Path("in.flac");
     const std::string output = folder.Path("out.wav");
 
@@ -165,7 +146,7 @@ TEST(RenderCommandTest, RendersAFileToAFloatWav) {
 TEST(RenderCommandTest, OutputFormatFollowsTheExtension) {
     TestResources models;
     for (int k = 0; k < 4; ++k) ASSERT_TRUE(models.SetModel(k, testmodels::ConstantMaskModel(1)));
-    SoundFolder folder;
+    testsupport::TempFolder folder("stemvolta-render");
     const std::string input = folder.Path("in.wav");
     AudioFile::ChannelList channels(1);
     channels[0].Resize(5000);
@@ -210,7 +191,7 @@ TEST(RenderCommandTest, OutputFormatFollowsTheExtension) {
 TEST(RenderCommandTest, MissingModelsAreOneLineNamingTheOption) {
     TestResources models;
     ASSERT_TRUE(models.SetModel(0, testmodels::ConstantMaskModel(1)));
-    SoundFolder folder;
+    testsupport::TempFolder folder("stemvolta-render");
     RenderCommandLine cmd;
     std::string error;
     ASSERT_TRUE(ParseRenderCommandLine(

@@ -1,7 +1,7 @@
 #include "tools/render/StemvoltaRenderer.h"
 
-#include "tests/plugin/ModelFileWriter.h"
-#include "tests/plugin/TestResources.h"
+#include "tests/support/ModelFileWriter.h"
+#include "tests/support/TestResources.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // notices in one entry than the unit notes in order, and an input callback
 // that resizes the unit while it is pulled.
 #include "tests/platform/mac/au/ListenerProbes.h"
-#include "tests/platform/mac/au/TestAUHost.h"
+#include "tests/support/TestAUHost.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "tests/platform/mac/au/TestAU.h"
-#include "tests/platform/mac/au/TestAUHost.h"
+#include "tests/support/TestAU.h"
+#include "tests/support/TestAUHost.h"
 
 #include <gtest/gtest.h>
 

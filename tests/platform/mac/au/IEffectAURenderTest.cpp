@@ -1,7 +1,7 @@
-#include "tests/platform/mac/au/TestAU.h"
-#include "tests/platform/mac/au/TestAUHost.h"
 #include "tests/support/AllocCounter.h"
 #include "tests/support/AllocFailure.h"
+#include "tests/support/TestAU.h"
+#include "tests/support/TestAUHost.h"
 
 #include <gtest/gtest.h>
 

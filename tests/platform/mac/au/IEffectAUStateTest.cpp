@@ -1,5 +1,5 @@
 #include "platform/mac/au/AUPresetRecord.h"
-#include "tests/platform/mac/au/TestAU.h"
+#include "tests/support/TestAU.h"
 
 #include <gtest/gtest.h>
 

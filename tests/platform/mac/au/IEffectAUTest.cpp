@@ -1,5 +1,6 @@
-#include "tests/platform/mac/au/TestAU.h"
 #include "tests/support/AllocFailure.h"
+#include "tests/support/TestAU.h"
+#include "tests/support/TestAUHost.h"
 
 #include <gtest/gtest.h>
 
@@ -595,33 +596,15 @@ INSTANTIATE_TEST_SUITE_P(
         BusCase{"0-2-0", false, {}, {2}, {}, {"output"}}));
 
 TEST(IEffectAUHost, IdentifiedFromTheMainBundle) {
-    char folder[] = "/tmp/hostbundleXXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string resources = std::string(folder) + "/Resources";
-    ASSERT_EQ(mkdir(resources.c_str(), 0700), 0);
-    const std::string plist = resources + "/Info-gnustep.plist";
-    FILE* file = std::fopen(plist.c_str(), "w");
-    ASSERT_NE(file, nullptr);
-    std::fputs("<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict>\n"
-               "<key>CFBundleIdentifier</key><string>com.apple.logic10</string>\n</dict></plist>\n",
-               file);
-    std::fclose(file);
-    CFStringRef path = CFStringCreateWithCString(nullptr, folder, kCFStringEncodingUTF8);
-    CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, path, kCFURLPOSIXPathStyle, true);
-    CFBundleRef bundle = CFBundleCreate(nullptr, url);
-    ASSERT_NE(bundle, nullptr);
+    testau::TempBundle bundle("com.apple.logic10");
+    ASSERT_TRUE(bundle.Ok());
     CFBundleRef main = CFBundleGetMainBundle();
-    CFCompatSetMainBundle(bundle);
+    CFCompatSetMainBundle(bundle.Bundle());
     TestAU plug;
     plug.HostSpecificInit();
     CFCompatSetMainBundle(main);
     EXPECT_EQ(plug.GetHost(), kHostLogic);
     EXPECT_EQ(plug.mLog.back(), "Host 21");
-    CFRelease(url);
-    CFRelease(path);
-    std::remove(plist.c_str());
-    rmdir(resources.c_str());
-    rmdir(folder);
 }
 
 TEST(IEffectAUOpen, InstancesOpenAndCloseFromTwoThreads) {

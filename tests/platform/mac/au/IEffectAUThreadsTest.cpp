@@ -2,7 +2,8 @@
 // listeners and render notifications that call the other unit must not stop
 // either thread.
 #include "tests/platform/mac/au/ListenerProbes.h"
-#include "tests/platform/mac/au/TestAUHost.h"
+#include "tests/support/TestAU.h"
+#include "tests/support/TestAUHost.h"
 
 #include <gtest/gtest.h>
 

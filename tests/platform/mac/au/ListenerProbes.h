@@ -2,7 +2,7 @@
 // What the listener and notification tests share: a unit whose latency
 // changes on every reset, and a probe that tells whether another thread
 // could take a unit's mutex at a given moment.
-#include "tests/platform/mac/au/TestAU.h"
+#include "tests/support/TestAU.h"
 
 #include <atomic>
 #include <chrono>

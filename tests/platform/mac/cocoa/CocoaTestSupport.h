@@ -8,7 +8,9 @@
 #include "framework/IGraphics.h"
 #include "platform/mac/cocoa/IGraphicsMac.h"
 #include "raster/RAS_IBitmap.h"
-#include "tests/platform/mac/au/TestAU.h"
+#include "tests/support/AppKitDriver.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestAU.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest-spi.h>
@@ -93,10 +95,6 @@ NSView *FindView(NSView *view, const std::function<bool(NSView *)> &match);
 // when there is none.
 NSButton *FindButton(NSView *view, NSString *title);
 
-// Removes path with everything under it, links not followed; nothing when
-// path is empty or not there.
-void RemoveTree(const std::string &path);
-
 // A borderless window of w x h at the screen's top-left corner, shown.
 NSWindow *MakeHostWindow(int w, int h);
 
@@ -126,7 +124,7 @@ class TestBundle {
     const std::string &Resources() const { return mResources; }
 
   private:
-    std::string mTemp;
+    testsupport::TempFolder mTemp{"editortest"};
     std::string mPath;
     std::string mResources;
     bool mOk = false;
@@ -196,9 +194,8 @@ class EditorUnitTest : public AppKitTest {
     std::unique_ptr<EditorUnit> mUnit;
 };
 
-// The screen's w x h pixels at its top-left corner (ImageMagick's import,
-// through a temporary file of its own); null when they cannot be taken.
-std::unique_ptr<RAS_IBitmap> ScreenPixels(int w, int h);
+// The screen's w x h pixels at its top-left corner (tests/support).
+using testsupport::ScreenPixels;
 
 template <typename Body, typename Written> void InFreshProcess(Body body, Written written) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -10,8 +10,8 @@
 #include "raster/RAS_Fill.h"
 #include "raster/RAS_LoadPNG.h"
 #include "raster/RAS_MemBitmap.h"
-#include "tests/platform/mac/cocoa/XvfbDisplay.h"
-#include "tools/host/AUHostEditor.h"
+#include "tests/support/AppKitDriver.h"
+#include "tests/support/XvfbDisplay.h"
 
 #include <CoreFoundation/CoreFoundation.h>
 
@@ -19,7 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <ftw.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,7 +72,7 @@ void AppKitTest::TearDown() {
     mPool = nil;
 }
 
-void Pump(double seconds) { AUHostEditor::Pump(seconds); }
+void Pump(double seconds) { testsupport::PumpEvents(seconds); }
 
 bool PumpUntil(const std::function<bool()> &condition, double seconds) {
     NSDate *end = [NSDate dateWithTimeIntervalSinceNow:seconds];
@@ -211,11 +210,11 @@ bool ModalAnswerer::Answered() const {
     return static_cast<ModalAnswererTarget *>(mTarget)->mAnswered;
 }
 
-NSWindow *MakeHostWindow(int w, int h) { return AUHostEditor::MakeWindow(w, h); }
+NSWindow *MakeHostWindow(int w, int h) { return testsupport::MakeTopLeftWindow(w, h); }
 
 void PostMouse(NSWindow *window, NSEventType type, int x, int y, int h, int clicks,
                NSUInteger flags) {
-    AUHostEditor::PostMouse(window, type, x, y, h, clicks, flags);
+    testsupport::PostMouse(window, type, x, y, h, clicks, flags);
 }
 
 void PostKey(NSWindow *window, NSString *characters, unsigned short keyCode, NSUInteger flags) {
@@ -264,23 +263,12 @@ bool WriteKnob(const std::string &path) {
     return IGraphicsFolder::WritePNG(&strip, path.c_str());
 }
 
-int RemoveOne(const char *path, const struct stat *, int, struct FTW *) {
-    return std::remove(path);
-}
-
 } // namespace
 
-void RemoveTree(const std::string &path) {
-    if (!path.empty())
-        nftw(path.c_str(), RemoveOne, 8, FTW_DEPTH | FTW_PHYS);
-}
-
 TestBundle::TestBundle() {
-    char temp[] = "/tmp/editortest-XXXXXX";
-    if (!mkdtemp(temp))
+    if (!mTemp.Ok())
         return;
-    mTemp = temp;
-    mPath = mTemp + "/Editor.component";
+    mPath = mTemp.Path("Editor.component");
     mResources = mPath + "/Resources";
     if (mkdir(mPath.c_str(), 0700) != 0 || mkdir(mResources.c_str(), 0700) != 0)
         return;
@@ -309,8 +297,7 @@ TestBundle::TestBundle() {
 TestBundle::~TestBundle() { Remove(); }
 
 void TestBundle::Remove() {
-    RemoveTree(mTemp);
-    mTemp.clear();
+    mTemp.Remove();
     mOk = false;
 }
 
@@ -407,15 +394,6 @@ void EditorUnitTest::SetUp() {
 void EditorUnitTest::TearDown() {
     mUnit.reset();
     AppKitTest::TearDown();
-}
-
-std::unique_ptr<RAS_IBitmap> ScreenPixels(int w, int h) {
-    const std::string shot = "/tmp/editortest-shot-" + std::to_string(getpid()) + ".png";
-    std::unique_ptr<RAS_IBitmap> pixels;
-    if (AUHostEditor::Screenshot(shot.c_str(), w, h))
-        pixels.reset(RAS_LoadPNG(shot.c_str(), nullptr));
-    std::remove(shot.c_str());
-    return pixels;
 }
 
 } // namespace cocoatest

@@ -1,7 +1,7 @@
 // The test support's own promises that the tests cannot see from inside:
 // a fresh process leaves nothing behind in the file system.
 #include "tests/platform/mac/cocoa/CocoaTestSupport.h"
-#include "tests/platform/mac/cocoa/UnusedDisplay.h"
+#include "tests/support/UnusedDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +21,12 @@ namespace {
 constexpr const char *kNoteFolder = "STEMVOLTA_FRESH_PROCESS_NOTE";
 
 TEST(InFreshProcess, RemovesTheTestBundleItMade) {
+    // Made by the parent only: the child finds it in the environment.
+    std::unique_ptr<testsupport::TempFolder> noteFolder;
     if (!std::getenv(kNoteFolder)) {
-        char folder[] = "/tmp/freshnote-XXXXXX";
-        ASSERT_NE(mkdtemp(folder), nullptr);
-        setenv(kNoteFolder, folder, 1);
+        noteFolder = std::make_unique<testsupport::TempFolder>("freshnote");
+        ASSERT_TRUE(noteFolder->Ok());
+        setenv(kNoteFolder, noteFolder->Path().c_str(), 1);
     }
     const std::string note = std::string(std::getenv(kNoteFolder)) + "/resources";
     InFreshProcess([note] {
@@ -39,7 +41,7 @@ TEST(InFreshProcess, RemovesTheTestBundleItMade) {
     std::ostringstream text;
     text << file.rdbuf();
     const std::string marker = text.str();
-    RemoveTree(std::getenv(kNoteFolder));
+    noteFolder.reset();
     unsetenv(kNoteFolder);
 
     const std::string suffix = "/Editor.component/Resources/dummy.txt";
@@ -47,8 +49,9 @@ TEST(InFreshProcess, RemovesTheTestBundleItMade) {
     ASSERT_EQ(marker.substr(marker.size() - suffix.size()), suffix);
     const std::string bundleFolder = marker.substr(0, marker.size() - suffix.size());
     struct stat info;
+    // One that outlived the process is left for a look: this test did not
+    // make it.
     EXPECT_NE(stat(bundleFolder.c_str(), &info), 0) << bundleFolder << " outlived the process";
-    RemoveTree(bundleFolder);
 }
 
 } // namespace

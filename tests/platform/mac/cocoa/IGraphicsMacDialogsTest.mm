@@ -234,36 +234,17 @@ TEST_F(DialogsTest, WindowRefWrapsTheWindowWithThatNumber) {
     [host release];
 }
 
-// A folder of its own with a few files, removed with them.
-class TempFolder {
-  public:
-    TempFolder() {
-        char name[] = "/tmp/prompttest-XXXXXX";
-        if (mkdtemp(name))
-            mPath = name;
-    }
-    ~TempFolder() { RemoveTree(mPath); }
-    TempFolder(const TempFolder &) = delete;
-    TempFolder &operator=(const TempFolder &) = delete;
-    void Add(const char *file) {
-        if (FILE *f = std::fopen((mPath + "/" + file).c_str(), "w"))
-            std::fclose(f);
-    }
-    const std::string &Path() const { return mPath; }
-
-  private:
-    std::string mPath;
-};
-
 // The file panels with the editor open: the save panel starts in the given
 // folder and gives back the typed name's path and its folder; the open
 // panel gives back the chosen file; cancelling clears the file name and
 // leaves the folder.
 TEST_F(DialogsTest, FilePromptGivesTheChosenPathAndFolder) {
     OpenEditor();
-    TempFolder folder;
-    ASSERT_FALSE(folder.Path().empty());
-    folder.Add("take.wav");
+    testsupport::TempFolder folder("prompttest");
+    ASSERT_TRUE(folder.Ok());
+    FILE *take = std::fopen(folder.Path("take.wav").c_str(), "w");
+    ASSERT_NE(take, nullptr);
+    std::fclose(take);
     const std::string dirWithSlash = folder.Path() + "/";
 
     // Save: a typed name in the start folder.

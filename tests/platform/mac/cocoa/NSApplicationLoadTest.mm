@@ -7,8 +7,8 @@
 #include "platform/mac/cocoa/SignalDispositions.h"
 #include "platform/mac/cocoa/Stemvolta_View.h"
 #include "tests/platform/mac/cocoa/CocoaTestSupport.h"
-#include "tests/platform/mac/cocoa/UnusedDisplay.h"
-#include "tests/platform/mac/cocoa/XvfbDisplay.h"
+#include "tests/support/UnusedDisplay.h"
+#include "tests/support/XvfbDisplay.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "platform/mac/au/IEffectAUCarbonViewEntry.h"
 #include "raster/RAS_IBitmap.h"
 #include "tests/platform/mac/cocoa/CocoaTestSupport.h"
-#include "tests/platform/mac/cocoa/UnusedDisplay.h"
+#include "tests/support/UnusedDisplay.h"
 
 #include <gtest/gtest.h>
 

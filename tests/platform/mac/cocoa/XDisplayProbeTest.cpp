@@ -2,7 +2,7 @@
 // AppKit's start, which cannot be tried again, and none without a display.
 #include "platform/mac/cocoa/XDisplayProbe.h"
 
-#include "tests/platform/mac/cocoa/UnusedDisplay.h"
+#include "tests/support/UnusedDisplay.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "tests/platform/mac/cocoa/XvfbDisplay.h"
+#include "tests/support/XvfbDisplay.h"
 
-#include "tools/host/XvfbServer.h"
+#include "tests/support/XvfbServer.h"
 
 namespace {
 
 // Never destroyed: Stop ends the server while the program still runs.
-XvfbServer* gServer = nullptr;
+testsupport::XvfbServer* gServer = nullptr;
 bool gTried = false;
 bool gStarted = false;
 
@@ -14,7 +14,7 @@ bool gStarted = false;
 bool XvfbDisplay::Ensure() {
     if (gTried) return gStarted;
     gTried = true;
-    gServer = new XvfbServer;
+    gServer = new testsupport::XvfbServer;
     gStarted = gServer->Start();
     return gStarted;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// A small Audio Unit plug-in for the adapter's tests: 13 parameters in dB,
-// two presets, and a log of the calls the adapter makes into it. Opened
-// through the Component Manager like a host opens it.
+// A small Audio Unit plug-in for the adapter's tests and fuzz target: 13
+// parameters in dB, two presets, and a log of the calls the adapter makes
+// into it. Opened through the Component Manager like a host opens it.
 #include "framework/IGraphics.h"
 #include "framework/IMidiMsg.h"
 #include "framework/ISysEx.h"

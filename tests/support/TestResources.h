@@ -3,7 +3,8 @@
 // four model files (each written, left out or corrupted on request) and a
 // graphics context that serves the folder.
 #include "framework/IGraphicsFolder.h"
-#include "tests/plugin/ModelFileWriter.h"
+#include "tests/support/ModelFileWriter.h"
+#include "tests/support/TempFolder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,14 +17,8 @@ namespace testmodels {
 
 class TestResources {
 public:
-    TestResources() {
-        char pattern[] = "/tmp/stemvolta-test-XXXXXX";
-        if (const char* made = mkdtemp(pattern)) mFolder = made;
+    TestResources() : mTemp("stemvolta-test"), mFolder(mTemp.Path()) {
         WriteBytes("dummy.txt", {'x'});
-    }
-    ~TestResources() {
-        for (const std::string& f : mFiles) std::remove(f.c_str());
-        if (!mFolder.empty()) rmdir(mFolder.c_str());
     }
     TestResources(const TestResources&) = delete;
     TestResources& operator=(const TestResources&) = delete;
@@ -56,12 +51,11 @@ private:
         if (!f) return false;
         const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
         const bool closed = std::fclose(f) == 0;
-        mFiles.push_back(path);
         return ok && closed;
     }
 
-    std::string mFolder;
-    std::vector<std::string> mFiles;
+    testsupport::TempFolder mTemp;
+    const std::string mFolder;
 };
 
 } // namespace testmodels

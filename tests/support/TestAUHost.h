@@ -1,5 +1,8 @@
 #pragma once
-// What a test host hands an Audio Unit: stream formats and time stamps.
+// What a test host hands an Audio Unit: stream formats, time stamps and a
+// bundle folder known by its identifier.
+#include "tests/support/TempFolder.h"
+
 #include <AudioUnit/AudioUnit.h>
 #include <CoreFoundation/CoreFoundation.h>
 
@@ -99,14 +102,10 @@ struct HostOutput {
 // bundle is; the folder is removed at the end.
 class TempBundle {
 public:
-    explicit TempBundle(const char* identifier) {
-        char pattern[] = "/tmp/viewbundleXXXXXX";
-        if (!mkdtemp(pattern)) return;
-        mFolder = pattern;
-        mResources = mFolder + "/Resources";
-        mkdir(mResources.c_str(), 0700);
-        mPlist = mResources + "/Info-gnustep.plist";
-        if (FILE* file = std::fopen(mPlist.c_str(), "w")) {
+    explicit TempBundle(const char* identifier) : mFolder("viewbundle") {
+        if (!mFolder.Ok()) return;
+        mkdir(mFolder.Path("Resources").c_str(), 0700);
+        if (FILE* file = std::fopen(mFolder.Path("Resources/Info-gnustep.plist").c_str(), "w")) {
             std::fprintf(file,
                          "<?xml version=\"1.0\"?>\n<plist version=\"1.0\"><dict>\n"
                          "<key>CFBundleIdentifier</key><string>%s</string>\n</dict></plist>\n",
@@ -114,24 +113,21 @@ public:
             std::fclose(file);
         }
         CFStringRef path =
-            CFStringCreateWithCString(nullptr, mFolder.c_str(), kCFStringEncodingUTF8);
+            CFStringCreateWithCString(nullptr, mFolder.Path().c_str(), kCFStringEncodingUTF8);
         CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, path, kCFURLPOSIXPathStyle, true);
         mBundle = CFBundleCreate(nullptr, url);
         CFRelease(url);
         CFRelease(path);
     }
-    ~TempBundle() {
-        std::remove(mPlist.c_str());
-        rmdir(mResources.c_str());
-        rmdir(mFolder.c_str());
-    }
     TempBundle(const TempBundle&) = delete;
     TempBundle& operator=(const TempBundle&) = delete;
     bool Ok() const { return mBundle != nullptr; }
-    const std::string& Folder() const { return mFolder; }
+    // The opened bundle (kept open for the process); null unless Ok().
+    CFBundleRef Bundle() const { return mBundle; }
+    const std::string& Folder() const { return mFolder.Path(); }
 
 private:
-    std::string mFolder, mResources, mPlist;
+    testsupport::TempFolder mFolder;
     CFBundleRef mBundle = nullptr;
 };
 
