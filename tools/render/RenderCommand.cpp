@@ -129,9 +129,10 @@ bool RunRenderCommand(const RenderCommandLine& cmd, std::string& error) {
         if (channel) input[c] = std::move(*channel);
     }
 
-    // A folder that takes no file is found out before the render.
+    // A folder that takes no file is found out before the render; the
+    // temporary is made once there is something to write.
     OutputFile file(cmd.output);
-    if (!file.Open(&error)) return false;
+    if (!file.Check(&error) || !file.CanSeek(&error)) return false;
 
     std::unique_ptr<OracleMaskSource> oracle;
     if (!cmd.oracleDir.empty()) {
@@ -148,6 +149,7 @@ bool RunRenderCommand(const RenderCommandLine& cmd, std::string& error) {
 
     // Always a float WAV, whatever the output name's extension; written
     // whole under a temporary name, or not at all.
+    if (!file.Open(&error) || !file.CanSeek(&error)) return false;
     AudioFile out(static_cast<int>(output.size()), AudioFile::kFormatWavFloat, &output,
                   in->GetSampleRate());
     errno = 0;

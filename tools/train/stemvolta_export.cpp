@@ -14,7 +14,7 @@
 // folder that already holds any of these files. The
 // files are written in a hidden folder inside OUTPUT_DIR and moved into it
 // only when the export succeeded: a failed or interrupted export (SIGINT,
-// SIGTERM, SIGHUP) leaves nothing new there.
+// SIGTERM, SIGHUP, SIGQUIT; a file-size limit) leaves nothing new there.
 // --debug also writes the export's spectrogram pictures into the debug folder.
 //
 // Exit status: 0 when at least one track was exported and the files agree
@@ -22,6 +22,7 @@
 // 2 on bad arguments or an unusable output folder.
 #include "platform/mac/cocoa/AppKitSanitizerSuppressions.h"
 #include "plugin/offhost/StemvoltaOfflineHost.h"
+#include "tools/host/OutputFile.h"
 #include "tools/host/ToolSignals.h"
 
 #include <sys/stat.h>
@@ -110,6 +111,15 @@ private:
     std::vector<int> mHandles;
 };
 
+// Flushes standard output; false, with a message, when what was printed
+// there did not all reach it (a full disk, a closed pipe).
+bool ReportWritten() {
+    std::string error;
+    if (OutputFile::FlushResults(stdout, &error)) return true;
+    std::fprintf(stderr, "stemvolta-export: %s\n", error.c_str());
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -122,7 +132,7 @@ int main(int argc, char** argv) {
             debug = true;
         } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(kUsage, stdout);
-            return 0;
+            return ReportWritten() ? 0 : 1;
         } else if (argv[i][0] == '-' || positional == 2) {
             std::fprintf(stderr, "stemvolta-export: unexpected argument %s\n%s", argv[i], kUsage);
             return 2;
@@ -197,5 +207,6 @@ int main(int argc, char** argv) {
     if (const int64_t left = plug.GetNonFiniteFramesLeftOut())
         std::printf("stemvolta-export: %lld frames with non-finite samples left out\n",
                     static_cast<long long>(left));
-    return 0;
+    // The files are in place and whole; only the report may have failed.
+    return ReportWritten() ? 0 : 1;
 }

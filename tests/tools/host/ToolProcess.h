@@ -11,9 +11,15 @@
 namespace tooltest {
 
 struct ToolOptions {
-    // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored, so that writes past it
-    // fail as on a full disk; negative: no limit.
+    // RLIMIT_FSIZE in bytes, as `ulimit -f` sets it in a shell: SIGXFSZ
+    // keeps its default action (ending the process) in the child, so a
+    // tool must ignore it to see writes past the limit fail as on a full
+    // disk; negative: no limit.
     long long fileSizeLimit = -1;
+    // Standard output, or standard error, is a pipe whose reader has gone
+    // (SIGPIPE at its default action): what the tool writes there fails.
+    bool stdoutClosed = false;
+    bool stderrClosed = false;
     // Sent once ready() returns true (asked every 10 ms); 0: none.
     int signal = 0;
     std::function<bool()> ready;
