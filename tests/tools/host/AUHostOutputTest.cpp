@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <atomic>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -271,11 +272,13 @@ TEST_F(AUHostOutputTest, StreamOutputsAreWrittenInPlaceAndStayNodes) {
         ASSERT_EQ(0, mkfifo(fifo.c_str(), 0644)) << fifo;
         const std::vector<std::string> before = ListFolder(dir);
         std::string got;
+        std::atomic<bool> ended{false};
         std::thread reader;
-        if (c.read) reader = std::thread([&] { got = ReadFile(fifo); });
+        if (c.read) reader = std::thread([&] { got = tooltest::ReadFifo(fifo, &ended); });
         ToolOptions options;
         options.timeoutSeconds = 60.0;
         const ToolResult r = RunTool(c.program, c.args, options);
+        ended = true;
         if (reader.joinable()) reader.join();
         EXPECT_EQ(c.status, r.status) << fifo << "\n" << r.output;
         EXPECT_FALSE(r.timedOut) << fifo;

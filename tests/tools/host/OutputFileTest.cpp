@@ -127,7 +127,8 @@ TEST_F(OutputFileTest, StreamsAreWrittenInPlaceAndStayWhatTheyWere) {
     const std::vector<std::string> before = tooltest::ListFolder(dir);
     for (const bool commit : {true, false}) {
         std::string got;
-        std::thread reader([&] { got = ReadFile(fifo); });
+        std::atomic<bool> written{false};
+        std::thread reader([&] { got = tooltest::ReadFifo(fifo, &written); });
         std::string error;
         {
             OutputFile file(fifo);
@@ -148,8 +149,10 @@ TEST_F(OutputFileTest, StreamsAreWrittenInPlaceAndStayWhatTheyWere) {
                 file.Discard();
             }
         }
+        written = true;
         reader.join();
-        EXPECT_EQ(text, got) << commit;
+        EXPECT_TRUE(text == got) << commit << ": " << got.size() << " of " << text.size()
+                                 << " bytes came through";
         struct stat st;
         ASSERT_EQ(0, lstat(fifo.c_str(), &st));
         EXPECT_TRUE(S_ISFIFO(st.st_mode)) << commit;

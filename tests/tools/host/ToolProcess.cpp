@@ -1,6 +1,7 @@
 #include "tests/tools/host/ToolProcess.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -136,6 +137,27 @@ std::string ReadFile(const std::string& path) {
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+std::string ReadFifo(const std::string& path, const std::atomic<bool>* done) {
+    std::string got;
+    // Not blocking: the open does not wait for a writer, and a FIFO no
+    // writer has opened yet reports no hang-up.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return got;
+    for (;;) {
+        pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, 100) == 0) {
+            if (done->load()) break;
+            continue;
+        }
+        char buffer[4096];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0) got.append(buffer, static_cast<size_t>(n));
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) break;
+    }
+    close(fd);
+    return got;
 }
 
 TempFolder::TempFolder(const std::string& prefix) {

@@ -4,6 +4,7 @@
 // a signal sent once the run reaches a point, and a time limit after which
 // it is killed. Also shell commands, and the files and folders the tests
 // make.
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -56,6 +57,12 @@ long long FileSize(const std::string& path);
 
 // The whole file; "" when it cannot be read.
 std::string ReadFile(const std::string& path);
+
+// What writers put into the FIFO at path until the last of them closes it,
+// or, when none opened it, until *done is true: a test that waits for a
+// stream that never comes (the FIFO replaced) ends. Run on a thread of its
+// own while the writer runs.
+std::string ReadFifo(const std::string& path, const std::atomic<bool>* done);
 
 // A new folder /tmp/PREFIX-XXXXXX, removed with everything in it when the
 // object goes.
