@@ -52,6 +52,13 @@ bool FollowLinks(const std::string& path, std::string* resolved) {
             *resolved = at;
             return true;
         }
+        // A stream behind the link is opened through it: a link of /proc
+        // such as /dev/stdout's names a pipe or socket by no path.
+        struct stat named;
+        if (stat(at.c_str(), &named) == 0 && !S_ISREG(named.st_mode) && !S_ISDIR(named.st_mode)) {
+            *resolved = at;
+            return true;
+        }
         std::vector<char> target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
         const ssize_t n = readlink(at.c_str(), target.data(), target.size());
         if (n < 0) return false;
@@ -79,8 +86,9 @@ bool Examine(const std::string& path, std::string* resolved, Kind* kind, bool* s
         errno = resolved->empty() ? ENOENT : EISDIR;
         return false;
     }
+    // Through a link left to the kernel (see FollowLinks).
     struct stat st;
-    const bool exists = lstat(resolved->c_str(), &st) == 0;
+    const bool exists = stat(resolved->c_str(), &st) == 0;
     *kind = exists && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode) ? Kind::kStream : Kind::kFile;
     *seekable = !exists || !(S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode));
     return true;

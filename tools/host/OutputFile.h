@@ -9,6 +9,8 @@
 // A target that is a symbolic link (or a chain of them, relative or not)
 // is followed: the file it names is replaced, beside which the temporary is
 // made, and the link stays a link; a dangling link makes the file it names.
+// A link to a stream (/dev/stdout, a link of /proc to a pipe) is opened
+// through the link.
 // A target that exists and is neither a regular file nor a folder (a
 // character or block device, a FIFO) is a stream: it is written directly,
 // never replaced or removed, and what was written to it cannot be taken

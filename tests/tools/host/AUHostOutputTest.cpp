@@ -233,11 +233,11 @@ long long DecodedFrames(const std::string& path) {
     return frames;
 }
 
-// A FIFO as the output: a reader takes the whole stream (a FLAC, a preset)
-// and the FIFO is still one; a format that must seek back to its header is
-// refused at once, naming the target, without waiting for a reader. A
-// character device the test makes (the null device's numbers) takes a WAV
-// and stays a device.
+// A FIFO as the output: a reader takes the whole stream (a FLAC, a preset,
+// a screenshot) and the FIFO is still one; a format that must seek back to its header is
+// refused at once, naming the target, without waiting for a reader. A link
+// to standard output writes there. A character device the test makes (the null device's numbers)
+// takes a WAV and stays a device.
 TEST_F(AUHostOutputTest, StreamOutputsAreWrittenInPlaceAndStayNodes) {
     const std::string bundle = STEMVOLTA_BUNDLE_DIR;
     const std::string models = STEMVOLTA_SOURCE_DIR "/plugin/resources";
@@ -256,6 +256,7 @@ TEST_F(AUHostOutputTest, StreamOutputsAreWrittenInPlaceAndStayNodes) {
     } cases[] = {
         {AUHOST_PATH, {bundle, "render", Path("in.wav"), Path("s.flac")}, true, 0, ""},
         {AUHOST_PATH, {bundle, "save-preset", Path("s.aupreset")}, true, 0, ""},
+        {AUHOST_PATH, {bundle, "editor", "--screenshot", Path("s.png")}, true, 0, ""},
         {AUHOST_PATH,
          {bundle, "render", Path("in.wav"), Path("s.wav")},
          false,
@@ -288,11 +289,22 @@ TEST_F(AUHostOutputTest, StreamOutputsAreWrittenInPlaceAndStayNodes) {
         EXPECT_TRUE(S_ISFIFO(st.st_mode)) << fifo;
         EXPECT_EQ(before, ListFolder(dir)) << fifo;
         if (fifo == Path("s.aupreset")) EXPECT_EQ(preset, got);
+        if (fifo == Path("s.png")) EXPECT_EQ(0u, got.find("\x89PNG\r\n\x1a\n")) << got.size();
         if (fifo == Path("s.flac")) {
             std::ofstream(received.Path("s.flac"), std::ios::binary) << got;
             EXPECT_EQ(66150, DecodedFrames(received.Path("s.flac")));
         }
     }
+
+    // A link to the tool's standard output, as /dev/stdout is: a link of
+    // /proc naming a pipe (the test's) by no path.
+    ASSERT_EQ(0, symlink("/proc/self/fd/1", Path("stdout.aupreset").c_str()));
+    const ToolResult out = RunTool(AUHOST_PATH, {bundle, "save-preset", Path("stdout.aupreset")});
+    EXPECT_EQ(0, out.status) << out.output;
+    EXPECT_EQ(preset, out.output);
+    struct stat link;
+    ASSERT_EQ(0, lstat(Path("stdout.aupreset").c_str(), &link));
+    EXPECT_TRUE(S_ISLNK(link.st_mode));
 
     const std::string device = Path("null.wav");
     if (mknod(device.c_str(), S_IFCHR | 0644, makedev(1, 3)) != 0)
