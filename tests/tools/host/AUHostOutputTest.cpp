@@ -301,7 +301,8 @@ TEST_F(AUHostOutputTest, StreamOutputsAreWrittenInPlaceAndStayNodes) {
     ASSERT_EQ(0, symlink("/proc/self/fd/1", Path("stdout.aupreset").c_str()));
     const ToolResult out = RunTool(AUHOST_PATH, {bundle, "save-preset", Path("stdout.aupreset")});
     EXPECT_EQ(0, out.status) << out.output;
-    EXPECT_EQ(preset, out.output);
+    // Standard error comes after (a sanitizer's report, say).
+    EXPECT_EQ(preset, out.output.substr(0, preset.size()));
     struct stat link;
     ASSERT_EQ(0, lstat(Path("stdout.aupreset").c_str(), &link));
     EXPECT_TRUE(S_ISLNK(link.st_mode));
