@@ -128,6 +128,11 @@ bool OutputFile::Check(std::string* error) {
         *error = CannotWrite(mPath, errno);
         return false;
     }
+    struct stat st;
+    if (stat(resolved.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        *error = CannotWrite(mPath, EISDIR);
+        return false;
+    }
     const std::string folder = FolderOf(resolved);
     const bool writable = kind == Kind::kStream
                               ? access(resolved.c_str(), W_OK) == 0

@@ -100,8 +100,11 @@ TEST_F(OutputFileTest, AnythingButCommitLeavesTheFolderAsItWas) {
         file.Discard();
         EXPECT_FALSE(file.Commit(&error));
     }
-    // A rename the folder refuses: a folder of the target's name.
+    // A rename the folder refuses: a folder of the target's name (which a
+    // check finds first).
     OutputFile onFolder(Path("folder"));
+    EXPECT_FALSE(onFolder.Check(&error));
+    EXPECT_EQ(Path("folder") + ": cannot be written (Is a directory)", error);
     ASSERT_TRUE(onFolder.Open(&error)) << error;
     EXPECT_FALSE(onFolder.Commit(&error));
     EXPECT_NE(std::string::npos, error.find(Path("folder") + ": cannot be written (")) << error;
