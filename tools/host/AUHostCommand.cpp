@@ -260,9 +260,10 @@ int AUHostCommand::RunCommand(const std::vector<std::string>& args, std::FILE* o
     if (command == "info" && (!options.settings.empty() || !options.preset.empty()))
         return Usage(err, "info takes no options");
 
-    // The input and the output are opened before the component: a bad file
-    // costs nothing else. Every output goes to a temporary beside it until
-    // it is complete.
+    // The input is opened, and the output's folder checked, before the
+    // component: a bad file costs nothing else. The output's temporary
+    // (beside it until it is complete) is made only once the component is
+    // open and set, so that nothing is left if loading it crashes.
     SoundFileReader input;
     std::unique_ptr<OutputFile> output;
     int format = 0;
@@ -277,6 +278,8 @@ int AUHostCommand::RunCommand(const std::vector<std::string>& args, std::FILE* o
                                  ": cannot be written: unknown extension; the output can be " +
                                  AudioFile::kWritableExtensions);
         output.reset(new OutputFile(args[3]));
+    } else if (command == "save-preset") {
+        output.reset(new OutputFile(args[2]));
     } else if (command == "editor") {
         output.reset(new OutputFile(options.screenshot));
         // A control that waits for an event never posted must not hold the
@@ -285,7 +288,11 @@ int AUHostCommand::RunCommand(const std::vector<std::string>& args, std::FILE* o
         ToolSignals::SetTimeLimit(limit, "the editor did not finish within " + Number(limit) +
                                              " s; stopped");
     }
-    if (output && !output->Open(&error)) return Fail(err, error);
+    // A WAV or AIFF output needs a target it can seek in; a FIFO is refused
+    // before it is waited on.
+    const bool seeks = format != 0 && format != AudioFile::kFormatFlac24;
+    if (output && (!output->Check(&error) || (seeks && !output->CanSeek(&error))))
+        return Fail(err, error);
 
     // Only the editor needs a display: without one the host brings an X
     // server of its own, ended with the command.
@@ -300,11 +307,12 @@ int AUHostCommand::RunCommand(const std::vector<std::string>& args, std::FILE* o
 
     if (command == "info") {
         PrintInfo(bundle, unit, out);
-        return kOk;
+        return OutputFile::FlushResults(out, &error) ? kOk : Fail(err, error);
     }
     if (!ApplySettings(unit, options.preset, options.settings, err, &error))
         return Fail(err, error);
     if (command == "save-preset") return unit.SaveState(args[2], &error) ? kOk : Fail(err, error);
+    if (!output->Open(&error)) return Fail(err, error);
 #ifdef AUHOST_HAS_EDITOR
     if (command == "editor") {
         if (!AUHostEditor::Run(unit.Get(), options.gestures, output->TempPath(), &error)) {
@@ -314,6 +322,7 @@ int AUHostCommand::RunCommand(const std::vector<std::string>& args, std::FILE* o
         return output->Commit(&error) ? kOk : Fail(err, error);
     }
 #endif
+    if (seeks && !output->CanSeek(&error)) return Fail(err, error);
 
     const bool progress =
         isatty(fileno(stderr)) && input.Frames() > kProgressSeconds * input.Rate();

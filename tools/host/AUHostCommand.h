@@ -24,7 +24,11 @@ public:
     // messages to err. Returns the exit status: kFailed with a message also
     // when memory runs out; 128 + the signal's number when a signal stopped
     // a render (see ToolSignals). No output file is left unless the command
-    // succeeded; an existing file is replaced only by a complete one.
+    // succeeded; an existing file is replaced only by a complete one. An
+    // output that is a FIFO or a device is written in place (see
+    // OutputFile), a WAV or AIFF render only where it can seek: to a FIFO or
+    // a terminal it is refused with a message, a FLAC is not. info fails
+    // when its report cannot be written to out.
     static int Run(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
 
 private:

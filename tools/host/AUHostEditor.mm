@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,8 +73,7 @@ NSWindow *AUHostEditor::MakeWindow(int w, int h) {
 bool AUHostEditor::Screenshot(const std::string &path, int w, int h) {
     char crop[64];
     std::snprintf(crop, sizeof crop, "%dx%d+0+0", w, h);
-    // PNG whatever the path's name (a temporary's has no extension).
-    const std::string target = "png:" + path;
+    const char *target = path.c_str();
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid < 0)
@@ -82,7 +82,13 @@ bool AUHostEditor::Screenshot(const std::string &path, int w, int h) {
         // Ends with auhost (its time limit, a signal): it writes into the
         // target's folder.
         ToolSignals::EndWithParent(parent, SIGKILL);
-        execlp("import", "import", "-silent", "-window", "root", "-crop", crop, target.c_str(),
+        // PNG whatever the path's name (a temporary's has no extension), on
+        // standard output opened here: given the path, import would put a
+        // new file in place of a FIFO or a device.
+        const int fd = open(target, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (fd < 0 || dup2(fd, STDOUT_FILENO) < 0)
+            _exit(127);
+        execlp("import", "import", "-silent", "-window", "root", "-crop", crop, "png:-",
                static_cast<char *>(nullptr));
         _exit(127);
     }

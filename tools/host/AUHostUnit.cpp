@@ -134,7 +134,11 @@ bool AUHostUnit::SetParameter(const std::string& name, const std::string& value,
     for (const Parameter& p : parameters)
         if (p.name == name || std::to_string(p.id) == name) found = &p;
     if (!found) {
-        *error = "the component has no parameter \"" + name + "\" (see the info command)";
+        std::string names;
+        for (const Parameter& p : parameters)
+            if (!p.name.empty()) names += (names.empty() ? "\"" : ", \"") + p.name + "\"";
+        *error = "the component has no parameter \"" + name + "\" (see the info command); " +
+                 (names.empty() ? "it has none with a name" : "its parameters are " + names);
         return false;
     }
     errno = 0;

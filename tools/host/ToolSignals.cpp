@@ -17,6 +17,8 @@ namespace {
 // Written once by Install before the signal thread starts, read-only after.
 sigset_t gSignals;
 sigset_t gMaskBefore; // the calling thread's mask before Install blocked gSignals
+// The actions SIGXFSZ and SIGPIPE had before Install ignored them.
+struct sigaction gFileSizeBefore, gPipeBefore;
 std::string gPrefix;
 
 std::atomic<int> gReceived{0};
@@ -73,8 +75,11 @@ void Watch() {
 // [child of any fork] The blocked signals are the signal thread's to take,
 // and a child has no such thread: it starts with the mask the process had
 // (sigprocmask is async-signal-safe), so SIGTERM ends what GNUstep or the
-// tool starts.
+// tool starts. The ignored ones get their actions back too, as an ignored
+// signal stays ignored across exec.
 void RestoreMaskInChild() {
+    sigaction(SIGXFSZ, &gFileSizeBefore, nullptr);
+    sigaction(SIGPIPE, &gPipeBefore, nullptr);
     sigprocmask(SIG_SETMASK, &gMaskBefore, nullptr);
 }
 
@@ -82,8 +87,17 @@ void RestoreMaskInChild() {
 
 bool ToolSignals::Install(const char* prefix) {
     gPrefix = prefix;
+    // A write past the file-size limit (ulimit -f) or into a closed pipe
+    // fails with an error (EFBIG, EPIPE) instead of ending the process where
+    // it stands: the tool reports it and removes its temporaries as for a
+    // full disk.
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &gFileSizeBefore);
+    sigaction(SIGPIPE, &ignore, &gPipeBefore);
     sigemptyset(&gSignals);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
         struct sigaction old;
         if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
         sigaddset(&gSignals, signal);

@@ -1,6 +1,8 @@
 #pragma once
-// Ending a command-line tool on SIGINT, SIGTERM or SIGHUP, or on a time
-// limit, without leaving temporary files behind.
+// Ending a command-line tool on SIGINT, SIGTERM, SIGHUP or SIGQUIT, or on a
+// time limit, without leaving temporary files behind. SIGXFSZ and SIGPIPE
+// are ignored: a write past the file-size limit or into a closed pipe then
+// fails, and the tool reports it and cleans up on its normal path.
 //
 // Install, first thing in main before any thread exists, blocks those
 // signals in every thread the process will have and hands them to a thread
@@ -13,7 +15,8 @@
 // SIGHUP of a background job or under nohup) stays ignored.
 //
 // A child made by fork (ours or a library's) starts with the mask the
-// process had before Install, not the blocked one. posix_spawn, popen and
+// process had before Install, not the blocked one, and SIGXFSZ and SIGPIPE
+// at the actions they had. posix_spawn, popen and
 // system do not give it that: they are not used for children.
 #include <string>
 #include <sys/types.h>

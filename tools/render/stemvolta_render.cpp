@@ -1,6 +1,7 @@
 // stemvolta-render: runs a sound file through the Stemvolta chain offline.
 // See RenderUsage for the options.
 #include "platform/mac/cocoa/AppKitSanitizerSuppressions.h"
+#include "tools/host/OutputFile.h"
 #include "tools/host/ToolSignals.h"
 #include "tools/render/RenderCommand.h"
 
@@ -21,6 +22,10 @@ int Run(int argc, char** argv) {
     }
     if (cmd.help) {
         std::fputs(RenderUsage(), stdout);
+        if (!OutputFile::FlushResults(stdout, &error)) {
+            std::fprintf(stderr, "stemvolta-render: %s\n", error.c_str());
+            return 1;
+        }
         return 0;
     }
     if (!RunRenderCommand(cmd, error)) {

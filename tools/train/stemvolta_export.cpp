@@ -14,9 +14,9 @@
 // folder that already holds any of these files. The
 // files are written in a hidden folder inside OUTPUT_DIR and moved into it
 // only when the export succeeded, every file holding each frame exported: a
-// failed or interrupted export (SIGINT, SIGTERM, SIGHUP) leaves nothing new
-// there, and removes OUTPUT_DIR (and the folders above it) when it made them.
-// The export reads no model.
+// failed or interrupted export (SIGINT, SIGTERM, SIGHUP, SIGQUIT; a file-size
+// limit) leaves nothing new there, and removes OUTPUT_DIR (and the folders
+// above it) when it made them. The export reads no model.
 // --debug also writes the export's spectrogram pictures into the debug folder.
 //
 // Exit status: 0 when at least one frame was exported and every file holds
@@ -24,6 +24,7 @@
 // disk); 2 on bad arguments or an unusable output folder.
 #include "platform/mac/cocoa/AppKitSanitizerSuppressions.h"
 #include "plugin/offhost/StemvoltaOfflineHost.h"
+#include "tools/host/OutputFile.h"
 #include "tools/host/ToolSignals.h"
 
 #include <fcntl.h>
@@ -152,6 +153,15 @@ private:
     std::vector<int> mHandles;
 };
 
+// Flushes standard output; false, with a message, when what was printed
+// there did not all reach it (a full disk, a closed pipe).
+bool ReportWritten() {
+    std::string error;
+    if (OutputFile::FlushResults(stdout, &error)) return true;
+    std::fprintf(stderr, "stemvolta-export: %s\n", error.c_str());
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -164,7 +174,7 @@ int main(int argc, char** argv) {
             debug = true;
         } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(kUsage, stdout);
-            return 0;
+            return ReportWritten() ? 0 : 1;
         } else if (argv[i][0] == '-' || positional == 2) {
             std::fprintf(stderr, "stemvolta-export: unexpected argument %s\n%s", argv[i], kUsage);
             return 2;
@@ -250,5 +260,6 @@ int main(int argc, char** argv) {
     if (const int64_t left = plug.GetNonFiniteFramesLeftOut())
         std::printf("stemvolta-export: %lld frames with non-finite samples left out\n",
                     static_cast<long long>(left));
-    return 0;
+    // The files are in place and whole; only the report may have failed.
+    return ReportWritten() ? 0 : 1;
 }

@@ -134,7 +134,11 @@ TEST_F(AUHostTest, BadRenderRequestsSayWhyAndFail) {
     } cases[] = {
         {{"render", Path("text.wav"), Path("o.wav")}, "cannot be read as a sound file"},
         {{"render", Path("three.wav"), Path("o.wav")}, "only mono and stereo files"},
-        {{"render", Path("in.wav"), Path("o.wav"), "--set", "Volume=1"}, "no parameter \"Volume\""},
+        // The names it has, so the user need not look them up.
+        {{"render", Path("in.wav"), Path("o.wav"), "--set", "Volume=1"},
+         "no parameter \"Volume\" (see the info command); its parameters are \"Vocal\", "
+         "\"Bass\", \"Drums\", \"Other\", \"VocalSensitivity\", \"BassSensitivity\", "
+         "\"DrumsSensitivity\", \"OtherSensitivity\", \"SoftHard\""},
         {{"render", Path("in.wav"), Path("o.wav"), "--set", "Vocal=loud"}, "\"loud\" is no number"},
         {{"render", Path("in.wav"), Path("o.wav"), "--set", "Vocal=nan"}, "refuses Vocal=nan"},
         {{"render", Path("in.wav"), Path("/no/such/folder/o.wav")}, "cannot be written"},

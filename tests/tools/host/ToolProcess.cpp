@@ -1,6 +1,7 @@
 #include "tests/tools/host/ToolProcess.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -26,22 +27,29 @@ ToolResult RunTool(const std::string& program, const std::vector<std::string>& a
     pointers.push_back(nullptr);
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return result;
+    int closed[2];
+    if (pipe2(closed, O_CLOEXEC) != 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return result;
+    }
+    close(closed[0]);
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid < 0) {
         close(fds[0]);
         close(fds[1]);
+        close(closed[1]);
         return result;
     }
     if (pid == 0) {
-        dup2(fds[1], 1);
-        dup2(fds[1], 2);
-        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) signal(sig, SIG_DFL);
+        dup2(options.stdoutClosed ? closed[1] : fds[1], 1);
+        dup2(options.stderrClosed ? closed[1] : fds[1], 2);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ, SIGPIPE}) signal(sig, SIG_DFL);
         sigset_t all;
         sigfillset(&all);
         sigprocmask(SIG_UNBLOCK, &all, nullptr);
         if (options.fileSizeLimit >= 0) {
-            signal(SIGXFSZ, SIG_IGN);
             const rlimit limit = {static_cast<rlim_t>(options.fileSizeLimit),
                                   static_cast<rlim_t>(options.fileSizeLimit)};
             setrlimit(RLIMIT_FSIZE, &limit);
@@ -50,6 +58,7 @@ ToolResult RunTool(const std::string& program, const std::vector<std::string>& a
         _exit(127);
     }
     close(fds[1]);
+    close(closed[1]);
     fcntl(fds[0], F_SETFL, O_NONBLOCK);
     const auto elapsed = [&] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -127,6 +136,27 @@ std::string ReadFile(const std::string& path) {
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+std::string ReadFifo(const std::string& path, const std::atomic<bool>* done) {
+    std::string got;
+    // Not blocking: the open does not wait for a writer, and a FIFO no
+    // writer has opened yet reports no hang-up.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return got;
+    for (;;) {
+        pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, 100) == 0) {
+            if (done->load()) break;
+            continue;
+        }
+        char buffer[4096];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0) got.append(buffer, static_cast<size_t>(n));
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) break;
+    }
+    close(fd);
+    return got;
 }
 
 } // namespace tooltest

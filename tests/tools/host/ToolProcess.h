@@ -5,7 +5,7 @@
 // it is killed. Also shell commands, and the files and folders the tests
 // make.
 #include "tests/support/TempFolder.h"
-
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,9 +13,15 @@
 namespace tooltest {
 
 struct ToolOptions {
-    // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored, so that writes past it
-    // fail as on a full disk; negative: no limit.
+    // RLIMIT_FSIZE in bytes, as `ulimit -f` sets it in a shell: SIGXFSZ
+    // keeps its default action (ending the process) in the child, so a
+    // tool must ignore it to see writes past the limit fail as on a full
+    // disk; negative: no limit.
     long long fileSizeLimit = -1;
+    // Standard output, or standard error, is a pipe whose reader has gone
+    // (SIGPIPE at its default action): what the tool writes there fails.
+    bool stdoutClosed = false;
+    bool stderrClosed = false;
     // Sent once ready() returns true (asked every 10 ms); 0: none.
     int signal = 0;
     std::function<bool()> ready;
@@ -54,5 +60,11 @@ long long FileSize(const std::string& path);
 std::string ReadFile(const std::string& path);
 
 using testsupport::TempFolder;
+
+// What writers put into the FIFO at path until the last of them closes it,
+// or, when none opened it, until *done is true: a test that waits for a
+// stream that never comes (the FIFO replaced) ends. Run on a thread of its
+// own while the writer runs.
+std::string ReadFifo(const std::string& path, const std::atomic<bool>* done);
 
 } // namespace tooltest

@@ -1,7 +1,8 @@
 // ToolSignals' children: whatever the process forks starts with the signal
-// mask it had before Install, so SIGTERM reaches it, and a child tied to its
-// parent with EndWithParent does not outlive it. Install changes the whole
-// process, so each case runs in a process of its own (a death test).
+// mask and the write signals' actions it had before Install, so SIGTERM
+// reaches it, and a child tied to its parent with EndWithParent does not
+// outlive it. Install changes the whole process, so each case runs in a
+// process of its own (a death test).
 #include "tools/host/ToolSignals.h"
 
 #include <gtest/gtest.h>
@@ -13,14 +14,28 @@
 
 namespace {
 
-// Exit status of a child that checks its own mask: 0 when SIGINT, SIGTERM
-// and SIGHUP are unblocked and SIGUSR1 (blocked before Install) still is.
+// SIGXFSZ's and SIGPIPE's actions: true when both are ignored.
+bool WriteSignalsIgnored() {
+    struct sigaction fileSize, pipe;
+    sigaction(SIGXFSZ, nullptr, &fileSize);
+    sigaction(SIGPIPE, nullptr, &pipe);
+    return fileSize.sa_handler == SIG_IGN && pipe.sa_handler == SIG_IGN;
+}
+
+// Exit status of a child that checks its own mask: 0 when SIGINT, SIGTERM,
+// SIGHUP and SIGQUIT are unblocked, SIGUSR1 (blocked before Install) still
+// is, and SIGXFSZ and SIGPIPE have their default actions back (a program
+// it runs would keep them ignored).
 int ChildMaskStatus() {
     sigset_t mask;
     sigprocmask(SIG_SETMASK, nullptr, &mask);
     int status = sigismember(&mask, SIGUSR1) == 1 ? 0 : 1;
-    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
         if (sigismember(&mask, signal) == 1) status |= 2;
+    struct sigaction fileSize, pipe;
+    sigaction(SIGXFSZ, nullptr, &fileSize);
+    sigaction(SIGPIPE, nullptr, &pipe);
+    if (fileSize.sa_handler != SIG_DFL || pipe.sa_handler != SIG_DFL) status |= 4;
     return status;
 }
 
@@ -37,7 +52,10 @@ int ChildMaskStatus() {
     // The tool itself keeps them blocked for its signal thread.
     sigset_t mask;
     pthread_sigmask(SIG_SETMASK, nullptr, &mask);
-    if (sigismember(&mask, SIGTERM) != 1) _exit(12);
+    if (sigismember(&mask, SIGTERM) != 1 || sigismember(&mask, SIGQUIT) != 1) _exit(12);
+    // A write past the file-size limit or into a closed pipe fails instead
+    // of ending the tool.
+    if (!WriteSignalsIgnored()) _exit(13);
     _exit(WEXITSTATUS(status));
 }
 
