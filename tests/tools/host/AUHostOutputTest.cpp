@@ -325,8 +325,12 @@ TEST_F(AUHostOutputTest, StreamOutputsAreWrittenInPlaceAndStayNodes) {
         ASSERT_EQ(0, lstat(fifo.c_str(), &st)) << fifo;
         EXPECT_TRUE(S_ISFIFO(st.st_mode)) << fifo;
         EXPECT_EQ(before, ListFolder(dir)) << fifo;
-        if (fifo == Path("s.aupreset")) EXPECT_EQ(preset, got);
-        if (fifo == Path("s.png")) EXPECT_EQ(0u, got.find("\x89PNG\r\n\x1a\n")) << got.size();
+        if (fifo == Path("s.aupreset")) {
+            EXPECT_EQ(preset, got);
+        }
+        if (fifo == Path("s.png")) {
+            EXPECT_EQ(0u, got.find("\x89PNG\r\n\x1a\n")) << got.size();
+        }
         if (fifo == Path("s.flac")) {
             std::ofstream(received.Path("s.flac"), std::ios::binary) << got;
             EXPECT_EQ(66150, DecodedFrames(received.Path("s.flac")));
@@ -393,7 +397,9 @@ TEST_F(AUHostOutputTest, LinkOutputsAreFollowedAndKept) {
         const ToolResult r = RunTool(c.program, c.args);
         EXPECT_EQ(c.written.empty() ? 1 : 0, r.status) << c.args.back() << "\n" << r.output;
         EXPECT_NE(std::string::npos, r.output.find(c.message)) << c.message << "\n" << r.output;
-        if (!c.written.empty()) EXPECT_EQ(66150, DecodedFrames(c.written)) << c.written;
+        if (!c.written.empty()) {
+            EXPECT_EQ(66150, DecodedFrames(c.written)) << c.written;
+        }
     }
     for (const char* link : {"o.wav", "links/o.wav", "r.wav", "loop"}) {
         struct stat st;
