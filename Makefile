@@ -13,12 +13,16 @@ build:
 	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/release -j$(JOBS)
 
+# The formatter, pinned to the version the committed sources are formatted
+# with (scripts/install-deps installs it).
+CLANG_FORMAT ?= clang-format-14
+
 # Every C, C++ and Objective-C++ source the repository tracks, for clang-format.
 SOURCES = $(shell git ls-files '*.c' '*.cpp' '*.h' '*.mm')
 
 # Formats every source in place with the committed .clang-format.
 format:
-	clang-format -i $(SOURCES)
+	$(CLANG_FORMAT) -i $(SOURCES)
 
 # The code format first (fails on any source clang-format would change); then
 # three full builds, all must pass: optimised (every program, the benchmarks
@@ -33,7 +37,7 @@ test: deps
 	$(MAKE) test-fuzz
 
 test-format:
-	clang-format --dry-run -Werror $(SOURCES)
+	$(CLANG_FORMAT) --dry-run -Werror $(SOURCES)
 
 test-release:
 	cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DSTEMVOLTA_BENCH=ON
