@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <limits>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -98,15 +98,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         p->SetLearnFolders(folders.dataset.c_str(), folders.output.c_str());
         return p;
     }();
-    // The export names every skipped track on standard error: sent to
-    // /dev/null while it runs, with the sanitizers' reports kept on the
-    // real standard error.
+    // The export names every skipped track on standard error: sent to a
+    // memory file of the target's own while it runs (emptied after each
+    // input), with the sanitizers' reports kept on the real standard error.
     static const int realStderr = [] {
         const int fd = dup(2);
         __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(fd)));
         return fd;
     }();
-    static const int devNull = open("/dev/null", O_WRONLY);
+    static const int sink = memfd_create("learn-messages", MFD_CLOEXEC);
 
     const std::string list = folders.dataset + "/Tracks.txt";
     std::FILE* file = std::fopen(list.c_str(), "wb");
@@ -115,10 +115,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fclose(file);
 
     std::fflush(stderr);
-    dup2(devNull, 2);
+    dup2(sink, 2);
     plug->InitLearn(4, 1);
     std::fflush(stderr);
     dup2(realStderr, 2);
+    // Standard error shared the sink's offset: both start again at 0.
+    if (sink >= 0 && ftruncate(sink, 0) == 0) lseek(sink, 0, SEEK_SET);
 
     const size_t records = CheckRecords(folders.output + "/mix.dat", 4 * 256);
     for (int k = 0; k < 4; ++k)

@@ -2,8 +2,8 @@
 // An X server for a test or benchmark on a machine without a display: Xvfb
 // on a display number it picks itself (-displayfd), ended by its process id
 // when the object goes (and by the kernel should the program be killed
-// first). The host tool has its own launcher; this one is the programs'
-// that test or measure something else.
+// first). auhost has its own in tools/host/: tests may include from tools/
+// only the code they test, and auhost links nothing from tests/.
 //
 // [main thread]
 #include <sys/types.h>

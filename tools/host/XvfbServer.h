@@ -2,6 +2,8 @@
 // An X server of the host's own for machines without a display: Xvfb on a
 // display number it picks itself (-displayfd), ended by its process id when
 // the object goes (and by the kernel should the host be killed first).
+// Tests and benchmarks have their own in tests/support/: tests may include
+// from tools/ only the code they test, and auhost links nothing from tests/.
 //
 // [main thread]
 #include <sys/types.h>

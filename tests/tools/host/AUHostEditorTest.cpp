@@ -11,12 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -26,12 +24,12 @@ const IRECT kLogo(500, 278, 536, 314);
 // The VOCAL knob and its read-out.
 const IRECT kVocal(30, 54, 110, 155);
 
-int Screenshot(const std::string& path, const std::string& gestures) {
-    const std::string command = std::string("'") + AUHOST_PATH +
-                                "' '" STEMVOLTA_BUNDLE_DIR "' editor --screenshot '" + path + "' " +
-                                gestures + " > /dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// auhost's editor command saving a screenshot to path after the gestures.
+tooltest::ToolResult Screenshot(const std::string& path, const std::vector<std::string>& gestures,
+                                const tooltest::ToolOptions& options = tooltest::ToolOptions()) {
+    std::vector<std::string> args = {STEMVOLTA_BUNDLE_DIR, "editor", "--screenshot", path};
+    args.insert(args.end(), gestures.begin(), gestures.end());
+    return tooltest::RunTool(AUHOST_PATH, args, options);
 }
 
 int Channel(RAS_pixel p, int shift) {
@@ -56,9 +54,10 @@ int WorstDifference(RAS_IBitmap* a, RAS_IBitmap* b, const IRECT& skip) {
 class AUHostEditorTest : public ::testing::Test {
 protected:
     ~AUHostEditorTest() override { IGraphics::EmptyCaches(); }
-    std::unique_ptr<RAS_IBitmap> Shot(const char* name, const std::string& gestures) {
+    std::unique_ptr<RAS_IBitmap> Shot(const char* name, const std::vector<std::string>& gestures) {
         const std::string path = folder.Path(std::string(name) + ".png");
-        EXPECT_EQ(0, Screenshot(path, gestures)) << name;
+        const tooltest::ToolResult run = Screenshot(path, gestures);
+        EXPECT_EQ(0, run.status) << name << "\n" << run.output;
         std::unique_ptr<RAS_IBitmap> shot(RAS_LoadPNG(path.c_str(), nullptr));
         EXPECT_NE(nullptr, shot) << name;
         if (shot) {
@@ -71,7 +70,7 @@ protected:
 };
 
 TEST_F(AUHostEditorTest, ScreenshotEqualsTheHeadlessEditor) {
-    std::unique_ptr<RAS_IBitmap> shot = Shot("plain", "");
+    std::unique_ptr<RAS_IBitmap> shot = Shot("plain", {});
     ASSERT_NE(nullptr, shot);
     StemvoltaOfflineHost plug(std::string(STEMVOLTA_SOURCE_DIR "/plugin/resources"));
     IGraphics* headless = plug.GetGUI();
@@ -84,8 +83,8 @@ TEST_F(AUHostEditorTest, ScreenshotEqualsTheHeadlessEditor) {
 }
 
 TEST_F(AUHostEditorTest, ReplayedDragTurnsTheVocalKnobOnly) {
-    std::unique_ptr<RAS_IBitmap> plain = Shot("before", "");
-    std::unique_ptr<RAS_IBitmap> dragged = Shot("dragged", "--drag 70,90,0,-40");
+    std::unique_ptr<RAS_IBitmap> plain = Shot("before", {});
+    std::unique_ptr<RAS_IBitmap> dragged = Shot("dragged", {"--drag", "70,90,0,-40"});
     ASSERT_NE(nullptr, plain);
     ASSERT_NE(nullptr, dragged);
     EXPECT_LE(WorstDifference(plain.get(), dragged.get(), kVocal), 2);
@@ -111,11 +110,9 @@ TEST_F(AUHostEditorTest, ReplaysFinishWithinSeconds) {
     };
     for (const auto& c : cases) {
         const std::string path = folder.Path(std::string(c.name) + ".png");
-        std::vector<std::string> args = {STEMVOLTA_BUNDLE_DIR, "editor", "--screenshot", path};
-        args.insert(args.end(), c.gestures.begin(), c.gestures.end());
         tooltest::ToolOptions options;
         options.timeoutSeconds = 40.0;
-        const tooltest::ToolResult r = tooltest::RunTool(AUHOST_PATH, args, options);
+        const tooltest::ToolResult r = Screenshot(path, c.gestures, options);
         EXPECT_FALSE(r.timedOut) << c.name;
         EXPECT_EQ(0, r.status) << c.name << "\n" << r.output;
         // Seconds unloaded; a busy machine or a sanitizer build takes longer.

@@ -20,13 +20,10 @@
 namespace {
 
 struct Outcome {
-    int status;      // the exit status; -1 when killed by a signal
+    int status;      // the exit status; 128 + the signal's number when one ended it
     std::string out; // standard output
     std::string err; // standard error
 };
-
-using tooltest::Quote;
-using tooltest::ReadFile;
 
 // A folder for the test's files, removed with everything in it, and auhost
 // run there with DISPLAY as given ("" leaves it unset) and, when given, one
@@ -43,21 +40,19 @@ protected:
 
     Outcome AUHost(const std::string& display, const std::vector<std::string>& args,
                    const std::string& environment = "") const {
-        std::string command =
-            display.empty() ? "env -u DISPLAY " : "env DISPLAY=" + Quote(display) + " ";
-        if (!environment.empty()) command += Quote(environment) + " ";
+        tooltest::ToolOptions options;
+        options.separateErrors = true;
+        options.environment.push_back(display.empty() ? "DISPLAY" : "DISPLAY=" + display);
+        if (!environment.empty()) options.environment.push_back(environment);
         // A sanitizer build's leak checker lists the suppressions it used on
         // the standard error at exit: that is not the program's output.
         std::string lsan = "print_suppressions=0";
         if (const char* given = std::getenv("LSAN_OPTIONS")) lsan = std::string(given) + ":" + lsan;
-        command += "LSAN_OPTIONS=" + Quote(lsan) + " ";
-        command += Quote(AUHOST_PATH) + " " + Quote(STEMVOLTA_BUNDLE_DIR);
-        for (const std::string& arg : args) command += " " + Quote(arg);
-        command += " 2>" + Quote(Path("stderr.txt"));
-        Outcome run{-1, "", ""};
-        run.status = tooltest::Shell(command, &run.out);
-        run.err = ReadFile(Path("stderr.txt"));
-        return run;
+        options.environment.push_back("LSAN_OPTIONS=" + lsan);
+        std::vector<std::string> all = {STEMVOLTA_BUNDLE_DIR};
+        all.insert(all.end(), args.begin(), args.end());
+        const tooltest::ToolResult run = tooltest::RunTool(AUHOST_PATH, all, options);
+        return Outcome{run.status, run.output, run.errors};
     }
 
     // Half a second of a stereo tone mix, 16-bit WAV.

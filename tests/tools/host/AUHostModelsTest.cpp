@@ -1,22 +1,21 @@
 // auhost against copies of the built bundle whose models are missing or cut
 // short: the component refuses to open, and the messages say which model and
 // why, instead of an instance that opens and plays silence.
+#include "tests/support/CopyFiles.h"
 #include "tests/tools/host/ToolProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-using tooltest::Quote;
+using testsupport::CopyFile;
 
-// Runs a shell command; its exit status and its standard output and error.
-int Shell(const std::string& command, std::string* output) {
-    return tooltest::Shell(command + " 2>&1", output);
-}
+constexpr int kStems = 4;
 
 std::string ModelName(int stem) {
     return "dnn-model-source" + std::to_string(stem) + ".model";
@@ -29,14 +28,16 @@ protected:
         ASSERT_NE("", folder.Path());
         dir = folder.Path();
         bundle = dir + "/Stemvolta.component";
-        std::string output;
-        ASSERT_EQ(0, Shell("cp -r " + Quote(STEMVOLTA_BUNDLE_DIR) + " " + Quote(bundle), &output))
-            << output;
+        ASSERT_TRUE(testsupport::CopyFolder(STEMVOLTA_BUNDLE_DIR, bundle));
     }
 
     std::string Model(int stem) const { return bundle + "/Resources/" + ModelName(stem); }
+    // auhost's info command on the copy: its exit status, and its standard
+    // output and error in *output.
     int Info(std::string* output) const {
-        return Shell(Quote(AUHOST_PATH) + " " + Quote(bundle) + " info", output);
+        const tooltest::ToolResult run = tooltest::RunTool(AUHOST_PATH, {bundle, "info"});
+        *output = run.output;
+        return run.status;
     }
 
     tooltest::TempFolder folder{"auhost-models"};
@@ -64,23 +65,20 @@ TEST_F(BundleCopyTest, WithoutAllItsModelsTheComponentDoesNotOpen) {
     };
     const std::string resources = bundle + "/Resources";
     const std::string keep = dir + "/models";
+    ASSERT_EQ(0, mkdir(keep.c_str(), 0700));
+    for (int stem = 0; stem < kStems; ++stem)
+        ASSERT_TRUE(CopyFile(Model(stem), keep + "/" + ModelName(stem))) << stem;
     std::string output;
-    ASSERT_EQ(0, Shell("mkdir " + Quote(keep) + " && cp " + Quote(resources) +
-                           "/dnn-model-source?.model " + Quote(keep),
-                       &output))
-        << output;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        output.clear();
-        ASSERT_EQ(0, Shell("cp " + Quote(keep) + "/*.model " + Quote(resources), &output))
-            << output;
+        for (int stem = 0; stem < kStems; ++stem)
+            ASSERT_TRUE(CopyFile(keep + "/" + ModelName(stem), Model(stem))) << stem;
         for (int stem : c.removed) {
             ASSERT_EQ(0, unlink(Model(stem).c_str()));
         }
         if (c.truncated >= 0) {
             ASSERT_EQ(0, truncate(Model(c.truncated).c_str(), 100000));
         }
-        output.clear();
         EXPECT_EQ(1, Info(&output)) << output;
         EXPECT_NE(std::string::npos,
                   output.find("QX Stemvolta does not open: the model " + Model(c.namedStem)))

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
@@ -17,34 +16,97 @@
 
 namespace tooltest {
 
+namespace {
+
+// This process's environment with changes applied ("NAME=VALUE" sets,
+// "NAME" removes).
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& changes) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) environment.push_back(*entry);
+    for (const std::string& change : changes) {
+        const std::string prefix = change.substr(0, change.find('=')) + "=";
+        environment.erase(std::remove_if(environment.begin(), environment.end(),
+                                         [&](const std::string& entry) {
+                                             return entry.compare(0, prefix.size(), prefix) == 0;
+                                         }),
+                          environment.end());
+        if (change.find('=') != std::string::npos) environment.push_back(change);
+    }
+    return environment;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>* strings) {
+    std::vector<char*> pointers;
+    for (std::string& s : *strings) pointers.push_back(&s[0]);
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// A pipe from the child, read without blocking into *text.
+struct Stream {
+    int fd;
+    std::string* text;
+    bool open;
+
+    // Reads what is there; open turns false at the end of the stream.
+    void Drain() {
+        char buffer[4096];
+        while (open) {
+            const ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n > 0) {
+                text->append(buffer, static_cast<size_t>(n));
+            } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+                open = false;
+            } else if (errno == EAGAIN) {
+                return;
+            }
+        }
+    }
+};
+
+} // namespace
+
 ToolResult RunTool(const std::string& program, const std::vector<std::string>& args,
                    const ToolOptions& options) {
     ToolResult result;
     std::vector<std::string> argv = {program};
     argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> pointers;
-    for (std::string& arg : argv) pointers.push_back(&arg[0]);
-    pointers.push_back(nullptr);
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return result;
-    int closed[2];
-    if (pipe2(closed, O_CLOEXEC) != 0) {
-        close(fds[0]);
-        close(fds[1]);
+    std::vector<std::string> environment = ChildEnvironment(options.environment);
+    // Made before the fork: the child only calls what is safe after one.
+    const std::vector<char*> argvPointers = Pointers(&argv);
+    const std::vector<char*> environmentPointers = Pointers(&environment);
+    // [0] standard output, [1] standard error, [2] a pipe with no reader.
+    int fds[3][2];
+    int made = 0;
+    while (made < 3 && pipe2(fds[made], O_CLOEXEC) == 0) ++made;
+    const auto closeAll = [&] {
+        for (int i = 0; i < made; ++i)
+            for (int end : {0, 1})
+                if (fds[i][end] >= 0) close(fds[i][end]);
+    };
+    if (made < 3) {
+        closeAll();
         return result;
     }
-    close(closed[0]);
+    close(fds[2][0]);
+    fds[2][0] = -1;
+    if (!options.separateErrors) {
+        close(fds[1][0]);
+        close(fds[1][1]);
+        fds[1][0] = fds[1][1] = -1;
+    }
+    const int outWrite = fds[0][1];
+    const int errWrite = options.separateErrors ? fds[1][1] : fds[0][1];
+    const int closedWrite = fds[2][1];
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid < 0) {
-        close(fds[0]);
-        close(fds[1]);
-        close(closed[1]);
+        closeAll();
         return result;
     }
     if (pid == 0) {
-        dup2(options.stdoutClosed ? closed[1] : fds[1], 1);
-        dup2(options.stderrClosed ? closed[1] : fds[1], 2);
+        dup2(options.stdoutClosed ? closedWrite : outWrite, 1);
+        dup2(options.stderrClosed ? closedWrite : errWrite, 2);
         for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ, SIGPIPE}) signal(sig, SIG_DFL);
         sigset_t all;
         sigfillset(&all);
@@ -54,27 +116,26 @@ ToolResult RunTool(const std::string& program, const std::vector<std::string>& a
                                   static_cast<rlim_t>(options.fileSizeLimit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
-        execv(program.c_str(), pointers.data());
+        execve(program.c_str(), argvPointers.data(), environmentPointers.data());
         _exit(127);
     }
-    close(fds[1]);
-    close(closed[1]);
-    fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    for (int i = 0; i < 3; ++i) {
+        if (fds[i][1] >= 0) close(fds[i][1]);
+        if (fds[i][0] >= 0) fcntl(fds[i][0], F_SETFL, O_NONBLOCK);
+    }
+    Stream streams[2] = {{fds[0][0], &result.output, true},
+                         {fds[1][0], &result.errors, fds[1][0] >= 0}};
     const auto elapsed = [&] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
     int status = 0;
-    bool open = true;
     for (;;) {
-        pollfd p = {fds[0], POLLIN, 0};
-        poll(&p, open ? 1 : 0, 10);
-        char buffer[4096];
-        ssize_t n;
-        while (open && (n = read(fds[0], buffer, sizeof buffer)) != 0) {
-            if (n < 0) break;
-            result.output.append(buffer, static_cast<size_t>(n));
-        }
-        if (open && n == 0) open = false;
+        pollfd p[2];
+        nfds_t polled = 0;
+        for (const Stream& s : streams)
+            if (s.open) p[polled++] = {s.fd, POLLIN, 0};
+        poll(p, polled, 10);
+        for (Stream& s : streams) s.Drain();
         if (waitpid(pid, &status, WNOHANG) == pid) break;
         if (options.signal != 0 && !result.signalSent && options.ready && options.ready()) {
             kill(pid, options.signal);
@@ -86,31 +147,14 @@ ToolResult RunTool(const std::string& program, const std::vector<std::string>& a
         }
     }
     // What the child wrote before it ended.
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
-        result.output.append(buffer, static_cast<size_t>(n));
-    close(fds[0]);
+    for (Stream& s : streams) {
+        s.Drain();
+        if (s.fd >= 0) close(s.fd);
+    }
     result.seconds = elapsed();
     if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) result.status = 128 + WTERMSIG(status);
     return result;
-}
-
-std::string Quote(const std::string& arg) {
-    std::string quoted = "'";
-    for (char c : arg) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-int Shell(const std::string& command, std::string* output) {
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return -1;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output->append(buffer, n);
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::vector<std::string> ListFolder(const std::string& folder) {

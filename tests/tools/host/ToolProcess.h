@@ -2,7 +2,7 @@
 // Runs a command-line tool under test as a child process with the
 // conditions the tests need: a file-size limit standing in for a full disk,
 // a signal sent once the run reaches a point, and a time limit after which
-// it is killed. Also shell commands, and the files and folders the tests
+// it is killed; never through a shell. Also the files and folders the tests
 // make.
 #include "tests/support/TempFolder.h"
 #include <atomic>
@@ -27,6 +27,12 @@ struct ToolOptions {
     std::function<bool()> ready;
     // Killed (SIGKILL) after this many seconds.
     double timeoutSeconds = 120.0;
+    // Changes to the child's environment, in order: "NAME=VALUE" sets NAME,
+    // "NAME" removes it.
+    std::vector<std::string> environment;
+    // Standard error goes to ToolResult::errors instead of joining the
+    // output.
+    bool separateErrors = false;
 };
 
 struct ToolResult {
@@ -34,21 +40,14 @@ struct ToolResult {
     bool timedOut = false; // killed at the time limit
     bool signalSent = false;
     double seconds = 0.0; // how long it ran
-    std::string output;   // standard output and error together
+    std::string output;   // standard output, and error unless kept apart
+    std::string errors;   // standard error when options.separateErrors
 };
 
 // Runs program with args; signals start at their default actions in the
 // child, unblocked.
 ToolResult RunTool(const std::string& program, const std::vector<std::string>& args,
                    const ToolOptions& options = ToolOptions());
-
-// arg as one word for /bin/sh: in single quotes, its own quotes escaped.
-std::string Quote(const std::string& arg);
-
-// Runs command with /bin/sh (popen) and appends its standard output to
-// *output (add " 2>&1" for its standard error too); its exit status, -1 when
-// a signal ended it or it could not be started. No time limit.
-int Shell(const std::string& command, std::string* output);
 
 // The names in folder, without "." and "..", sorted.
 std::vector<std::string> ListFolder(const std::string& folder);

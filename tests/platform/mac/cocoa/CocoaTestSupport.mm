@@ -11,6 +11,7 @@
 #include "raster/RAS_LoadPNG.h"
 #include "raster/RAS_MemBitmap.h"
 #include "tests/support/AppKitDriver.h"
+#include "tests/support/CopyFiles.h"
 #include "tests/support/XvfbDisplay.h"
 
 #include <CoreFoundation/CoreFoundation.h>
@@ -18,7 +19,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -236,13 +236,6 @@ void PostKey(NSWindow *window, NSString *characters, unsigned short keyCode, NSU
 
 namespace {
 
-bool CopyFile(const std::string &from, const std::string &to) {
-    std::ifstream in(from, std::ios::binary);
-    std::ofstream out(to, std::ios::binary);
-    out << in.rdbuf();
-    return in.good() && out.good();
-}
-
 bool WriteText(const std::string &path, const char *text) {
     FILE *f = std::fopen(path.c_str(), "w");
     if (!f)
@@ -282,8 +275,9 @@ TestBundle::TestBundle() {
     mOk = WriteText(mResources + "/Info-gnustep.plist", plist.c_str()) &&
           WriteText(mResources + "/dummy.txt", "marker\n") && WriteKnob(mResources + "/knob.png");
     for (const char *picture : {"blue-knob.png", "textfield.png"})
-        mOk = mOk && CopyFile(std::string(STEMVOLTA_SOURCE_DIR "/plugin/resources/") + picture,
-                              mResources + "/" + picture);
+        mOk = mOk && testsupport::CopyFile(std::string(STEMVOLTA_SOURCE_DIR "/plugin/resources/") +
+                                               picture,
+                                           mResources + "/" + picture);
     // A host opens the bundle through CoreFoundation.
     CFStringRef cfPath = CFStringCreateWithCString(nullptr, mPath.c_str(), kCFStringEncodingUTF8);
     CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, cfPath, kCFURLPOSIXPathStyle, true);
