@@ -8,7 +8,8 @@ and soundfile) when a target's input layout changes:
 
 model      small networks of every layer kind, written by tools/nn/export_model.py
            and by hand
-audiofile  short WAV, AIFF and FLAC files in several codings and channel counts
+audiofile  short WAV, AIFF and FLAC files in several codings and channel counts, and a
+           FLAC streamed to a pipe (its header gives no length)
 state      valid state chunks and a preset list
 learn      track lists naming the tracks the target's dataset folder holds
 chain      host settings and sample blocks in each of the target's codings
@@ -23,6 +24,7 @@ import os
 import struct
 import sys
 import tempfile
+import threading
 
 import numpy as np
 import soundfile
@@ -94,6 +96,27 @@ def sounds():
             soundfile.write(path, data, 44100, format=fmt, subtype=subtype)
             with open(path, "rb") as f:
                 write("audiofile", name, f.read())
+    write("audiofile", "stream_stereo.flac", flac_through_pipe(stereo))
+
+
+def flac_through_pipe(data):
+    """A 24-bit FLAC written to a pipe: no seeking back, so its header gives
+    no length (and libsndfile reports an error past its last frame)."""
+    read_end, write_end = os.pipe()
+    chunks = []
+
+    def take():
+        chunks.extend(iter(lambda: os.read(read_end, 65536), b""))
+
+    drain = threading.Thread(target=take)
+    drain.start()
+    with soundfile.SoundFile(write_end, "w", 44100, data.shape[1], "PCM_24", format="FLAC",
+                             closefd=False) as f:
+        f.write(data)
+    os.close(write_end)
+    drain.join()
+    os.close(read_end)
+    return b"".join(chunks)
 
 
 # Parameter defaults in index order: four levels (dB), four sensitivities

@@ -6,6 +6,7 @@
 #include <sndfile.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class AudioFileReader {
@@ -36,25 +37,36 @@ public:
     // GetNumChannels() samples): libsndfile's normalised doubles, integer
     // formats scaled to [-1, 1). Returns the frames read, fewer than asked
     // only at the end of the sound. The sound ends at the end of the data or
-    // at the first read error, before the block of frames whose decoding
-    // failed: a decoder that skips damage goes on with later frames, which
-    // are not the ones that follow. Blocks are of a fixed size, so the frames
-    // do not depend on how much each call asks. -1 when the file is refused:
-    // it decodes no frame although its header gives some, or fails before
-    // its first frame (a stream of unknown length that ends at once is an
-    // empty sound); also -1 when nothing is open or maxFrames is negative.
+    // at the first read error, before the frame whose decoding failed: a
+    // decoder that skips damage goes on with later frames, which are not the
+    // ones that follow. A FLAC stream of unknown length (written to a pipe)
+    // reports such an error past its last frame and is read whole. Blocks
+    // are of a fixed size, so the frames do not depend on how much each call
+    // asks. -1 when the file is refused: it decodes no frame although its
+    // header gives some, or fails before its first frame (a stream of
+    // unknown length that ends at once is an empty sound); also -1 when
+    // nothing is open or maxFrames is negative.
     int64_t Read(double* interleaved, int64_t maxFrames);
 
 private:
     // Decodes the next block into mBlock; false at the end of the sound.
     bool Decode();
+    // How many of the blockFrames frames in mBlock, whose decoding reported
+    // an error, came before the failure: the file decoded again by a second
+    // handle, in the same blocks up to mBlock, then one frame per call up to
+    // the first call that fails or gives a frame other than mBlock's. 0 when
+    // the file is not a regular one (a pipe is read once) or no longer opens
+    // or decodes as it did.
+    int64_t FramesBeforeFailure(int64_t blockFrames) const;
 
     SNDFILE* mFile = nullptr;
     SF_INFO mInfo = {};
+    std::string mPath;          // the open file's, to decode it again
     std::vector<double> mBlock; // interleaved frames decoded, not yet read
     int64_t mBlockFrames = 0;   // frames in mBlock
     int64_t mBlockPos = 0;      // frames of mBlock already read
     int64_t mRead = 0;          // frames read since Open
+    int64_t mDecoded = 0;       // frames of the blocks decoded before mBlock's
     bool mEnded = false;        // no frame follows mBlock
     bool mBroken = false;       // a read failed: the sound ended there
 };

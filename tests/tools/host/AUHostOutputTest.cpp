@@ -332,8 +332,14 @@ TEST_F(AUHostOutputTest, StreamOutputsAreWrittenInPlaceAndStayNodes) {
             EXPECT_EQ(0u, got.find("\x89PNG\r\n\x1a\n")) << got.size();
         }
         if (fifo == Path("s.flac")) {
-            std::ofstream(received.Path("s.flac"), std::ios::binary) << got;
-            EXPECT_EQ(66150, DecodedFrames(received.Path("s.flac")));
+            const std::string stream = received.Path("s.flac");
+            std::ofstream(stream, std::ios::binary) << got;
+            EXPECT_EQ(66150, DecodedFrames(stream));
+            // Its header gives no length; auhost renders it whole in turn.
+            const std::string again = received.Path("again.wav");
+            const ToolResult back = RunTool(AUHOST_PATH, {bundle, "render", stream, again});
+            EXPECT_EQ(0, back.status) << back.output;
+            EXPECT_EQ(66150, DecodedFrames(again));
         }
     }
 
