@@ -34,12 +34,12 @@ void Forward(int signal) {
     if (gProgram > 0) kill(gProgram, signal);
 }
 
-// The live processes whose parent is this one (servers it adopted).
-std::vector<pid_t> Adopted() {
+// The live processes whose parent is parent and, unless name is null,
+// whose name is name.
+std::vector<pid_t> ChildrenOf(pid_t parent, const char* name) {
     std::vector<pid_t> found;
     DIR* proc = opendir("/proc");
     if (!proc) return found;
-    const pid_t self = getpid();
     while (const dirent* entry = readdir(proc)) {
         char* end = nullptr;
         const long pid = std::strtol(entry->d_name, &end, 10);
@@ -52,15 +52,22 @@ std::vector<pid_t> Adopted() {
         const bool read = std::fgets(line, sizeof line, f) != nullptr;
         std::fclose(f);
         // "pid (name) state ppid ...": the name may hold anything, even ')'.
+        const char* open = read ? std::strchr(line, '(') : nullptr;
         const char* close = read ? std::strrchr(line, ')') : nullptr;
         char state = 0;
-        long parent = 0;
-        if (close && std::sscanf(close + 1, " %c %ld", &state, &parent) == 2 && parent == self &&
-            state != 'Z')
-            found.push_back(static_cast<pid_t>(pid));
+        long ppid = 0;
+        if (!open || !close || close < open ||
+            std::sscanf(close + 1, " %c %ld", &state, &ppid) != 2 || ppid != parent || state == 'Z')
+            continue;
+        if (!name || std::string(open + 1, close) == name) found.push_back(static_cast<pid_t>(pid));
     }
     closedir(proc);
     return found;
+}
+
+// The live processes this one adopted.
+std::vector<pid_t> Adopted() {
+    return ChildrenOf(getpid(), nullptr);
 }
 
 void ReapEnded() {
@@ -194,6 +201,13 @@ bool GNUstepSandbox::Active() {
 
 const char* GNUstepSandbox::Folder() {
     return gFolder;
+}
+
+std::vector<int> GNUstepSandbox::Servers(const char* name) {
+    std::vector<int> servers;
+    if (gActive)
+        for (const pid_t pid : ChildrenOf(getppid(), name)) servers.push_back(pid);
+    return servers;
 }
 
 } // namespace testsupport

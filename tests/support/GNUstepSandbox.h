@@ -17,6 +17,8 @@
 // the program starts from its own file (a death test's) is split again.
 //
 // A program has this by calling Active() (which links it in).
+#include <vector>
+
 namespace testsupport {
 
 class GNUstepSandbox {
@@ -26,6 +28,9 @@ public:
     static bool Active();
     // The private temporary folder; "" when not Active().
     static const char* Folder();
+    // The process ids of this program's running servers named name (as
+    // "gpbs"), for a test that takes one away; none when not Active().
+    static std::vector<int> Servers(const char* name);
 };
 
 } // namespace testsupport
