@@ -1,7 +1,8 @@
 // Two test programs side by side: a pasteboard server that another program
 // launched on its own X server neither shows that program's clipboard here
-// nor takes this program's clipboard with it when that program ends. The
-// other program is this one, run again in the peer's role.
+// nor takes this program's clipboard with it when that program ends, and
+// neither its servers nor its private folder outlive it. The other program
+// is this one, run again in the peer's role.
 #include "tests/support/GNUstepSandbox.h"
 
 #include "tests/platform/mac/cocoa/CocoaTestSupport.h"
@@ -13,9 +14,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,11 +53,17 @@ bool SetClipboard(NSString *text) {
     }
 }
 
-// The peer's role: puts its text on its clipboard, reports on fd, and ends
-// (its X server with it) when its standard input closes.
+// The peer's role: puts its text on its clipboard, reports its private
+// folder and its servers' process ids on fd, and ends (its X server with it)
+// when its standard input closes.
 void PlayPeer(int fd) {
     ASSERT_TRUE(SetClipboard([NSString stringWithUTF8String:kPeerText]));
-    ASSERT_EQ(write(fd, "R", 1), 1);
+    std::string report = testsupport::GNUstepSandbox::Folder();
+    for (const char *server : {"gpbs", "gdnc"})
+        for (const int pid : testsupport::GNUstepSandbox::Servers(server))
+            report += " " + std::to_string(pid);
+    report += "\n"; // the end: the peer's own children hold fd too
+    ASSERT_EQ(write(fd, report.data(), report.size()), (ssize_t)report.size());
     close(fd);
     char byte;
     while (read(0, &byte, 1) > 0) {
@@ -106,12 +115,21 @@ class Peer {
     Peer(const Peer &) = delete;
     Peer &operator=(const Peer &) = delete;
 
-    // True once the peer has put its text on its clipboard (the deadline is
-    // for a stuck peer).
-    bool WaitReady() {
+    // Once the peer has put its text on its clipboard, its report (the
+    // deadline is for a stuck peer); "" when none came.
+    std::string WaitReport() {
+        std::string report;
+        char part[256];
         pollfd p = {mReady, POLLIN, 0};
-        char byte;
-        return mPid > 0 && poll(&p, 1, 60000) == 1 && read(mReady, &byte, 1) == 1;
+        while (mPid > 0 && poll(&p, 1, 60000) == 1) {
+            const ssize_t got = read(mReady, part, sizeof part);
+            if (got <= 0)
+                break;
+            report.append(part, (size_t)got);
+            if (report.back() == '\n')
+                break;
+        }
+        return report;
     }
     // Ends the peer; its exit code, -1 when it did not exit by itself.
     int End() {
@@ -151,11 +169,22 @@ TEST_F(GNUstepSandboxTest, AnotherProgramsPasteboardNeitherShowsHereNorEndsThisO
     EXPECT_TRUE(testsupport::GNUstepSandbox::Active());
     const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
     Peer peer(std::string(info->test_suite_name()) + "." + info->name());
-    ASSERT_TRUE(peer.WaitReady());
+    std::istringstream report(peer.WaitReport());
+    std::string folder;
+    report >> folder;
+    std::vector<int> servers;
+    for (int pid; report >> pid;)
+        servers.push_back(pid);
     EXPECT_NE(Clipboard(), kPeerText);
     ASSERT_TRUE(SetClipboard(@"this program's"));
     EXPECT_EQ(peer.End(), 0);
     EXPECT_EQ(Clipboard(), "this program's");
+    // Nothing of the peer's outlives it.
+    ASSERT_FALSE(folder.empty());
+    EXPECT_NE(access(folder.c_str(), F_OK), 0) << folder;
+    EXPECT_FALSE(servers.empty());
+    for (const int pid : servers)
+        EXPECT_TRUE(kill(pid, 0) != 0 && errno == ESRCH) << "server " << pid << " still runs";
 }
 
 } // namespace
