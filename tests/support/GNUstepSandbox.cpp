@@ -34,9 +34,10 @@ void Forward(int signal) {
     if (gProgram > 0) kill(gProgram, signal);
 }
 
-// The live processes whose parent is parent and, unless name is null,
-// whose name is name.
-std::vector<pid_t> ChildrenOf(pid_t parent, const char* name) {
+// The processes whose parent is parent (with those that have ended but
+// are not yet reaped when ended) and, unless name is null, whose name is
+// name.
+std::vector<pid_t> ChildrenOf(pid_t parent, const char* name, bool ended) {
     std::vector<pid_t> found;
     DIR* proc = opendir("/proc");
     if (!proc) return found;
@@ -57,7 +58,8 @@ std::vector<pid_t> ChildrenOf(pid_t parent, const char* name) {
         char state = 0;
         long ppid = 0;
         if (!open || !close || close < open ||
-            std::sscanf(close + 1, " %c %ld", &state, &ppid) != 2 || ppid != parent || state == 'Z')
+            std::sscanf(close + 1, " %c %ld", &state, &ppid) != 2 || ppid != parent ||
+            (state == 'Z' && !ended))
             continue;
         if (!name || std::string(open + 1, close) == name) found.push_back(static_cast<pid_t>(pid));
     }
@@ -65,9 +67,11 @@ std::vector<pid_t> ChildrenOf(pid_t parent, const char* name) {
     return found;
 }
 
-// The live processes this one adopted.
+// The processes this one adopted, ended ones not yet reaped among them
+// (one that ends while this one looks is reaped on the next look, not left
+// to the system).
 std::vector<pid_t> Adopted() {
-    return ChildrenOf(getpid(), nullptr);
+    return ChildrenOf(getpid(), nullptr, true);
 }
 
 void ReapEnded() {
@@ -206,7 +210,7 @@ const char* GNUstepSandbox::Folder() {
 std::vector<int> GNUstepSandbox::Servers(const char* name) {
     std::vector<int> servers;
     if (gActive)
-        for (const pid_t pid : ChildrenOf(getppid(), name)) servers.push_back(pid);
+        for (const pid_t pid : ChildrenOf(getppid(), name, false)) servers.push_back(pid);
     return servers;
 }
 
