@@ -5,6 +5,7 @@
 #include "framework/IPopupMenu.h"
 #include "platform/mac/cocoa/CocoaEventMap.h"
 #include "platform/mac/cocoa/CocoaFormatter.h"
+#include "platform/mac/cocoa/GNUstepServerCall.h"
 #include "platform/mac/cocoa/IGraphicsMac.h"
 #include "platform/mac/cocoa/IGraphicsMenuRcvr.h"
 #include "platform/mac/cocoa/IGraphicsNSMenu.h"
@@ -429,20 +430,22 @@ NSColor *ToNSColor(const IColor &c) {
 }
 
 - (void)endUserInput {
-    if (mTextFieldView) {
-        NSTextField *field = mTextFieldView;
-        mTextFieldView = nil;
-        [field setDelegate:nil];
-        [field removeFromSuperview];
-        // The field may be the one ending its editing right now: it lives
-        // until its event is done.
-        [field autorelease];
-    }
-    [mLastValidText release];
-    mLastValidText = nil;
-    [[self window] makeFirstResponder:self];
+    NSTextField *field = mTextFieldView;
+    mTextFieldView = nil;
     mEdControl = nullptr;
     mEdParam = nullptr;
+    [mLastValidText release];
+    mLastValidText = nil;
+    // The field editor gives up the selection, which goes to GNUstep's
+    // pasteboard server: should that fail, the entry is closed all the same.
+    GNUstepServerCall::Run([&] {
+        [field setDelegate:nil];
+        [field removeFromSuperview];
+        [[self window] makeFirstResponder:self];
+    });
+    // The field may be the one ending its editing right now: it lives until
+    // its event is done.
+    [field autorelease];
 }
 
 - (NSString *)view:(NSView *)view

@@ -45,6 +45,9 @@ public:
     int ShowMessageBox(const char* text, const char* caption, int type) override;
     // The menu with its chosen item, or null (nothing chosen, no view).
     IPopupMenu* CreateIPopupMenu(IPopupMenu* menu, IRECT* rect) override;
+    // Opens the value prompt over rect. When GNUstep's pasteboard server
+    // (which the field editor's selection reaches) fails meanwhile, no
+    // prompt stays open and nothing it raised reaches the host.
     void CreateTextEntry(IControl* control, IText* text, IRECT* rect, const char* str,
                          IParam* param) override;
     // The plug-in bundle's executable path (UTF-8); untouched without one.
@@ -64,12 +67,13 @@ public:
     // empty dir starts in "~/Desktop" (and dir is set to it). Action 1
     // saves, any other opens; extensions: file types separated by " ". On
     // OK fileName is the chosen path and dir its folder with a final "/";
-    // cancelled: fileName "".
+    // cancelled, or a server of GNUstep's failed meanwhile: fileName "".
     void PromptForFile(KIT_String* fileName, int action, KIT_String* dir,
                        const char* extensions) override;
     bool PlatformQuery() override { return false; }
     // A text containing "http" opens as a URL, any other as a file path;
-    // true when it was opened (and for a text that gives no URL).
+    // true when it was opened (and for a text that gives no URL); false when
+    // a server of GNUstep's failed meanwhile.
     bool OpenURL(const char* url, const char* errorMessage) override;
     // Returns the open view, or makes one (in parent, an NSView*, when
     // given) and returns it. Null when AppKit cannot be set up (no display;
@@ -91,8 +95,9 @@ public:
     // The general pasteboard's plain string as UTF-8 and true; "" and false
     // when there is none. Like OpenURL and PromptForFile, which also reach
     // GNUstep's servers, it raises no SIGPIPE in the host when a server has
-    // gone and leaves the host's signal handlers as they were
-    // (GNUstepServerCall).
+    // gone, nothing GNUstep raises on a broken connection reaches the host
+    // (it counts as no string), and the host's signal handlers stay as they
+    // were (GNUstepServerCall).
     bool GetTextFromClipboard(KIT_String& out) override;
     // Hides the cursor and remembers where it is (x, screen height - y);
     // showing it again puts it back there. Each does nothing twice.
@@ -133,6 +138,9 @@ public:
     CGColorSpaceRef GetColorSpace() const { return mColorSpace; }
 
 private:
+    // PromptForFile's panel, run inside a GNUstepServerCall.
+    void RunFilePanel(KIT_String* fileName, int action, KIT_String* dir, const char* extensions);
+
     void* mView = nullptr; // IGraphicsCocoa_vStemvolta_au*, retained
     KIT_String mBundleID;
     CGColorSpaceRef mColorSpace = nullptr;

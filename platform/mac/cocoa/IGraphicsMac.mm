@@ -213,9 +213,13 @@ void IGraphicsMac::CreateTextEntry(IControl *control, IText *text, IRECT *rect, 
                                    IParam *param) {
     if (!mView || !rect)
         return;
-    [View(mView) createTextEntry:
-                         control:param:text:str:NSMakeRect(rect->L, mHeight - rect->B,
-                                                           rect->R - rect->L, rect->B - rect->T)];
+    // The field editor takes the selection, which goes to GNUstep's
+    // pasteboard server. When that fails, no entry stays half open.
+    IGraphicsCocoa_vStemvolta_au *view = View(mView);
+    const NSRect frame =
+        NSMakeRect(rect->L, mHeight - rect->B, rect->R - rect->L, rect->B - rect->T);
+    if (!GNUstepServerCall::Run([&] { [view createTextEntry:control:param:text:str:frame]; }))
+        [view endUserInput];
 }
 
 void IGraphicsMac::HostPath(KIT_String &path) {
@@ -264,8 +268,14 @@ void IGraphicsMac::PromptForFile(KIT_String *fileName, int action, KIT_String *d
         fileName->Set("");
         return;
     }
-    // The panels ask GNUstep's servers (icons, the pasteboard for drags).
-    GNUstepServerCall serverCall;
+    // The panels ask GNUstep's servers (icons, the pasteboard for drags):
+    // when that fails, no file was chosen.
+    if (!GNUstepServerCall::Run([&] { RunFilePanel(fileName, action, dir, extensions); }))
+        fileName->Set("");
+}
+
+void IGraphicsMac::RunFilePanel(KIT_String *fileName, int action, KIT_String *dir,
+                                const char *extensions) {
     NSString *folder = dir ? ToNSString(dir->Get()) : @"";
     if ([folder length] == 0) {
         folder = @"~/Desktop";
@@ -308,8 +318,9 @@ bool IGraphicsMac::OpenURL(const char *url, const char *errorMessage) {
                         : [NSURL fileURLWithPath:text];
     if (!target)
         return true;
-    GNUstepServerCall serverCall;
-    return [[NSWorkspace sharedWorkspace] openURL:target] ? true : false;
+    bool opened = false;
+    GNUstepServerCall::Run([&] { opened = [[NSWorkspace sharedWorkspace] openURL:target]; });
+    return opened;
 }
 
 void *IGraphicsMac::OpenWindow(void *parent) {
@@ -401,9 +412,10 @@ void IGraphicsMac::CloseWindow() {
 bool IGraphicsMac::GetTextFromClipboard(KIT_String &out) {
     // The pasteboard is GNUstep's pasteboard server, which may have gone
     // or be launched here.
-    GNUstepServerCall serverCall;
-    NSString *text = [[NSPasteboard generalPasteboard] stringForType:NSStringPboardType];
-    if (!text) {
+    NSString *text = nil;
+    const bool reached = GNUstepServerCall::Run(
+        [&] { text = [[NSPasteboard generalPasteboard] stringForType:NSStringPboardType]; });
+    if (!reached || !text) {
         out.Set("");
         return false;
     }

@@ -1,5 +1,6 @@
 #pragma once
-// What the editor tests share: AppKit on the program's own Xvfb, a host
+// What the editor tests share: AppKit on the program's own Xvfb with GNUstep
+// servers of its own (tests/support/GNUstepSandbox.h), a host
 // window at the screen's top-left corner, events posted through the
 // application's queue, a test bundle folder with the editor's pictures, the
 // test editor and a plug-in that counts its editor openings.

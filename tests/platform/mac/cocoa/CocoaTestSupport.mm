@@ -12,6 +12,7 @@
 #include "raster/RAS_MemBitmap.h"
 #include "tests/support/AppKitDriver.h"
 #include "tests/support/CopyFiles.h"
+#include "tests/support/GNUstepSandbox.h"
 #include "tests/support/XvfbDisplay.h"
 
 #include <CoreFoundation/CoreFoundation.h>
@@ -40,6 +41,8 @@ const auto *gStopXvfbAtEnd = ::testing::AddGlobalTestEnvironment(new StopXvfbAtE
 } // namespace
 
 bool Start() {
+    // Links in the program's own GNUstep servers (set up before main).
+    (void)testsupport::GNUstepSandbox::Active();
     if (!XvfbDisplay::Ensure())
         return false;
     NSApplicationLoad();
