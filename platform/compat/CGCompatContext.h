@@ -33,7 +33,7 @@ struct CGCompatContext : compat::CFObject {
         int x0, y0, x1, y1;
     };
 
-    CGCompatContext(uint8_t *data, int width, int height, size_t rowBytes, CGColorSpaceRef space,
+    CGCompatContext(uint8_t* data, int width, int height, size_t rowBytes, CGColorSpaceRef space,
                     CGBitmapInfo info, const int offsets[4], bool premultiplied);
     ~CGCompatContext() override;
 
@@ -50,7 +50,7 @@ struct CGCompatContext : compat::CFObject {
     // keeps (x, y) inside ClipBox().
     void Blend(int x, int y, const uint8_t rgb[3], unsigned weight);
 
-    uint8_t *const mData;
+    uint8_t* const mData;
     const int mWidth;
     const int mHeight;
     const size_t mRowBytes;
@@ -68,7 +68,7 @@ struct CGCompatContext : compat::CFObject {
 
 namespace compat {
 
-CGCompatContext *ContextOf(CGContextRef context);
+CGCompatContext* ContextOf(CGContextRef context);
 
 // v held to [lo, hi] (NaN gives lo), so that device coordinates far beyond
 // the int range can be rounded to pixel indexes.

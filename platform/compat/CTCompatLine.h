@@ -10,7 +10,7 @@ struct CTCompatLine : compat::CFObject {
     CTCompatLine(CTFontRef font, CGColorRef colour, CFRange range);
     ~CTCompatLine() override;
 
-    const CTCompatFont *const mFont; // retained
+    const CTCompatFont* const mFont; // retained
     const CGColorRef mColour;        // retained; null draws black
     const CFRange mRange;
     std::vector<CGGlyph> mGlyphs;
@@ -22,6 +22,6 @@ namespace compat {
 
 // A new line of the characters in range of an attributed string, set in its
 // font and colour; null when there is no font at all.
-CTCompatLine *CreateLine(CFAttributedStringRef string, CFRange range);
+CTCompatLine* CreateLine(CFAttributedStringRef string, CFRange range);
 
 } // namespace compat

@@ -22,15 +22,15 @@
 namespace compat {
 
 class FontFace {
-  public:
+public:
     // [any thread] The face with this display or PostScript name whose file
     // loads, null otherwise.
-    static const FontFace *Find(const std::string &name);
+    static const FontFace* Find(const std::string& name);
     // [any thread] The system label face (DejaVu Sans); null when its file is missing.
-    static const FontFace *Label();
+    static const FontFace* Label();
 
-    const char *DisplayName() const { return mDisplay; }
-    const char *PostScriptName() const { return mPostScript; }
+    const char* DisplayName() const { return mDisplay; }
+    const char* PostScriptName() const { return mPostScript; }
     unsigned UnitsPerEm() const { return mUnitsPerEm; }
     // Table figures in font units: ascender and descender above and below
     // the baseline (both positive), line gap.
@@ -47,29 +47,29 @@ class FontFace {
     // linear part of transform (glyph space, y up, to device space), with
     // coverage from FreeType blended in rgb at alpha (0..255) inside the
     // context's clip; antialias false renders one-bit coverage.
-    void Draw(CGCompatContext &context, const CGGlyph *glyphs, const CGPoint *origins, size_t count,
-              CGFloat size, const CGAffineTransform &transform, const uint8_t rgb[3],
+    void Draw(CGCompatContext& context, const CGGlyph* glyphs, const CGPoint* origins, size_t count,
+              CGFloat size, const CGAffineTransform& transform, const uint8_t rgb[3],
               unsigned alpha, bool antialias) const;
 
     // regular: the display name of the face whose outlines a bold file may
     // repeat (null: none).
-    FontFace(const char *display, const char *postScript, const char *path,
-             const char *regular = nullptr)
+    FontFace(const char* display, const char* postScript, const char* path,
+             const char* regular = nullptr)
         : mDisplay(display), mPostScript(postScript), mPath(path), mRegular(regular) {}
-    FontFace(const FontFace &) = delete;
-    FontFace &operator=(const FontFace &) = delete;
+    FontFace(const FontFace&) = delete;
+    FontFace& operator=(const FontFace&) = delete;
 
-  private:
+private:
     bool Load() const;
     // Sets up the emboldening when this file's outlines are the regular
     // face's; at load, mFace not yet published.
     void FindEmboldening(FT_Face face) const;
     float EmboldenStretchOf(CGGlyph glyph) const;
 
-    const char *mDisplay;
-    const char *mPostScript;
-    const char *mPath;
-    const char *mRegular;
+    const char* mDisplay;
+    const char* mPostScript;
+    const char* mPath;
+    const char* mRegular;
     mutable std::once_flag mLoadOnce;
     mutable std::mutex mMutex;
     mutable FT_Face mFace = nullptr;

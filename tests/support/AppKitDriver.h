@@ -25,14 +25,14 @@ std::unique_ptr<RAS_IBitmap> ScreenPixels(int w, int h);
 // Queues a mouse event of type (an NSEventType) at editor pixel (x, y) of a
 // window h pixels high, as the window system would deliver it; the next
 // PumpEvents, or a control's own event loop, handles it.
-void QueueMouse(NSWindow *window, unsigned long type, int x, int y, int h, int clicks = 1,
+void QueueMouse(NSWindow* window, unsigned long type, int x, int y, int h, int clicks = 1,
                 unsigned long flags = 0);
 // QueueMouse, then handles the events for a moment.
-void PostMouse(NSWindow *window, unsigned long type, int x, int y, int h, int clicks = 1,
+void PostMouse(NSWindow* window, unsigned long type, int x, int y, int h, int clicks = 1,
                unsigned long flags = 0);
 // A borderless window of w x h at the screen's top-left corner, shown; the
 // caller releases it (it is not released when closed).
-NSWindow *MakeTopLeftWindow(int w, int h);
+NSWindow* MakeTopLeftWindow(int w, int h);
 #endif
 
 } // namespace testsupport

@@ -15,28 +15,26 @@
 namespace testsupport {
 
 void PumpEvents(double seconds) {
-    NSDate *end = [NSDate dateWithTimeIntervalSinceNow:seconds];
+    NSDate* end = [NSDate dateWithTimeIntervalSinceNow:seconds];
     for (;;) {
-        NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
-        NSEvent *event = [NSApp nextEventMatchingMask:NSAnyEventMask
+        NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+        NSEvent* event = [NSApp nextEventMatchingMask:NSAnyEventMask
                                             untilDate:end
                                                inMode:NSDefaultRunLoopMode
                                               dequeue:YES];
-        if (event)
-            [NSApp sendEvent:event];
+        if (event) [NSApp sendEvent:event];
         const bool done = [end timeIntervalSinceNow] <= 0;
         [pool release];
-        if (done)
-            break;
+        if (done) break;
     }
 }
 
-void QueueMouse(NSWindow *window, unsigned long type, int x, int y, int h, int clicks,
+void QueueMouse(NSWindow* window, unsigned long type, int x, int y, int h, int clicks,
                 unsigned long flags) {
     // The view maps window points back to pixels with the platform's
     // offsets of 2 and 3 pixels.
     const NSPoint location = NSMakePoint(x + 2.5, h - y - 3 + 0.5);
-    NSEvent *event = [NSEvent mouseEventWithType:static_cast<NSEventType>(type)
+    NSEvent* event = [NSEvent mouseEventWithType:static_cast<NSEventType>(type)
                                         location:location
                                    modifierFlags:flags
                                        timestamp:[[NSProcessInfo processInfo] systemUptime]
@@ -48,15 +46,15 @@ void QueueMouse(NSWindow *window, unsigned long type, int x, int y, int h, int c
     [NSApp postEvent:event atStart:NO];
 }
 
-void PostMouse(NSWindow *window, unsigned long type, int x, int y, int h, int clicks,
+void PostMouse(NSWindow* window, unsigned long type, int x, int y, int h, int clicks,
                unsigned long flags) {
     QueueMouse(window, type, x, y, h, clicks, flags);
     PumpEvents(0.02);
 }
 
-NSWindow *MakeTopLeftWindow(int w, int h) {
+NSWindow* MakeTopLeftWindow(int w, int h) {
     const NSRect screen = [[NSScreen mainScreen] frame];
-    NSWindow *window =
+    NSWindow* window =
         [[NSWindow alloc] initWithContentRect:NSMakeRect(0, screen.size.height - h, w, h)
                                     styleMask:NSBorderlessWindowMask
                                       backing:NSBackingStoreBuffered
@@ -68,23 +66,20 @@ NSWindow *MakeTopLeftWindow(int w, int h) {
 
 std::unique_ptr<RAS_IBitmap> ScreenPixels(int w, int h) {
     TempFolder folder("screen-pixels");
-    if (!folder.Ok())
-        return nullptr;
+    if (!folder.Ok()) return nullptr;
     const std::string shot = folder.Path("shot.png");
     char crop[64];
     std::snprintf(crop, sizeof crop, "%dx%d+0+0", w, h);
     const pid_t parent = getpid();
     const pid_t pid = fork();
-    if (pid < 0)
-        return nullptr;
+    if (pid < 0) return nullptr;
     if (pid == 0) {
         // Ends with the program; ended before the request took effect: no
         // signal will come.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent)
-            _exit(127);
+        if (getppid() != parent) _exit(127);
         execlp("import", "import", "-silent", "-window", "root", "-crop", crop, shot.c_str(),
-               static_cast<char *>(nullptr));
+               static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;

@@ -17,7 +17,7 @@
 #include <vector>
 
 class AUHostEditor {
-  public:
+public:
     // A click at (x, y) in editor pixels, or with a distance a drag from
     // there by (dx, dy) in steps of a pixel (at most 50 steps: longer drags
     // take larger ones), then the release.
@@ -31,27 +31,27 @@ class AUHostEditor {
     // editor. False, with *error set, when no display can be opened, the
     // component has no Cocoa view, its class is not loaded, the view is not
     // given or the screenshot cannot be taken.
-    static bool Run(AudioUnit unit, const std::vector<Gesture> &gestures,
-                    const std::string &screenshot, std::string *error);
+    static bool Run(AudioUnit unit, const std::vector<Gesture>& gestures,
+                    const std::string& screenshot, std::string* error);
 
     // Handles the window system's events for seconds (timers fire
     // meanwhile).
     static void Pump(double seconds);
     // Writes the screen's top-left w x h pixels to path (PNG); false when
     // ImageMagick's import fails.
-    static bool Screenshot(const std::string &path, int w, int h);
+    static bool Screenshot(const std::string& path, int w, int h);
 #ifdef __OBJC__
     // Posts a mouse event of type (an NSEventType) at editor pixel (x, y) of
     // a window h pixels high, as the window system would deliver it, then
     // pumps the events for a moment.
-    static void PostMouse(NSWindow *window, unsigned long type, int x, int y, int h, int clicks = 1,
+    static void PostMouse(NSWindow* window, unsigned long type, int x, int y, int h, int clicks = 1,
                           unsigned long flags = 0);
     // Queues the event PostMouse posts, without pumping: the next Pump, or
     // a control's own event loop, handles it.
-    static void QueueMouse(NSWindow *window, unsigned long type, int x, int y, int h,
+    static void QueueMouse(NSWindow* window, unsigned long type, int x, int y, int h,
                            int clicks = 1, unsigned long flags = 0);
     // A borderless window of w x h at the screen's top-left corner, shown;
     // the caller releases it (it is not released when closed).
-    static NSWindow *MakeWindow(int w, int h);
+    static NSWindow* MakeWindow(int w, int h);
 #endif
 };

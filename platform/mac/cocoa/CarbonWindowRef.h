@@ -14,10 +14,10 @@
 // one more reference that the caller owns (closing it with
 // releasedWhenClosed set gives it back); nil, with nothing retained, when
 // windowRef is null or no window has that number.
-- (id)initWithWindowRef_vStemvolta_au:(void *)windowRef;
+- (id)initWithWindowRef_vStemvolta_au:(void*)windowRef;
 @end
 
 // [main thread] [[NSWindow alloc] initWithWindowRef_vStemvolta_au:windowRef]:
 // the wrapper, owned by the caller, or nil. (Calling through this function
 // also links the category into whatever uses it.)
-NSWindow *WrapCarbonWindowRef(void *windowRef);
+NSWindow* WrapCarbonWindowRef(void* windowRef);

@@ -6,11 +6,11 @@
 #import <AppKit/AppKit.h>
 
 @interface CocoaFormatter_vStemvolta_au : NSFormatter {
-    NSCharacterSet *filterCharacterSet; // retained, or nil
+    NSCharacterSet* filterCharacterSet; // retained, or nil
     int maxLength;
     int maxValue;
 }
-- (void)setAcceptableCharacterSet:(NSCharacterSet *)set;
+- (void)setAcceptableCharacterSet:(NSCharacterSet*)set;
 - (void)setMaximumLength:(int)length;
 - (void)setMaximumValue:(int)value;
 @end

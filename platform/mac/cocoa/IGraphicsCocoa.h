@@ -18,38 +18,38 @@ struct IRECT;
 struct IText;
 
 @interface IGraphicsCocoa_vStemvolta_au : NSView <NSTextFieldDelegate> {
-    IGraphicsMac *mGraphics;     // nil once the editor is closing
-    NSTimer *mTimer;             // the redraw timer, nil after killTimer
-    NSTextField *mTextFieldView; // the open text entry, or nil
-    NSString *mLastValidText;    // the entry's last text its formatter accepted
-    IControl *mEdControl;
-    IParam *mEdParam;
+    IGraphicsMac* mGraphics;     // nil once the editor is closing
+    NSTimer* mTimer;             // the redraw timer, nil after killTimer
+    NSTextField* mTextFieldView; // the open text entry, or nil
+    NSString* mLastValidText;    // the entry's last text its formatter accepted
+    IControl* mEdControl;
+    IParam* mEdParam;
     int mPrevX;
     int mPrevY;
     BOOL mIsResizing;
 }
-- (id)initWithIGraphics:(IGraphicsMac *)graphics;
-- (void)onTimer:(NSTimer *)timer;
-- (void)getMouseXY:(NSEvent *)event x:(int *)x y:(int *)y;
+- (id)initWithIGraphics:(IGraphicsMac*)graphics;
+- (void)onTimer:(NSTimer*)timer;
+- (void)getMouseXY:(NSEvent*)event x:(int*)x y:(int*)y;
 - (void)killTimer;
-- (IPopupMenu *)createIPopupMenu:(IPopupMenu *)menu:(NSRect)rect;
-- (void)createTextEntry:(IControl *)
-                control:(IParam *)param
-                       :(IText *)text
-                       :(const char *)str
+- (IPopupMenu*)createIPopupMenu:(IPopupMenu*)menu:(NSRect)rect;
+- (void)createTextEntry:(IControl*)
+                control:(IParam*)param
+                       :(IText*)text
+                       :(const char*)str
                        :(NSRect)rect;
 - (void)endUserInput;
-- (void)registerToolTip:(IControl *)control;
+- (void)registerToolTip:(IControl*)control;
 // The tool-tip owner's answer: the tip of the control under the mouse, "" for none.
-- (NSString *)view:(NSView *)view
+- (NSString*)view:(NSView*)view
     stringForToolTip:(NSToolTipTag)tag
                point:(NSPoint)point
-            userData:(void *)data;
+            userData:(void*)data;
 - (void)setIsResizing:(BOOL)resizing;
 // The graphics context the view is attached to, null once closing.
-- (IGraphicsMac *)graphics;
+- (IGraphicsMac*)graphics;
 // Closing: the view forgets the context without calling it.
 - (void)detachGraphics;
-- (NSTextField *)textField;
-- (NSTimer *)timer;
+- (NSTextField*)textField;
+- (NSTimer*)timer;
 @end

@@ -14,9 +14,11 @@
 
 namespace {
 
-NSRect ToNSRect(const CocoaEventMap::ViewRect &r) { return NSMakeRect(r.x, r.y, r.w, r.h); }
+NSRect ToNSRect(const CocoaEventMap::ViewRect& r) {
+    return NSMakeRect(r.x, r.y, r.w, r.h);
+}
 
-NSColor *ToNSColor(const IColor &c) {
+NSColor* ToNSColor(const IColor& c) {
     return [NSColor colorWithCalibratedRed:c.R / 255.0
                                      green:c.G / 255.0
                                       blue:c.B / 255.0
@@ -43,10 +45,9 @@ NSColor *ToNSColor(const IColor &c) {
     return self;
 }
 
-- (id)initWithIGraphics:(IGraphicsMac *)graphics {
+- (id)initWithIGraphics:(IGraphicsMac*)graphics {
     self = [super initWithFrame:NSMakeRect(0, 0, graphics->Width(), graphics->Height())];
-    if (!self)
-        return nil;
+    if (!self) return nil;
     mGraphics = graphics;
     const double seconds = 1.0 / graphics->FPS();
     mTimer = [NSTimer timerWithTimeInterval:seconds
@@ -57,14 +58,14 @@ NSColor *ToNSColor(const IColor &c) {
     // One mode at a time: a timer added for the common modes never fires on
     // this platform. The three keep it running while the mouse tracks and
     // while modal panels are up.
-    NSRunLoop *loop = [NSRunLoop currentRunLoop];
+    NSRunLoop* loop = [NSRunLoop currentRunLoop];
     [loop addTimer:mTimer forMode:NSDefaultRunLoopMode];
     [loop addTimer:mTimer forMode:NSEventTrackingRunLoopMode];
     [loop addTimer:mTimer forMode:NSModalPanelRunLoopMode];
     return self;
 }
 
-- (IGraphicsMac *)graphics {
+- (IGraphicsMac*)graphics {
     return mGraphics;
 }
 
@@ -72,11 +73,11 @@ NSColor *ToNSColor(const IColor &c) {
     mGraphics = nullptr;
 }
 
-- (NSTextField *)textField {
+- (NSTextField*)textField {
     return mTextFieldView;
 }
 
-- (NSTimer *)timer {
+- (NSTimer*)timer {
     return mTimer;
 }
 
@@ -89,12 +90,12 @@ NSColor *ToNSColor(const IColor &c) {
 }
 
 // Real clicks reach a view of an inactive window only through this.
-- (BOOL)acceptsFirstMouse:(NSEvent *)event {
+- (BOOL)acceptsFirstMouse:(NSEvent*)event {
     return YES;
 }
 
 - (void)viewDidMoveToWindow {
-    NSWindow *window = [self window];
+    NSWindow* window = [self window];
     if (window) {
         [window makeFirstResponder:self];
         [window setAcceptsMouseMovedEvents:YES];
@@ -102,22 +103,20 @@ NSColor *ToNSColor(const IColor &c) {
 }
 
 - (void)drawRect:(NSRect)rect {
-    if (!mGraphics)
-        return;
+    if (!mGraphics) return;
     IRECT area = CocoaEventMap::ViewToGUI(
         {rect.origin.x, rect.origin.y, rect.size.width, rect.size.height}, mGraphics->Height());
     mGraphics->Draw(&area);
 }
 
-- (void)onTimer:(NSTimer *)timer {
-    if (timer != mTimer || !mGraphics)
-        return;
+- (void)onTimer:(NSTimer*)timer {
+    if (timer != mTimer || !mGraphics) return;
     IRECT dirty;
     if (mGraphics->IsDirty(&dirty))
         [self setNeedsDisplayInRect:ToNSRect(CocoaEventMap::GUIToView(dirty, mGraphics->Height()))];
 }
 
-- (void)getMouseXY:(NSEvent *)event x:(int *)x y:(int *)y {
+- (void)getMouseXY:(NSEvent*)event x:(int*)x y:(int*)y {
     const NSPoint p = [self convertPoint:[event locationInWindow] fromView:nil];
     const int height = mGraphics ? mGraphics->Height() : (int)[self frame].size.height;
     CocoaEventMap::ViewToGUI(p.x, p.y, height, x, y);
@@ -128,77 +127,74 @@ NSColor *ToNSColor(const IColor &c) {
 // The event's GUI point and modifiers (right-button ones when right);
 // false, with nothing done, when the view is detached or, for a drag
 // (drag), while a text entry is open.
-- (BOOL)eventPoint:(NSEvent *)event
+- (BOOL)eventPoint:(NSEvent*)event
              right:(BOOL)right
               drag:(BOOL)drag
-                 x:(int *)x
-                 y:(int *)y
-               mod:(IMouseMod *)mod {
-    if (!mGraphics || (drag && mTextFieldView))
-        return NO;
+                 x:(int*)x
+                 y:(int*)y
+               mod:(IMouseMod*)mod {
+    if (!mGraphics || (drag && mTextFieldView)) return NO;
     [self getMouseXY:event x:x y:y];
     const uint64_t flags = [event modifierFlags];
     *mod = right ? CocoaEventMap::RightMod(flags) : CocoaEventMap::LeftMod(flags);
     return YES;
 }
 
-- (void)mouseDown:(NSEvent *)event {
+- (void)mouseDown:(NSEvent*)event {
     int x, y;
     IMouseMod mod;
-    if (![self eventPoint:event right:NO drag:NO x:&x y:&y mod:&mod])
-        return;
+    if (![self eventPoint:event right:NO drag:NO x:&x y:&y mod:&mod]) return;
     if ([event clickCount] < 2)
         mGraphics->OnMouseDown(x, y, &mod);
     else
         mGraphics->OnMouseDblClick(x, y, &mod);
 }
 
-- (void)mouseUp:(NSEvent *)event {
+- (void)mouseUp:(NSEvent*)event {
     int x, y;
     IMouseMod mod;
     if ([self eventPoint:event right:NO drag:NO x:&x y:&y mod:&mod])
         mGraphics->OnMouseUp(x, y, &mod);
 }
 
-- (void)mouseDragged:(NSEvent *)event {
+- (void)mouseDragged:(NSEvent*)event {
     int x, y;
     IMouseMod mod;
     if ([self eventPoint:event right:NO drag:YES x:&x y:&y mod:&mod])
         mGraphics->OnMouseDrag(x, y, &mod);
 }
 
-- (void)rightMouseDown:(NSEvent *)event {
+- (void)rightMouseDown:(NSEvent*)event {
     int x, y;
     IMouseMod mod;
     if ([self eventPoint:event right:YES drag:NO x:&x y:&y mod:&mod])
         mGraphics->OnMouseDown(x, y, &mod);
 }
 
-- (void)rightMouseUp:(NSEvent *)event {
+- (void)rightMouseUp:(NSEvent*)event {
     int x, y;
     IMouseMod mod;
     if ([self eventPoint:event right:YES drag:NO x:&x y:&y mod:&mod])
         mGraphics->OnMouseUp(x, y, &mod);
 }
 
-- (void)rightMouseDragged:(NSEvent *)event {
+- (void)rightMouseDragged:(NSEvent*)event {
     int x, y;
     IMouseMod mod;
     if ([self eventPoint:event right:YES drag:YES x:&x y:&y mod:&mod])
         mGraphics->OnMouseDrag(x, y, &mod);
 }
 
-- (void)mouseMoved:(NSEvent *)event {
+- (void)mouseMoved:(NSEvent*)event {
     int x, y;
     IMouseMod mod;
     if ([self eventPoint:event right:NO drag:NO x:&x y:&y mod:&mod])
         mGraphics->OnMouseOver(x, y, &mod);
 }
 
-- (void)keyDown:(NSEvent *)event {
-    NSString *characters = [event charactersIgnoringModifiers];
-    if ([characters length] != 1)
-        return;
+- (void)keyDown:(NSEvent*)event {
+    NSString* characters = [event charactersIgnoringModifiers];
+    if ([characters length] != 1) return;
     const int key = CocoaEventMap::GUIKey(CocoaEventMap::MacKeyCodeFromX([event keyCode]),
                                           [characters characterAtIndex:0]);
     if (key == CocoaEventMap::kNextResponder || !mGraphics ||
@@ -206,16 +202,13 @@ NSColor *ToNSColor(const IColor &c) {
         [[self nextResponder] keyDown:event];
 }
 
-- (void)flagsChanged:(NSEvent *)event {
-    if (mGraphics)
-        mGraphics->OnKeyDown(mPrevX, mPrevY, -1);
+- (void)flagsChanged:(NSEvent*)event {
+    if (mGraphics) mGraphics->OnKeyDown(mPrevX, mPrevY, -1);
 }
 
-- (void)scrollWheel:(NSEvent *)event {
-    if (!mGraphics)
-        return;
-    if (mTextFieldView)
-        [self endUserInput];
+- (void)scrollWheel:(NSEvent*)event {
+    if (!mGraphics) return;
+    if (mTextFieldView) [self endUserInput];
     // Precise (trackpad) deltas where the event knows them.
     bool precise = false;
     double preciseDelta = 0.0;
@@ -250,10 +243,9 @@ NSColor *ToNSColor(const IColor &c) {
     }
     // Closing the editor lets go of the context's reference to this view.
     [[self retain] autorelease];
-    if (mTextFieldView)
-        [self endUserInput];
+    if (mTextFieldView) [self endUserInput];
     if (mGraphics) {
-        IGraphicsMac *graphics = mGraphics;
+        IGraphicsMac* graphics = mGraphics;
         mGraphics = nullptr;
         graphics->CloseWindow();
     }
@@ -262,18 +254,16 @@ NSColor *ToNSColor(const IColor &c) {
 
 // The formatter's refusal, which this platform's text field does not
 // enforce: the last accepted text is put back.
-- (void)controlTextDidChange:(NSNotification *)note {
-    if (!mTextFieldView || [note object] != mTextFieldView)
-        return;
-    NSText *editor = [[note userInfo] objectForKey:@"NSFieldEditor"];
-    if (!editor)
-        editor = [mTextFieldView currentEditor];
-    NSString *text = editor ? [editor string] : [mTextFieldView stringValue];
-    NSFormatter *formatter = [mTextFieldView formatter];
+- (void)controlTextDidChange:(NSNotification*)note {
+    if (!mTextFieldView || [note object] != mTextFieldView) return;
+    NSText* editor = [[note userInfo] objectForKey:@"NSFieldEditor"];
+    if (!editor) editor = [mTextFieldView currentEditor];
+    NSString* text = editor ? [editor string] : [mTextFieldView stringValue];
+    NSFormatter* formatter = [mTextFieldView formatter];
     if (formatter && ![formatter isPartialStringValid:text
                                      newEditingString:NULL
                                      errorDescription:NULL]) {
-        NSString *previous = mLastValidText ? mLastValidText : @"";
+        NSString* previous = mLastValidText ? mLastValidText : @"";
         if (editor) {
             [editor setString:previous];
             [editor setSelectedRange:NSMakeRange([previous length], 0)];
@@ -286,10 +276,9 @@ NSColor *ToNSColor(const IColor &c) {
     mLastValidText = [text copy];
 }
 
-- (void)controlTextDidEndEditing:(NSNotification *)note {
-    if (!mTextFieldView || [note object] != mTextFieldView)
-        return;
-    const char *text = [[mTextFieldView stringValue] UTF8String];
+- (void)controlTextDidEndEditing:(NSNotification*)note {
+    if (!mTextFieldView || [note object] != mTextFieldView) return;
+    const char* text = [[mTextFieldView stringValue] UTF8String];
     if (mGraphics && mEdControl) {
         if (mEdParam)
             mGraphics->SetFromStringAfterPrompt(mEdControl, mEdParam, text ? text : "");
@@ -300,18 +289,17 @@ NSColor *ToNSColor(const IColor &c) {
     [self setNeedsDisplay:YES];
 }
 
-- (IPopupMenu *)createIPopupMenu:(IPopupMenu *)menu:(NSRect)rect {
-    if (!menu)
-        return nullptr;
-    IGraphicsMenuRcvr_vStemvolta_au *receiver =
+- (IPopupMenu*)createIPopupMenu:(IPopupMenu*)menu:(NSRect)rect {
+    if (!menu) return nullptr;
+    IGraphicsMenuRcvr_vStemvolta_au* receiver =
         [[[IGraphicsMenuRcvr_vStemvolta_au alloc] initWithFrame:rect] autorelease];
-    IGraphicsNSMenu_vStemvolta_au *nsMenu = [IGraphicsNSMenu_vStemvolta_au alloc];
+    IGraphicsNSMenu_vStemvolta_au* nsMenu = [IGraphicsNSMenu_vStemvolta_au alloc];
     nsMenu = [[nsMenu initWithIPopupMenuAndReciever:menu:receiver] autorelease];
 
     NSPoint location = rect.origin;
     location.y -= 4;
     location = [self convertPoint:location toView:nil];
-    NSScreen *screen = [[self window] screen];
+    NSScreen* screen = [[self window] screen];
     CGFloat scale = 1.0;
     if ([screen respondsToSelector:@selector(backingScaleFactor)])
         scale = [screen backingScaleFactor];
@@ -319,7 +307,7 @@ NSColor *ToNSColor(const IColor &c) {
         location.x /= scale;
         location.y /= scale;
     }
-    NSEvent *event = [NSEvent otherEventWithType:NSApplicationDefined
+    NSEvent* event = [NSEvent otherEventWithType:NSApplicationDefined
                                         location:location
                                    modifierFlags:0
                                        timestamp:0
@@ -330,27 +318,24 @@ NSColor *ToNSColor(const IColor &c) {
                                            data2:0];
     [NSMenu popUpContextMenu:nsMenu withEvent:event forView:receiver];
 
-    NSMenuItem *chosen = [receiver MenuItem];
+    NSMenuItem* chosen = [receiver MenuItem];
     id owner = [chosen menu];
-    if (!chosen || ![owner isKindOfClass:[IGraphicsNSMenu_vStemvolta_au class]])
-        return nullptr;
-    IPopupMenu *chosenMenu = [owner AssociatedIPopupMenu];
+    if (!chosen || ![owner isKindOfClass:[IGraphicsNSMenu_vStemvolta_au class]]) return nullptr;
+    IPopupMenu* chosenMenu = [owner AssociatedIPopupMenu];
     const int index = (int)[owner indexOfItem:chosen];
-    if (!chosenMenu || index < 0)
-        return nullptr;
+    if (!chosenMenu || index < 0) return nullptr;
     chosenMenu->SetChosenItemIdx(index);
     return chosenMenu;
 }
 
-- (void)createTextEntry:(IControl *)
-                control:(IParam *)param
-                       :(IText *)text
-                       :(const char *)str
+- (void)createTextEntry:(IControl*)
+                control:(IParam*)param
+                       :(IText*)text
+                       :(const char*)str
                        :(NSRect)rect {
-    if (!control || !text || mTextFieldView)
-        return;
+    if (!control || !text || mTextFieldView) return;
     const CGFloat size = (int)(text->mSize * 0.9);
-    NSFont *font = [NSFont fontWithName:[NSString stringWithFormat:@"%s Bold", text->mFont]
+    NSFont* font = [NSFont fontWithName:[NSString stringWithFormat:@"%s Bold", text->mFont]
                                    size:size];
     if (!font) // this platform names its faces "Family-Bold"
         font = [NSFont fontWithName:[NSString stringWithFormat:@"%s-Bold", text->mFont] size:size];
@@ -379,9 +364,9 @@ NSColor *ToNSColor(const IColor &c) {
     }
 
     if (param) {
-        CocoaFormatter_vStemvolta_au *formatter =
+        CocoaFormatter_vStemvolta_au* formatter =
             [[[CocoaFormatter_vStemvolta_au alloc] init] autorelease];
-        if (const char *accepted = CocoaEventMap::AcceptableCharacters(param->Type()))
+        if (const char* accepted = CocoaEventMap::AcceptableCharacters(param->Type()))
             [formatter setAcceptableCharacterSet:[NSCharacterSet
                                                      characterSetWithCharactersInString:
                                                          [NSString stringWithUTF8String:accepted]]];
@@ -394,7 +379,7 @@ NSColor *ToNSColor(const IColor &c) {
     [mTextFieldView setTextColor:ToNSColor(text->mTextEntryFGColor)];
     [mTextFieldView setBackgroundColor:ToNSColor(text->mTextEntryBGColor)];
 
-    NSString *initial = [NSString stringWithUTF8String:str ? str : ""];
+    NSString* initial = [NSString stringWithUTF8String:str ? str : ""];
     [mTextFieldView setStringValue:initial ? initial : @""];
     [mLastValidText release];
     mLastValidText = [[mTextFieldView stringValue] copy];
@@ -405,24 +390,24 @@ NSColor *ToNSColor(const IColor &c) {
     [mTextFieldView setDelegate:self];
     [self addSubview:mTextFieldView];
 
-    NSWindow *window = [self window];
+    NSWindow* window = [self window];
     [window makeKeyAndOrderFront:nil];
     [window makeFirstResponder:mTextFieldView];
-    NSText *editor = [mTextFieldView currentEditor];
+    NSText* editor = [mTextFieldView currentEditor];
     if ([editor isKindOfClass:[NSTextView class]]) {
-        NSTextView *textView = (NSTextView *)editor;
+        NSTextView* textView = (NSTextView*)editor;
         [textView setInsertionPointColor:ToNSColor(text->mTextEntryFGColor)];
         // The field editor grows far wider than the field and scrolls to
         // its end, which shows every text at the field's right edge: it
         // keeps the field's width instead, so the alignment holds (the
         // entry's length is limited to what fits).
-        NSView *clip = [textView superview];
+        NSView* clip = [textView superview];
         if ([clip isKindOfClass:[NSClipView class]]) {
             [textView setHorizontallyResizable:NO];
             [[textView textContainer] setWidthTracksTextView:YES];
             [textView
                 setFrameSize:NSMakeSize([clip bounds].size.width, [textView frame].size.height)];
-            [(NSClipView *)clip scrollToPoint:NSZeroPoint];
+            [(NSClipView*)clip scrollToPoint:NSZeroPoint];
         }
     }
     mEdParam = param;
@@ -430,7 +415,7 @@ NSColor *ToNSColor(const IColor &c) {
 }
 
 - (void)endUserInput {
-    NSTextField *field = mTextFieldView;
+    NSTextField* field = mTextFieldView;
     mTextFieldView = nil;
     mEdControl = nullptr;
     mEdParam = nullptr;
@@ -448,28 +433,26 @@ NSColor *ToNSColor(const IColor &c) {
     [field autorelease];
 }
 
-- (NSString *)view:(NSView *)view
+- (NSString*)view:(NSView*)view
     stringForToolTip:(NSToolTipTag)tag
                point:(NSPoint)point
-            userData:(void *)data {
-    if (!mGraphics)
-        return @"";
-    IControl *control = mGraphics->GetControl(mGraphics->GetMouseOver());
-    const char *tip = control ? control->GetTooltip() : nullptr;
-    NSString *text = tip ? [NSString stringWithUTF8String:tip] : nil;
+            userData:(void*)data {
+    if (!mGraphics) return @"";
+    IControl* control = mGraphics->GetControl(mGraphics->GetMouseOver());
+    const char* tip = control ? control->GetTooltip() : nullptr;
+    NSString* text = tip ? [NSString stringWithUTF8String:tip] : nil;
     return text ? text : @"";
 }
 
-- (void)registerToolTip:(IControl *)control {
-    if (!mGraphics || !control)
-        return;
+- (void)registerToolTip:(IControl*)control {
+    if (!mGraphics || !control) return;
     [self addToolTipRect:ToNSRect(CocoaEventMap::GUIToView(control->GetRECT(), mGraphics->Height()))
                    owner:self
                 userData:control];
 }
 
-- (id)hostExtendedDragOp:(id)operation retGlob:(void *)glob {
-    NSView *parent = [self superview];
+- (id)hostExtendedDragOp:(id)operation retGlob:(void*)glob {
+    NSView* parent = [self superview];
     if (!mGraphics || ![parent respondsToSelector:@selector(hostExtendedDragOp:retGlob:)])
         return nil;
     id result = [(id)parent hostExtendedDragOp:operation retGlob:glob];

@@ -22,41 +22,36 @@
 
 namespace {
 
-IGraphicsCocoa_vStemvolta_au *View(void *view) {
-    return static_cast<IGraphicsCocoa_vStemvolta_au *>(view);
+IGraphicsCocoa_vStemvolta_au* View(void* view) {
+    return static_cast<IGraphicsCocoa_vStemvolta_au*>(view);
 }
 
-void SetFromNSString(KIT_String &out, NSString *text) {
-    const char *utf8 = [text UTF8String];
-    if (utf8)
-        out.Set(utf8);
+void SetFromNSString(KIT_String& out, NSString* text) {
+    const char* utf8 = [text UTF8String];
+    if (utf8) out.Set(utf8);
 }
 
-NSString *ToNSString(const char *text) {
-    NSString *s = text ? [NSString stringWithUTF8String:text] : nil;
+NSString* ToNSString(const char* text) {
+    NSString* s = text ? [NSString stringWithUTF8String:text] : nil;
     return s ? s : @"";
 }
 
 // The bundle with the plug-in's identifier: one AppKit knows, else one the
 // host opened through CoreFoundation (then opened here by its folder).
-NSBundle *PluginBundle(const char *identifier) {
-    NSString *name = ToNSString(identifier);
-    NSBundle *bundle = [NSBundle bundleWithIdentifier:name];
-    if (bundle)
-        return bundle;
+NSBundle* PluginBundle(const char* identifier) {
+    NSString* name = ToNSString(identifier);
+    NSBundle* bundle = [NSBundle bundleWithIdentifier:name];
+    if (bundle) return bundle;
     CFStringRef cfName =
         CFStringCreateWithCString(nullptr, identifier ? identifier : "", kCFStringEncodingUTF8);
     CFBundleRef cfBundle = cfName ? CFBundleGetBundleWithIdentifier(cfName) : nullptr;
-    if (cfName)
-        CFRelease(cfName);
-    if (!cfBundle)
-        return nil;
+    if (cfName) CFRelease(cfName);
+    if (!cfBundle) return nil;
     CFURLRef url = CFBundleCopyBundleURL(cfBundle);
     char path[4096];
     const bool ok = url && CFURLGetFileSystemRepresentation(
-                               url, true, reinterpret_cast<UInt8 *>(path), sizeof path);
-    if (url)
-        CFRelease(url);
+                               url, true, reinterpret_cast<UInt8*>(path), sizeof path);
+    if (url) CFRelease(url);
     return ok ? [NSBundle bundleWithPath:[NSString stringWithUTF8String:path]] : nil;
 }
 
@@ -76,10 +71,10 @@ CGColorSpaceRef CreateScreenColorSpace() {
 
 // The resource's path for a file name: its last component split at the
 // last "." into name and type. Nil when there is no such resource.
-NSString *ResourceFor(const char *identifier, const char *fileName) {
-    NSString *last = [ToNSString(fileName) lastPathComponent];
-    NSString *base = [last stringByDeletingPathExtension];
-    NSString *type = [last pathExtension];
+NSString* ResourceFor(const char* identifier, const char* fileName) {
+    NSString* last = [ToNSString(fileName) lastPathComponent];
+    NSString* base = [last stringByDeletingPathExtension];
+    NSString* type = [last pathExtension];
     return [PluginBundle(identifier) pathForResource:base ofType:type];
 }
 
@@ -87,7 +82,7 @@ NSString *ResourceFor(const char *identifier, const char *fileName) {
 
 // [main thread] every member below but the constructor (any thread).
 
-IGraphicsMac::IGraphicsMac(IEffectBase *plug, int width, int height, int fps)
+IGraphicsMac::IGraphicsMac(IEffectBase* plug, int width, int height, int fps)
     : IGraphics(plug, width, height, fps) {
     // The pictures come through Foundation; AppKit waits for the editor.
     FoundationLoad();
@@ -99,16 +94,13 @@ IGraphicsMac::~IGraphicsMac() {
     mColorSpace = nullptr;
 }
 
-bool IGraphicsMac::DrawScreen(const IRECT *rect, bool useRect) {
-    if (!mView || !mDrawBitmap)
-        return false;
-    NSGraphicsContext *context = [NSGraphicsContext currentContext];
-    if (!context)
-        return false;
+bool IGraphicsMac::DrawScreen(const IRECT* rect, bool useRect) {
+    if (!mView || !mDrawBitmap) return false;
+    NSGraphicsContext* context = [NSGraphicsContext currentContext];
+    if (!context) return false;
     // Made once, on the first copy. AppKit here takes the pixels as device
     // RGB (below); the space is what a CoreGraphics copy would tag them with.
-    if (!mColorSpace)
-        mColorSpace = CreateScreenColorSpace();
+    if (!mColorSpace) mColorSpace = CreateScreenColorSpace();
     NSRect dest = NSMakeRect(0, 0, mWidth, mHeight);
     if (useRect && rect)
         dest = NSMakeRect(rect->L, mHeight - rect->B, rect->R - rect->L, rect->B - rect->T);
@@ -117,10 +109,9 @@ bool IGraphicsMac::DrawScreen(const IRECT *rect, bool useRect) {
     const NSSize device = [View(mView) convertSizeToBase:NSMakeSize(1, 1)];
     // The view shows only the area it is redrawing: no more is converted
     // (the whole bitmap when it goes into a rect of its own).
-    if (!mScreen.Build(mDrawBitmap, device.width > 1.9, useRect ? nullptr : rect))
-        return false;
-    unsigned char *planes[1] = {mScreen.Bytes()};
-    NSBitmapImageRep *image =
+    if (!mScreen.Build(mDrawBitmap, device.width > 1.9, useRect ? nullptr : rect)) return false;
+    unsigned char* planes[1] = {mScreen.Bytes()};
+    NSBitmapImageRep* image =
         [[NSBitmapImageRep alloc] initWithBitmapDataPlanes:planes
                                                 pixelsWide:mScreen.Width()
                                                 pixelsHigh:mScreen.Height()
@@ -131,28 +122,25 @@ bool IGraphicsMac::DrawScreen(const IRECT *rect, bool useRect) {
                                             colorSpaceName:NSDeviceRGBColorSpace
                                                bytesPerRow:mScreen.RowSpan() * 4
                                               bitsPerPixel:32];
-    if (!image)
-        return false;
+    if (!image) return false;
     [image drawInRect:dest];
     [image release];
     return true;
 }
 
-bool IGraphicsMac::MeasureIText(IText *text, const char *str, IRECT *rect) {
-    NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
+bool IGraphicsMac::MeasureIText(IText* text, const char* str, IRECT* rect) {
+    NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
     const bool ok = IGraphics::MeasureIText(text, str, rect);
     [pool release];
     return ok;
 }
 
 void IGraphicsMac::EndUserInput(bool commit) {
-    if (mView)
-        [View(mView) endUserInput];
+    if (mView) [View(mView) endUserInput];
 }
 
 void IGraphicsMac::Resize(int w, int h) {
-    if (w == mWidth && h == mHeight)
-        return;
+    if (w == mWidth && h == mHeight) return;
     [View(mView) setIsResizing:YES];
     IGraphics::Resize(w, h);
     [View(mView) setFrameSize:NSMakeSize(w, h)];
@@ -185,85 +173,77 @@ int IGraphicsMac::MessageBoxResult(int button) {
     }
 }
 
-int IGraphicsMac::ShowMessageBox(const char *text, const char *caption, int type) {
+int IGraphicsMac::ShowMessageBox(const char* text, const char* caption, int type) {
     const MessageButtons buttons = ButtonsForType(type);
-    NSAlert *alert = [[NSAlert alloc] init];
+    NSAlert* alert = [[NSAlert alloc] init];
     [alert setAlertStyle:NSInformationalAlertStyle];
     [alert setMessageText:ToNSString(caption)];
     [alert setInformativeText:ToNSString(text)];
-    for (const char *title : {buttons.defaultButton, buttons.alternateButton, buttons.otherButton})
-        if (title)
-            [alert addButtonWithTitle:[NSString stringWithUTF8String:title]];
+    for (const char* title : {buttons.defaultButton, buttons.alternateButton, buttons.otherButton})
+        if (title) [alert addButtonWithTitle:[NSString stringWithUTF8String:title]];
     // The buttons answer NSAlertFirstButtonReturn onwards, in the order added.
     const NSInteger answer = [alert runModal];
     [alert release];
     return MessageBoxResult((int)(answer - NSAlertFirstButtonReturn));
 }
 
-IPopupMenu *IGraphicsMac::CreateIPopupMenu(IPopupMenu *menu, IRECT *rect) {
+IPopupMenu* IGraphicsMac::CreateIPopupMenu(IPopupMenu* menu, IRECT* rect) {
     ClearMouseCapture();
-    if (!mView || !menu || !rect)
-        return nullptr;
+    if (!mView || !menu || !rect) return nullptr;
     return [View(mView) createIPopupMenu:
                                     menu:NSMakeRect(rect->L, mHeight - rect->B, rect->R - rect->L,
                                                     rect->B - rect->T)];
 }
 
-void IGraphicsMac::CreateTextEntry(IControl *control, IText *text, IRECT *rect, const char *str,
-                                   IParam *param) {
-    if (!mView || !rect)
-        return;
+void IGraphicsMac::CreateTextEntry(IControl* control, IText* text, IRECT* rect, const char* str,
+                                   IParam* param) {
+    if (!mView || !rect) return;
     // The field editor takes the selection, which goes to GNUstep's
     // pasteboard server. When that fails, no entry stays half open.
-    IGraphicsCocoa_vStemvolta_au *view = View(mView);
+    IGraphicsCocoa_vStemvolta_au* view = View(mView);
     const NSRect frame =
         NSMakeRect(rect->L, mHeight - rect->B, rect->R - rect->L, rect->B - rect->T);
     if (!GNUstepServerCall::Run([&] { [view createTextEntry:control:param:text:str:frame]; }))
         [view endUserInput];
 }
 
-void IGraphicsMac::HostPath(KIT_String &path) {
-    NSBundle *bundle = PluginBundle(mBundleID.Get());
-    if (bundle && [bundle executablePath])
-        SetFromNSString(path, [bundle executablePath]);
+void IGraphicsMac::HostPath(KIT_String& path) {
+    NSBundle* bundle = PluginBundle(mBundleID.Get());
+    if (bundle && [bundle executablePath]) SetFromNSString(path, [bundle executablePath]);
 }
 
-void IGraphicsMac::PluginPath(KIT_String &path) {
-    NSBundle *bundle = PluginBundle(mBundleID.Get());
+void IGraphicsMac::PluginPath(KIT_String& path) {
+    NSBundle* bundle = PluginBundle(mBundleID.Get());
     if (bundle)
         SetFromNSString(path, [[[bundle bundlePath] stringByDeletingLastPathComponent]
                                   stringByAppendingString:@"/"]);
 }
 
-void IGraphicsMac::DesktopPath(KIT_String &path) {
-    NSArray *paths = NSSearchPathForDirectoriesInDomains(NSDesktopDirectory, NSUserDomainMask, YES);
-    if ([paths count] > 0)
-        SetFromNSString(path, [paths objectAtIndex:0]);
+void IGraphicsMac::DesktopPath(KIT_String& path) {
+    NSArray* paths = NSSearchPathForDirectoriesInDomains(NSDesktopDirectory, NSUserDomainMask, YES);
+    if ([paths count] > 0) SetFromNSString(path, [paths objectAtIndex:0]);
 }
 
-void IGraphicsMac::ResourcePath(KIT_String &out, const char *fileName) {
-    NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
-    NSString *path = ResourceFor(mBundleID.Get(), fileName);
-    if (path)
-        SetFromNSString(out, path);
+void IGraphicsMac::ResourcePath(KIT_String& out, const char* fileName) {
+    NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+    NSString* path = ResourceFor(mBundleID.Get(), fileName);
+    if (path) SetFromNSString(out, path);
     [pool release];
 }
 
-void IGraphicsMac::AppSupportPath(KIT_String &path, bool system) {
-    NSArray *paths = NSSearchPathForDirectoriesInDomains(
+void IGraphicsMac::AppSupportPath(KIT_String& path, bool system) {
+    NSArray* paths = NSSearchPathForDirectoriesInDomains(
         NSApplicationSupportDirectory, system ? NSSystemDomainMask : NSUserDomainMask, YES);
-    if ([paths count] > 0)
-        SetFromNSString(path, [paths objectAtIndex:0]);
+    if ([paths count] > 0) SetFromNSString(path, [paths objectAtIndex:0]);
 }
 
-void IGraphicsMac::MusicFolderPath(KIT_String &path) {
+void IGraphicsMac::MusicFolderPath(KIT_String& path) {
     SetFromNSString(path, [NSHomeDirectory() stringByAppendingString:@"/Music"]);
 }
 
-void IGraphicsMac::PromptForFile(KIT_String *fileName, int action, KIT_String *dir,
-                                 const char *extensions) {
-    if (!fileName)
-        return;
+void IGraphicsMac::PromptForFile(KIT_String* fileName, int action, KIT_String* dir,
+                                 const char* extensions) {
+    if (!fileName) return;
     if (!WindowIsOpen()) {
         fileName->Set("");
         return;
@@ -274,89 +254,81 @@ void IGraphicsMac::PromptForFile(KIT_String *fileName, int action, KIT_String *d
         fileName->Set("");
 }
 
-void IGraphicsMac::RunFilePanel(KIT_String *fileName, int action, KIT_String *dir,
-                                const char *extensions) {
-    NSString *folder = dir ? ToNSString(dir->Get()) : @"";
+void IGraphicsMac::RunFilePanel(KIT_String* fileName, int action, KIT_String* dir,
+                                const char* extensions) {
+    NSString* folder = dir ? ToNSString(dir->Get()) : @"";
     if ([folder length] == 0) {
         folder = @"~/Desktop";
-        if (dir)
-            dir->Set("~/Desktop");
+        if (dir) dir->Set("~/Desktop");
     }
-    NSString *startFile = ToNSString(fileName->Get());
+    NSString* startFile = ToNSString(fileName->Get());
     fileName->Set("");
-    NSArray *types = [ToNSString(extensions) componentsSeparatedByString:@" "];
-    NSString *expanded = [folder stringByExpandingTildeInPath];
+    NSArray* types = [ToNSString(extensions) componentsSeparatedByString:@" "];
+    NSString* expanded = [folder stringByExpandingTildeInPath];
 
     NSInteger result;
-    NSString *chosen = nil;
+    NSString* chosen = nil;
     if (action == 1) {
-        NSSavePanel *panel = [NSSavePanel savePanel];
+        NSSavePanel* panel = [NSSavePanel savePanel];
         [panel setAllowedFileTypes:types];
         [panel setAllowsOtherFileTypes:NO];
         result = [panel runModalForDirectory:expanded file:startFile];
         chosen = [panel filename];
     } else {
-        NSOpenPanel *panel = [NSOpenPanel openPanel];
+        NSOpenPanel* panel = [NSOpenPanel openPanel];
         [panel setCanChooseFiles:YES];
         [panel setCanChooseDirectories:NO];
         [panel setResolvesAliases:YES];
         result = [panel runModalForDirectory:expanded file:startFile types:types];
         chosen = [panel filename];
     }
-    if (result != NSOKButton || !chosen)
-        return;
+    if (result != NSOKButton || !chosen) return;
     SetFromNSString(*fileName, chosen);
     if (dir)
         SetFromNSString(*dir,
                         [[chosen stringByDeletingLastPathComponent] stringByAppendingString:@"/"]);
 }
 
-bool IGraphicsMac::OpenURL(const char *url, const char *errorMessage) {
-    NSString *text = ToNSString(url);
-    NSURL *target = [text rangeOfString:@"http"].location != NSNotFound
+bool IGraphicsMac::OpenURL(const char* url, const char* errorMessage) {
+    NSString* text = ToNSString(url);
+    NSURL* target = [text rangeOfString:@"http"].location != NSNotFound
                         ? [NSURL URLWithString:text]
                         : [NSURL fileURLWithPath:text];
-    if (!target)
-        return true;
+    if (!target) return true;
     bool opened = false;
     GNUstepServerCall::Run([&] { opened = [[NSWorkspace sharedWorkspace] openURL:target]; });
     return opened;
 }
 
-void *IGraphicsMac::OpenWindow(void *parent) {
-    if (mView)
-        return mView;
+void* IGraphicsMac::OpenWindow(void* parent) {
+    if (mView) return mView;
     if (!NSApplicationLoad()) {
         // A host shows nothing in its place: say why, once per try.
-        const char *name = mPlug ? mPlug->GetEffectName() : "";
+        const char* name = mPlug ? mPlug->GetEffectName() : "";
         std::fprintf(stderr, "%s: the editor cannot be opened: %s\n", *name ? name : "plug-in",
                      NSApplicationLoadFailure());
         return nullptr;
     }
     CloseWindow();
-    IGraphicsCocoa_vStemvolta_au *view =
+    IGraphicsCocoa_vStemvolta_au* view =
         [[IGraphicsCocoa_vStemvolta_au alloc] initWithIGraphics:this];
-    if (!view)
-        return nullptr;
+    if (!view) return nullptr;
     mView = view;
-    if (parent)
-        [static_cast<NSView *>(parent) addSubview:view];
+    if (parent) [static_cast<NSView*>(parent) addSubview:view];
     UpdateTooltips();
     return mView;
 }
 
-void IGraphicsMac::AttachSubWindow(void *hostWindow) {
-    if (!hostWindow || mParentWindow)
-        return;
-    NSWindow *wrapper = WrapCarbonWindowRef(hostWindow);
-    if (!wrapper)
-        return;
+void IGraphicsMac::AttachSubWindow(void* hostWindow) {
+    if (!hostWindow || mParentWindow) return;
+    NSWindow* wrapper = WrapCarbonWindowRef(hostWindow);
+    if (!wrapper) return;
     [wrapper setCanHide:YES];
     [wrapper setReleasedWhenClosed:YES];
     const NSRect frame = [wrapper frame];
     const double offset =
         frame.size.width > mWidth ? floor((frame.size.width - mWidth) * 0.5) : 0.0;
-    CustomCocoaWindow_vStemvolta_au *child = [[CustomCocoaWindow_vStemvolta_au alloc]
+    CustomCocoaWindow_vStemvolta_au* child = [[CustomCocoaWindow_vStemvolta_au alloc]
         initWithContentRect:NSMakeRect(frame.origin.x + offset, frame.origin.y, mWidth, mHeight)
                   styleMask:NSBorderlessWindowMask
                     backing:NSBackingStoreBuffered
@@ -374,11 +346,10 @@ void IGraphicsMac::AttachSubWindow(void *hostWindow) {
 }
 
 void IGraphicsMac::RemoveSubWindow() {
-    NSWindow *wrapper = static_cast<NSWindow *>(mParentWindow);
-    if (!wrapper)
-        return;
-    NSArray *children = [wrapper childWindows];
-    NSWindow *child = [children count] > 0 ? [children objectAtIndex:0] : nil;
+    NSWindow* wrapper = static_cast<NSWindow*>(mParentWindow);
+    if (!wrapper) return;
+    NSArray* children = [wrapper childWindows];
+    NSWindow* child = [children count] > 0 ? [children objectAtIndex:0] : nil;
     // A child removed within the attach's delay must not come back on
     // screen when the delayed ordering fires.
     if (child)
@@ -389,16 +360,14 @@ void IGraphicsMac::RemoveSubWindow() {
     [child orderOut:nil];
     [wrapper orderOut:nil];
     [child close];
-    if (child)
-        [wrapper removeChildWindow:child];
+    if (child) [wrapper removeChildWindow:child];
     [wrapper close];
     mParentWindow = nullptr;
 }
 
 void IGraphicsMac::CloseWindow() {
-    if (!mView)
-        return;
-    IGraphicsCocoa_vStemvolta_au *view = View(mView);
+    if (!mView) return;
+    IGraphicsCocoa_vStemvolta_au* view = View(mView);
     mView = nullptr;
     [view removeAllToolTips];
     [view killTimer];
@@ -409,10 +378,10 @@ void IGraphicsMac::CloseWindow() {
     [view release];
 }
 
-bool IGraphicsMac::GetTextFromClipboard(KIT_String &out) {
+bool IGraphicsMac::GetTextFromClipboard(KIT_String& out) {
     // The pasteboard is GNUstep's pasteboard server, which may have gone
     // or be launched here.
-    NSString *text = nil;
+    NSString* text = nil;
     const bool reached = GNUstepServerCall::Run(
         [&] { text = [[NSPasteboard generalPasteboard] stringForType:NSStringPboardType]; });
     if (!reached || !text) {
@@ -424,8 +393,7 @@ bool IGraphicsMac::GetTextFromClipboard(KIT_String &out) {
 }
 
 void IGraphicsMac::HideMouseCursor() {
-    if (mCursorHidden)
-        return;
+    if (mCursorHidden) return;
     [NSCursor hide];
     mCursorHidden = true;
     const NSPoint p = [NSEvent mouseLocation];
@@ -436,8 +404,7 @@ void IGraphicsMac::HideMouseCursor() {
 }
 
 void IGraphicsMac::ShowMouseCursor() {
-    if (!mCursorHidden)
-        return;
+    if (!mCursorHidden) return;
     // Back where it was hidden (a knob drag moved it meanwhile).
     int screenW = 0, screenH = 0;
     GetScreenSize(&screenW, &screenH);
@@ -449,46 +416,38 @@ void IGraphicsMac::ShowMouseCursor() {
 }
 
 void IGraphicsMac::UpdateTooltips() {
-    if (!mView || !TooltipsEnabled())
-        return;
-    IGraphicsCocoa_vStemvolta_au *view = View(mView);
+    if (!mView || !TooltipsEnabled()) return;
+    IGraphicsCocoa_vStemvolta_au* view = View(mView);
     [view removeAllToolTips];
     for (int i = 0; i < NControls(); ++i) {
-        IControl *control = GetControl(i);
-        const IRECT &r = control->GetRECT();
-        if (!control->IsHidden() && !r.Empty())
-            [view registerToolTip:control];
+        IControl* control = GetControl(i);
+        const IRECT& r = control->GetRECT();
+        if (!control->IsHidden() && !r.Empty()) [view registerToolTip:control];
     }
 }
 
-bool IGraphicsMac::GetScreenSize(int *width, int *height) {
+bool IGraphicsMac::GetScreenSize(int* width, int* height) {
     const NSRect frame = [[NSScreen mainScreen] frame];
-    if (width)
-        *width = (int)frame.size.width;
-    if (height)
-        *height = (int)frame.size.height;
+    if (width) *width = (int)frame.size.width;
+    if (height) *height = (int)frame.size.height;
     return true;
 }
 
-RAS_IBitmap *IGraphicsMac::OSLoadBitmap(int id, const char *name) {
-    if (!name)
-        return nullptr;
-    const char *dot = std::strrchr(name, '.');
-    if (!dot || strcasecmp(dot + 1, "png") != 0)
-        return nullptr;
-    NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
-    NSString *base = [[ToNSString(name) lastPathComponent] stringByDeletingPathExtension];
-    NSString *path = [PluginBundle(mBundleID.Get()) pathForResource:base ofType:@"png"];
-    RAS_IBitmap *bitmap = nullptr;
-    if ([path length] > 0)
-        bitmap = RAS_LoadPNG([path fileSystemRepresentation], nullptr);
+RAS_IBitmap* IGraphicsMac::OSLoadBitmap(int id, const char* name) {
+    if (!name) return nullptr;
+    const char* dot = std::strrchr(name, '.');
+    if (!dot || strcasecmp(dot + 1, "png") != 0) return nullptr;
+    NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+    NSString* base = [[ToNSString(name) lastPathComponent] stringByDeletingPathExtension];
+    NSString* path = [PluginBundle(mBundleID.Get()) pathForResource:base ofType:@"png"];
+    RAS_IBitmap* bitmap = nullptr;
+    if ([path length] > 0) bitmap = RAS_LoadPNG([path fileSystemRepresentation], nullptr);
     [pool release];
     return bitmap;
 }
 
 int IGraphicsMac::GetUserOSVersion() {
     SInt32 version = 0;
-    if (Gestalt(gestaltSystemVersion, &version) != 0)
-        return 0;
+    if (Gestalt(gestaltSystemVersion, &version) != 0) return 0;
     return (int)version;
 }

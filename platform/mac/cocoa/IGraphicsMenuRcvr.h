@@ -4,9 +4,9 @@
 #import <AppKit/AppKit.h>
 
 @interface IGraphicsMenuRcvr_vStemvolta_au : NSView {
-    NSMenuItem *nsMenuItem; // the chosen item (not retained: its menu keeps it), nil until then
+    NSMenuItem* nsMenuItem; // the chosen item (not retained: its menu keeps it), nil until then
 }
 // The action of every item: remembers the sender.
-- (void)OnMenuSelection:(NSMenuItem *)sender;
-- (NSMenuItem *)MenuItem;
+- (void)OnMenuSelection:(NSMenuItem*)sender;
+- (NSMenuItem*)MenuItem;
 @end

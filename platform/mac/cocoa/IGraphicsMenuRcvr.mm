@@ -3,11 +3,11 @@
 // [main thread] every method.
 @implementation IGraphicsMenuRcvr_vStemvolta_au
 
-- (void)OnMenuSelection:(NSMenuItem *)sender {
+- (void)OnMenuSelection:(NSMenuItem*)sender {
     nsMenuItem = sender;
 }
 
-- (NSMenuItem *)MenuItem {
+- (NSMenuItem*)MenuItem {
     return nsMenuItem;
 }
 

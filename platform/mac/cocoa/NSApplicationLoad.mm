@@ -34,9 +34,8 @@ extern "C" BOOL NSApplicationLoad(void) {
     if (gAppKit == AppKitState::kFailed)
         std::snprintf(gFailure, sizeof gFailure,
                       "AppKit could not be started on the X display earlier in this process");
-    if (gAppKit != AppKitState::kUntried)
-        return gAppKit == AppKitState::kLoaded ? YES : NO;
-    const char *name = std::getenv("DISPLAY");
+    if (gAppKit != AppKitState::kUntried) return gAppKit == AppKitState::kLoaded ? YES : NO;
+    const char* name = std::getenv("DISPLAY");
     const XDisplayProbe::Answer display = XDisplayProbe::Probe();
     if (!display.reachable) {
         if (!name || !*name)
@@ -49,9 +48,8 @@ extern "C" BOOL NSApplicationLoad(void) {
     // The start reaches GNUstep's servers with the host's SIGPIPE in place
     // when Foundation started earlier.
     BrokenPipeShield shield;
-    NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
-    if (!display.windowManager)
-        DrawOwnWindowFrames();
+    NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+    if (!display.windowManager) DrawOwnWindowFrames();
     // GNUstep raises when its window server cannot be set up. Only a C++
     // catch-all takes its exceptions safely in this runtime.
     try {
@@ -66,7 +64,9 @@ extern "C" BOOL NSApplicationLoad(void) {
     return gAppKit == AppKitState::kLoaded ? YES : NO;
 }
 
-const char *NSApplicationLoadFailure() { return gFailure; }
+const char* NSApplicationLoadFailure() {
+    return gFailure;
+}
 
 // [any thread]
 void FoundationLoad() {

@@ -11,13 +11,11 @@
     return [super init];
 }
 
-- (NSView *)uiViewForAudioUnit:(AudioUnit)audioUnit withSize:(NSSize)preferredSize {
-    mPlug = static_cast<IEffectBase *>(GetComponentInstanceStorage(audioUnit));
-    if (!mPlug || !mPlug->GetGUI())
-        return nil;
-    NSView *view = static_cast<NSView *>(mPlug->GetGUI()->OpenWindow(nullptr));
-    if (view)
-        mPlug->OnGUIOpen();
+- (NSView*)uiViewForAudioUnit:(AudioUnit)audioUnit withSize:(NSSize)preferredSize {
+    mPlug = static_cast<IEffectBase*>(GetComponentInstanceStorage(audioUnit));
+    if (!mPlug || !mPlug->GetGUI()) return nil;
+    NSView* view = static_cast<NSView*>(mPlug->GetGUI()->OpenWindow(nullptr));
+    if (view) mPlug->OnGUIOpen();
     return view;
 }
 
@@ -25,7 +23,7 @@
     return 0;
 }
 
-- (NSString *)description {
+- (NSString*)description {
     return @"QX Stemvolta View";
 }
 

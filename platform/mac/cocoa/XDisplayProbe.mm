@@ -13,18 +13,16 @@ namespace {
 
 // A window manager that follows the desktop conventions names its check
 // window on the root window.
-bool HasWindowManager(Display *display) {
+bool HasWindowManager(Display* display) {
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None)
-        return false;
+    if (check == None) return false;
     Atom type = None;
     int format = 0;
     unsigned long items = 0, after = 0;
-    unsigned char *data = nullptr;
+    unsigned char* data = nullptr;
     const int status = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
                                           XA_WINDOW, &type, &format, &items, &after, &data);
-    if (data)
-        XFree(data);
+    if (data) XFree(data);
     return status == Success && type == XA_WINDOW && items == 1;
 }
 
@@ -40,25 +38,21 @@ XDisplayProbe::Answer XDisplayProbe::Probe() {
     return Probe(std::getenv("DISPLAY"), &Connect, &Sleep);
 }
 
-XDisplayProbe::Answer XDisplayProbe::Probe(const char *name, Attempt attempt, Pause pause) {
+XDisplayProbe::Answer XDisplayProbe::Probe(const char* name, Attempt attempt, Pause pause) {
     Answer answer;
-    if (!name || !*name)
-        return answer;
+    if (!name || !*name) return answer;
     for (int i = 0; i < kAttempts; ++i) {
-        if (i > 0)
-            pause(kPausesMs[i - 1]);
+        if (i > 0) pause(kPausesMs[i - 1]);
         answer = attempt(name);
-        if (answer.reachable)
-            break;
+        if (answer.reachable) break;
     }
     return answer;
 }
 
-XDisplayProbe::Answer XDisplayProbe::Connect(const char *name) {
+XDisplayProbe::Answer XDisplayProbe::Connect(const char* name) {
     Answer answer;
-    Display *display = XOpenDisplay(name);
-    if (!display)
-        return answer;
+    Display* display = XOpenDisplay(name);
+    if (!display) return answer;
     // Accepting the connection is not yet answering: wait for a reply.
     XSync(display, False);
     answer.reachable = true;

@@ -7,23 +7,23 @@
 
 struct GdiContext {
     CGContextRef cg;
-    void *pixelMemory; // memory contexts: the block holding the pixels; else null
-    void *pixels;      // the first pixel, 64-byte aligned inside pixelMemory
-    GdiObject *pen;
-    GdiObject *brush;
-    GdiObject *font;
+    void* pixelMemory; // memory contexts: the block holding the pixels; else null
+    void* pixels;      // the first pixel, 64-byte aligned inside pixelMemory
+    GdiObject* pen;
+    GdiObject* brush;
+    GdiObject* font;
     uint32_t textColour;
     uint32_t bkColour;
     int32_t bkMode;
     float positionX; // current position for line drawing
     float positionY;
     bool pooled;
-    GdiContext *poolNext;
+    GdiContext* poolNext;
     CGColorRef textCGColour; // the text colour at alpha 1; null until a colour is set
 };
 
 // The record behind a handle, null for null or a pooled record.
-inline GdiContext *GdiValidContext(GdiContext *context) {
+inline GdiContext* GdiValidContext(GdiContext* context) {
     return context != nullptr && !context->pooled ? context : nullptr;
 }
 

@@ -10,7 +10,7 @@
 extern "C" {
 #endif
 
-typedef struct CGCompatContext *CGContextRef;
+typedef struct CGCompatContext* CGContextRef;
 
 CFTypeID CGContextGetTypeID(void);
 CGContextRef CGContextRetain(CGContextRef context);

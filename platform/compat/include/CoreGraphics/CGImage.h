@@ -6,7 +6,7 @@
 extern "C" {
 #endif
 
-typedef struct CGCompatImage *CGImageRef;
+typedef struct CGCompatImage* CGImageRef;
 
 typedef int32_t CGInterpolationQuality;
 enum {

@@ -6,13 +6,13 @@
 extern "C" {
 #endif
 
-typedef const struct CGCompatPath *CGPathRef;
-typedef struct CGCompatPath *CGMutablePathRef;
+typedef const struct CGCompatPath* CGPathRef;
+typedef struct CGCompatPath* CGMutablePathRef;
 
 CFTypeID CGPathGetTypeID(void);
 CGMutablePathRef CGPathCreateMutable(void);
 // Adds the rectangle, transformed by m when m is not null.
-void CGPathAddRect(CGMutablePathRef path, const CGAffineTransform *m, CGRect rect);
+void CGPathAddRect(CGMutablePathRef path, const CGAffineTransform* m, CGRect rect);
 // The smallest rectangle holding every added rectangle; a zero rect when empty.
 CGRect CGPathGetBoundingBox(CGPathRef path);
 void CGPathRelease(CGPathRef path);

@@ -11,7 +11,7 @@
 extern "C" {
 #endif
 
-typedef const struct CTCompatFont *CTFontRef;
+typedef const struct CTCompatFont* CTFontRef;
 typedef UInt16 CGGlyph;
 
 CFTypeID CTFontGetTypeID(void);
@@ -21,7 +21,7 @@ CFTypeID CTFontGetTypeID(void);
 // faces, "DejaVu Sans" (the system label face), each also by its PostScript
 // name. Null when the name is null or no face has it (the real frameworks
 // substitute a face; callers fall back on their own).
-CTFontRef CTFontCreateWithName(CFStringRef name, CGFloat size, const CGAffineTransform *matrix);
+CTFontRef CTFontCreateWithName(CFStringRef name, CGFloat size, const CGAffineTransform* matrix);
 // New strings of the face's PostScript name ("Tahoma-Bold") and display
 // name ("Tahoma Bold").
 CFStringRef CTFontCopyPostScriptName(CTFontRef font);
@@ -35,11 +35,11 @@ unsigned CTFontGetUnitsPerEm(CTFontRef font);
 // Maps count UTF-16 units to glyphs: 0 for a unit without one; a surrogate
 // pair's glyph goes to its first unit and 0 to its second. False when any
 // character had no glyph.
-bool CTFontGetGlyphsForCharacters(CTFontRef font, const UniChar *characters, CGGlyph *glyphs,
+bool CTFontGetGlyphsForCharacters(CTFontRef font, const UniChar* characters, CGGlyph* glyphs,
                                   CFIndex count);
 // Unhinted advance widths in points; returns their sum.
-double CTFontGetAdvancesForGlyphs(CTFontRef font, int orientation, const CGGlyph *glyphs,
-                                  CGSize *advances, CFIndex count);
+double CTFontGetAdvancesForGlyphs(CTFontRef font, int orientation, const CGGlyph* glyphs,
+                                  CGSize* advances, CFIndex count);
 
 #ifdef __cplusplus
 }

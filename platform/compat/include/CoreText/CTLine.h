@@ -9,15 +9,15 @@
 extern "C" {
 #endif
 
-typedef const struct CTCompatLine *CTLineRef;
+typedef const struct CTCompatLine* CTLineRef;
 
 CFTypeID CTLineGetTypeID(void);
 // A new line of the whole string; null when it is not an attributed string.
 CTLineRef CTLineCreateWithAttributedString(CFAttributedStringRef attrString);
 // The typographic width (sum of advances, trailing blanks included); the
 // font's ascent, descent and leading through the pointers that are not null.
-double CTLineGetTypographicBounds(CTLineRef line, CGFloat *ascent, CGFloat *descent,
-                                  CGFloat *leading);
+double CTLineGetTypographicBounds(CTLineRef line, CGFloat* ascent, CGFloat* descent,
+                                  CGFloat* leading);
 CFIndex CTLineGetGlyphCount(CTLineRef line);
 // The characters of the attributed string the line was set from.
 CFRange CTLineGetStringRange(CTLineRef line);

@@ -29,8 +29,7 @@ void DefaultBrokenPipe() {
 // Writes to a pipe whose reader has gone; the write's errno.
 int WriteToBrokenPipe() {
     int ends[2];
-    if (pipe(ends) != 0)
-        return -1;
+    if (pipe(ends) != 0) return -1;
     close(ends[0]);
     const char byte = 1;
     const ssize_t written = write(ends[1], &byte, 1);
@@ -53,7 +52,7 @@ bool Pending() {
 
 TEST(BrokenPipeShieldTest, ABrokenPipeInsideNeverReachesTheHost) {
     const struct {
-        const char *what;
+        const char* what;
         bool hostBlocks;  // the host's thread blocks SIGPIPE itself
         bool hostPending; // and has one of its own pending
     } cases[] = {
@@ -61,7 +60,7 @@ TEST(BrokenPipeShieldTest, ABrokenPipeInsideNeverReachesTheHost) {
         {"SIGPIPE blocked by the host", true, false},
         {"the host's own SIGPIPE pending", true, true},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         InFreshProcess([&c] {
             DefaultBrokenPipe();
@@ -71,8 +70,7 @@ TEST(BrokenPipeShieldTest, ABrokenPipeInsideNeverReachesTheHost) {
                 sigaddset(&pipeSet, SIGPIPE);
                 pthread_sigmask(SIG_BLOCK, &pipeSet, nullptr);
             }
-            if (c.hostPending)
-                pthread_kill(pthread_self(), SIGPIPE);
+            if (c.hostPending) pthread_kill(pthread_self(), SIGPIPE);
             {
                 BrokenPipeShield shield;
                 EXPECT_EQ(WriteToBrokenPipe(), EPIPE);

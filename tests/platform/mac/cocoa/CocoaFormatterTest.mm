@@ -9,10 +9,10 @@
 
 namespace {
 
-CocoaFormatter_vStemvolta_au *FormatterFor(int paramType, int maxLength, int maxValue) {
-    CocoaFormatter_vStemvolta_au *formatter =
+CocoaFormatter_vStemvolta_au* FormatterFor(int paramType, int maxLength, int maxValue) {
+    CocoaFormatter_vStemvolta_au* formatter =
         [[[CocoaFormatter_vStemvolta_au alloc] init] autorelease];
-    if (const char *accepted = CocoaEventMap::AcceptableCharacters(paramType))
+    if (const char* accepted = CocoaEventMap::AcceptableCharacters(paramType))
         [formatter setAcceptableCharacterSet:[NSCharacterSet
                                                  characterSetWithCharactersInString:
                                                      [NSString stringWithUTF8String:accepted]]];
@@ -26,7 +26,7 @@ TEST(CocoaFormatter, PartialTextsPerParameterType) {
         int type;
         int maxLength;
         int maxValue;
-        const char *text;
+        const char* text;
         bool valid;
     };
     const Case cases[] = {
@@ -48,9 +48,9 @@ TEST(CocoaFormatter, PartialTextsPerParameterType) {
         {IParam::kTypeInt, 0, 100, "101", false},
         {IParam::kTypeInt, 0, 100, "-500", true},
     };
-    for (const Case &c : cases) {
-        NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
-        CocoaFormatter_vStemvolta_au *formatter = FormatterFor(c.type, c.maxLength, c.maxValue);
+    for (const Case& c : cases) {
+        NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+        CocoaFormatter_vStemvolta_au* formatter = FormatterFor(c.type, c.maxLength, c.maxValue);
         const BOOL valid = [formatter isPartialStringValid:[NSString stringWithUTF8String:c.text]
                                           newEditingString:NULL
                                           errorDescription:NULL];
@@ -60,11 +60,11 @@ TEST(CocoaFormatter, PartialTextsPerParameterType) {
 }
 
 TEST(CocoaFormatter, ObjectConversions) {
-    NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
-    CocoaFormatter_vStemvolta_au *formatter = FormatterFor(IParam::kTypeDouble, 8, 0);
+    NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+    CocoaFormatter_vStemvolta_au* formatter = FormatterFor(IParam::kTypeDouble, 8, 0);
     EXPECT_STREQ([[formatter stringForObjectValue:@"-6.0"] UTF8String], "-6.0");
     EXPECT_EQ([formatter stringForObjectValue:[NSNumber numberWithInt:3]], nil);
-    NSMutableString *source = [NSMutableString stringWithString:@"12"];
+    NSMutableString* source = [NSMutableString stringWithString:@"12"];
     id object = nil;
     EXPECT_TRUE([formatter getObjectValue:&object forString:source errorDescription:NULL]);
     [source appendString:@"3"];

@@ -35,16 +35,16 @@ void StopXvfb();
 void RemoveTestBundle();
 // Writes the failed results on the standard error (where a death test's
 // parent shows what its child wrote); true when there was one.
-bool WriteFailures(const ::testing::TestPartResultArray &results);
+bool WriteFailures(const ::testing::TestPartResultArray& results);
 
 // A test that needs AppKit: an autorelease pool around it, skipped when no
 // X server can be had. Fixtures deriving from it return from SetUp when
 // IsSkipped().
 class AppKitTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override;
     void TearDown() override;
-    NSAutoreleasePool *mPool = nil;
+    NSAutoreleasePool* mPool = nil;
 };
 
 // Runs body in a fresh process of this test program (a death test of the
@@ -63,7 +63,7 @@ void Pump(double seconds);
 // Processes events until condition holds or seconds have passed (the
 // deadline is for a stuck test, not a wait: a busy machine only takes
 // longer). Returns the condition's last answer.
-bool PumpUntil(const std::function<bool()> &condition, double seconds = 20);
+bool PumpUntil(const std::function<bool()>& condition, double seconds = 20);
 
 // While alive, answers the application's modal windows (alerts, panels):
 // every 20 ms inside any run loop mode, answer(window) is called with the
@@ -71,14 +71,14 @@ bool PumpUntil(const std::function<bool()> &condition, double seconds = 20);
 // open after the deadline is stopped (NSModalResponseAbort-like
 // NSRunAbortedResponse), so that a test fails instead of hanging.
 class ModalAnswerer {
-  public:
-    explicit ModalAnswerer(std::function<bool(NSWindow *)> answer, double deadline = 20);
+public:
+    explicit ModalAnswerer(std::function<bool(NSWindow*)> answer, double deadline = 20);
     ~ModalAnswerer();
-    ModalAnswerer(const ModalAnswerer &) = delete;
-    ModalAnswerer &operator=(const ModalAnswerer &) = delete;
+    ModalAnswerer(const ModalAnswerer&) = delete;
+    ModalAnswerer& operator=(const ModalAnswerer&) = delete;
     bool Answered() const;
 
-  private:
+private:
     id mTimer = nil;
     id mTarget = nil;
 };
@@ -86,45 +86,45 @@ class ModalAnswerer {
 // Runs xdotool with the arguments on the program's display (it drives the
 // X server's pointer, which GNUstep's menus and tool tips follow); false
 // when it fails.
-bool XdoTool(const std::vector<std::string> &args);
+bool XdoTool(const std::vector<std::string>& args);
 
 // The first view, view itself or one at any depth under it, that match
 // accepts; nil when there is none.
-NSView *FindView(NSView *view, const std::function<bool(NSView *)> &match);
+NSView* FindView(NSView* view, const std::function<bool(NSView*)>& match);
 
 // The first button (NSButton, any depth) under view whose title is title; nil
 // when there is none.
-NSButton *FindButton(NSView *view, NSString *title);
+NSButton* FindButton(NSView* view, NSString* title);
 
 // A borderless window of w x h at the screen's top-left corner, shown.
-NSWindow *MakeHostWindow(int w, int h);
+NSWindow* MakeHostWindow(int w, int h);
 
 // Posts a mouse event at the GUI point (x, y) of a view filling window's
 // content (editor height h), then processes the queue.
-void PostMouse(NSWindow *window, NSEventType type, int x, int y, int h, int clicks = 1,
+void PostMouse(NSWindow* window, NSEventType type, int x, int y, int h, int clicks = 1,
                NSUInteger flags = 0);
 // Posts a key down and up with the characters and X key code.
-void PostKey(NSWindow *window, NSString *characters, unsigned short keyCode, NSUInteger flags = 0);
+void PostKey(NSWindow* window, NSString* characters, unsigned short keyCode, NSUInteger flags = 0);
 
 // A bundle folder "<temp>/Editor.component" with identifier kBundleID,
 // holding "Resources/knob.png" (a 40 x 40 knob of kKnobFrames frames), the
 // product's "blue-knob.png" and "textfield.png", and "Resources/dummy.txt";
 // removed with everything in it by the destructor.
 class TestBundle {
-  public:
-    static constexpr const char *kBundleID = "org.stemvolta.editortest";
+public:
+    static constexpr const char* kBundleID = "org.stemvolta.editortest";
     static constexpr int kKnobFrames = 32;
     TestBundle();
     ~TestBundle();
-    TestBundle(const TestBundle &) = delete;
-    TestBundle &operator=(const TestBundle &) = delete;
+    TestBundle(const TestBundle&) = delete;
+    TestBundle& operator=(const TestBundle&) = delete;
     // Removes the folder with everything in it; Ok() is false from then on.
     void Remove();
     bool Ok() const { return mOk; }
-    const std::string &Path() const { return mPath; }
-    const std::string &Resources() const { return mResources; }
+    const std::string& Path() const { return mPath; }
+    const std::string& Resources() const { return mResources; }
 
-  private:
+private:
     testsupport::TempFolder mTemp{"editortest"};
     std::string mPath;
     std::string mResources;
@@ -145,22 +145,21 @@ struct EditorLayout {
     IRECT knob;
     IRECT readout;
 };
-EditorLayout BuildEditor(IGraphics *graphics, IEffectBase *plug);
+EditorLayout BuildEditor(IGraphics* graphics, IEffectBase* plug);
 
 // The test plug-in with an editor: counts OnGUIOpen.
 class EditorAU : public TestAU {
-  public:
+public:
     void OnGUIOpen() override { ++mGUIOpens; }
     int mGUIOpens = 0;
 };
 
 // IGraphicsMac counting the closings of an open editor.
 class CountingGraphics : public IGraphicsMac {
-  public:
+public:
     using IGraphicsMac::IGraphicsMac;
     void CloseWindow() override {
-        if (GetWindow())
-            ++mCloses;
+        if (GetWindow()) ++mCloses;
         IGraphicsMac::CloseWindow();
     }
     int mCloses = 0;
@@ -168,18 +167,18 @@ class CountingGraphics : public IGraphicsMac {
 
 // EditorAU registered as a component, opened and closed like a host does.
 class EditorUnit {
-  public:
+public:
     // withEditor: the plug-in gets a CountingGraphics over the bundle.
     explicit EditorUnit(bool withEditor);
     ~EditorUnit();
-    EditorUnit(const EditorUnit &) = delete;
-    EditorUnit &operator=(const EditorUnit &) = delete;
+    EditorUnit(const EditorUnit&) = delete;
+    EditorUnit& operator=(const EditorUnit&) = delete;
     AudioUnit Unit() const { return mUnit; }
-    const EditorLayout &Layout() const { return mLayout; }
-    EditorAU *Plug() const;
-    CountingGraphics *Graphics() const;
+    const EditorLayout& Layout() const { return mLayout; }
+    EditorAU* Plug() const;
+    CountingGraphics* Graphics() const;
 
-  private:
+private:
     AudioUnit mUnit = nullptr;
     EditorLayout mLayout;
 };
@@ -188,10 +187,10 @@ class EditorUnit {
 // afresh for every test; derived fixtures return from SetUp when
 // IsSkipped() or HasFatalFailure().
 class EditorUnitTest : public AppKitTest {
-  protected:
+protected:
     void SetUp() override;
     void TearDown() override;
-    CountingGraphics *Graphics() { return mUnit->Graphics(); }
+    CountingGraphics* Graphics() { return mUnit->Graphics(); }
     std::unique_ptr<EditorUnit> mUnit;
 };
 

@@ -32,31 +32,31 @@ namespace {
 // Ends the X server after the last test, so that no process outlives the
 // program.
 class StopXvfbAtEnd : public ::testing::Environment {
-  public:
+public:
     void TearDown() override { XvfbDisplay::Stop(); }
 };
 
-const auto *gStopXvfbAtEnd = ::testing::AddGlobalTestEnvironment(new StopXvfbAtEnd);
+const auto* gStopXvfbAtEnd = ::testing::AddGlobalTestEnvironment(new StopXvfbAtEnd);
 
 } // namespace
 
 bool Start() {
     // Links in the program's own GNUstep servers (set up before main).
     (void)testsupport::GNUstepSandbox::Active();
-    if (!XvfbDisplay::Ensure())
-        return false;
+    if (!XvfbDisplay::Ensure()) return false;
     NSApplicationLoad();
     return true;
 }
 
-void StopXvfb() { XvfbDisplay::Stop(); }
+void StopXvfb() {
+    XvfbDisplay::Stop();
+}
 
-bool WriteFailures(const ::testing::TestPartResultArray &results) {
+bool WriteFailures(const ::testing::TestPartResultArray& results) {
     bool failed = false;
     for (int i = 0; i < results.size(); ++i) {
-        const ::testing::TestPartResult &result = results.GetTestPartResult(i);
-        if (!result.failed())
-            continue;
+        const ::testing::TestPartResult& result = results.GetTestPartResult(i);
+        if (!result.failed()) continue;
         failed = true;
         std::fprintf(stderr, "%s:%d: %s\n", result.file_name() ? result.file_name() : "?",
                      result.line_number(), result.message());
@@ -66,8 +66,7 @@ bool WriteFailures(const ::testing::TestPartResultArray &results) {
 
 void AppKitTest::SetUp() {
     mPool = [[NSAutoreleasePool alloc] init];
-    if (!Start())
-        GTEST_SKIP() << "no X server";
+    if (!Start()) GTEST_SKIP() << "no X server";
 }
 
 void AppKitTest::TearDown() {
@@ -75,27 +74,26 @@ void AppKitTest::TearDown() {
     mPool = nil;
 }
 
-void Pump(double seconds) { testsupport::PumpEvents(seconds); }
+void Pump(double seconds) {
+    testsupport::PumpEvents(seconds);
+}
 
-bool PumpUntil(const std::function<bool()> &condition, double seconds) {
-    NSDate *end = [NSDate dateWithTimeIntervalSinceNow:seconds];
+bool PumpUntil(const std::function<bool()>& condition, double seconds) {
+    NSDate* end = [NSDate dateWithTimeIntervalSinceNow:seconds];
     while (!condition()) {
-        if ([end timeIntervalSinceNow] <= 0)
-            return condition();
+        if ([end timeIntervalSinceNow] <= 0) return condition();
         Pump(0.01);
     }
     return true;
 }
 
-bool XdoTool(const std::vector<std::string> &args) {
-    std::vector<char *> argv;
-    argv.push_back(const_cast<char *>("xdotool"));
-    for (const std::string &arg : args)
-        argv.push_back(const_cast<char *>(arg.c_str()));
+bool XdoTool(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>("xdotool"));
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     const pid_t pid = fork();
-    if (pid < 0)
-        return false;
+    if (pid < 0) return false;
     if (pid == 0) {
         execvp("xdotool", argv.data());
         _exit(127);
@@ -104,19 +102,17 @@ bool XdoTool(const std::vector<std::string> &args) {
     return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-NSView *FindView(NSView *view, const std::function<bool(NSView *)> &match) {
-    if (match(view))
-        return view;
-    NSArray *subviews = [view subviews];
+NSView* FindView(NSView* view, const std::function<bool(NSView*)>& match) {
+    if (match(view)) return view;
+    NSArray* subviews = [view subviews];
     for (NSUInteger i = 0; i < [subviews count]; ++i)
-        if (NSView *found = FindView([subviews objectAtIndex:i], match))
-            return found;
+        if (NSView* found = FindView([subviews objectAtIndex:i], match)) return found;
     return nil;
 }
 
-NSButton *FindButton(NSView *view, NSString *title) {
-    return (NSButton *)FindView(view, [title](NSView *v) {
-        return [v isKindOfClass:[NSButton class]] && [[(NSButton *)v title] isEqualToString:title];
+NSButton* FindButton(NSView* view, NSString* title) {
+    return (NSButton*)FindView(view, [title](NSView* v) {
+        return [v isKindOfClass:[NSButton class]] && [[(NSButton*)v title] isEqualToString:title];
     });
 }
 
@@ -125,27 +121,26 @@ NSButton *FindButton(NSView *view, NSString *title) {
 // The answer a ModalAnswerer gives, kept by its timer target as an opaque
 // pointer: the compiler's type encoding of instance variables cannot
 // describe a std::function.
-static bool Answer(void *answer, NSWindow *modal);
-static void Delete(void *answer);
+static bool Answer(void* answer, NSWindow* modal);
+static void Delete(void* answer);
 
 // The timer target behind ModalAnswerer.
 @interface ModalAnswererTarget : NSObject {
-  @public
+@public
     // Owned ModalAnswer; a pointer, since Objective-C ivars get no C++
     // construction.
-    void *mAnswer;
-    NSDate *mDeadline;
+    void* mAnswer;
+    NSDate* mDeadline;
     bool mAnswered;
 }
-- (void)onTimer:(NSTimer *)timer;
+- (void)onTimer:(NSTimer*)timer;
 @end
 
 @implementation ModalAnswererTarget
 
-- (void)onTimer:(NSTimer *)timer {
-    NSWindow *modal = [NSApp modalWindow];
-    if (!modal)
-        return;
+- (void)onTimer:(NSTimer*)timer {
+    NSWindow* modal = [NSApp modalWindow];
+    if (!modal) return;
     if (!mAnswered && Answer(mAnswer, modal)) {
         mAnswered = true;
     } else if ([mDeadline timeIntervalSinceNow] <= 0) {
@@ -175,28 +170,30 @@ static void Delete(void *answer);
 @end
 
 struct ModalAnswer {
-    std::function<bool(NSWindow *)> answer;
+    std::function<bool(NSWindow*)> answer;
 };
 
-static bool Answer(void *answer, NSWindow *modal) {
-    return static_cast<ModalAnswer *>(answer)->answer(modal);
+static bool Answer(void* answer, NSWindow* modal) {
+    return static_cast<ModalAnswer*>(answer)->answer(modal);
 }
 
-static void Delete(void *answer) { delete static_cast<ModalAnswer *>(answer); }
+static void Delete(void* answer) {
+    delete static_cast<ModalAnswer*>(answer);
+}
 
 namespace cocoatest {
 
-ModalAnswerer::ModalAnswerer(std::function<bool(NSWindow *)> answer, double deadline) {
-    ModalAnswererTarget *target = [[ModalAnswererTarget alloc] init];
+ModalAnswerer::ModalAnswerer(std::function<bool(NSWindow*)> answer, double deadline) {
+    ModalAnswererTarget* target = [[ModalAnswererTarget alloc] init];
     target->mAnswer = new ModalAnswer{std::move(answer)};
     target->mDeadline = [[NSDate dateWithTimeIntervalSinceNow:deadline] retain];
     target->mAnswered = false;
-    NSTimer *timer = [NSTimer timerWithTimeInterval:0.02
+    NSTimer* timer = [NSTimer timerWithTimeInterval:0.02
                                              target:target
                                            selector:@selector(onTimer:)
                                            userInfo:nil
                                             repeats:YES];
-    for (NSString *mode :
+    for (NSString* mode :
          {NSDefaultRunLoopMode, NSModalPanelRunLoopMode, NSEventTrackingRunLoopMode})
         [[NSRunLoop currentRunLoop] addTimer:timer forMode:mode];
     mTimer = [timer retain];
@@ -204,25 +201,27 @@ ModalAnswerer::ModalAnswerer(std::function<bool(NSWindow *)> answer, double dead
 }
 
 ModalAnswerer::~ModalAnswerer() {
-    [(NSTimer *)mTimer invalidate];
-    [(NSTimer *)mTimer release];
-    [(ModalAnswererTarget *)mTarget release];
+    [(NSTimer*)mTimer invalidate];
+    [(NSTimer*)mTimer release];
+    [(ModalAnswererTarget*)mTarget release];
 }
 
 bool ModalAnswerer::Answered() const {
-    return static_cast<ModalAnswererTarget *>(mTarget)->mAnswered;
+    return static_cast<ModalAnswererTarget*>(mTarget)->mAnswered;
 }
 
-NSWindow *MakeHostWindow(int w, int h) { return testsupport::MakeTopLeftWindow(w, h); }
+NSWindow* MakeHostWindow(int w, int h) {
+    return testsupport::MakeTopLeftWindow(w, h);
+}
 
-void PostMouse(NSWindow *window, NSEventType type, int x, int y, int h, int clicks,
+void PostMouse(NSWindow* window, NSEventType type, int x, int y, int h, int clicks,
                NSUInteger flags) {
     testsupport::PostMouse(window, type, x, y, h, clicks, flags);
 }
 
-void PostKey(NSWindow *window, NSString *characters, unsigned short keyCode, NSUInteger flags) {
+void PostKey(NSWindow* window, NSString* characters, unsigned short keyCode, NSUInteger flags) {
     for (NSEventType type : {NSKeyDown, NSKeyUp}) {
-        NSEvent *event = [NSEvent keyEventWithType:type
+        NSEvent* event = [NSEvent keyEventWithType:type
                                           location:NSZeroPoint
                                      modifierFlags:flags
                                          timestamp:[[NSProcessInfo processInfo] systemUptime]
@@ -239,16 +238,15 @@ void PostKey(NSWindow *window, NSString *characters, unsigned short keyCode, NSU
 
 namespace {
 
-bool WriteText(const std::string &path, const char *text) {
-    FILE *f = std::fopen(path.c_str(), "w");
-    if (!f)
-        return false;
+bool WriteText(const std::string& path, const char* text) {
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return false;
     const bool ok = std::fputs(text, f) >= 0;
     return std::fclose(f) == 0 && ok;
 }
 
 // A knob strip: frame i is a 40 x 40 square whose band across grows with i.
-bool WriteKnob(const std::string &path) {
+bool WriteKnob(const std::string& path) {
     const int n = TestBundle::kKnobFrames;
     RAS_MemBitmap strip(kKnobSize, kKnobSize * n);
     for (int i = 0; i < n; ++i) {
@@ -262,12 +260,10 @@ bool WriteKnob(const std::string &path) {
 } // namespace
 
 TestBundle::TestBundle() {
-    if (!mTemp.Ok())
-        return;
+    if (!mTemp.Ok()) return;
     mPath = mTemp.Path("Editor.component");
     mResources = mPath + "/Resources";
-    if (mkdir(mPath.c_str(), 0700) != 0 || mkdir(mResources.c_str(), 0700) != 0)
-        return;
+    if (mkdir(mPath.c_str(), 0700) != 0 || mkdir(mResources.c_str(), 0700) != 0) return;
     const std::string plist = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                                           "<plist version=\"1.0\"><dict>\n"
                                           "<key>CFBundleIdentifier</key><string>") +
@@ -277,7 +273,7 @@ TestBundle::TestBundle() {
                               "</dict></plist>\n";
     mOk = WriteText(mResources + "/Info-gnustep.plist", plist.c_str()) &&
           WriteText(mResources + "/dummy.txt", "marker\n") && WriteKnob(mResources + "/knob.png");
-    for (const char *picture : {"blue-knob.png", "textfield.png"})
+    for (const char* picture : {"blue-knob.png", "textfield.png"})
         mOk = mOk && testsupport::CopyFile(std::string(STEMVOLTA_SOURCE_DIR "/plugin/resources/") +
                                                picture,
                                            mResources + "/" + picture);
@@ -286,12 +282,13 @@ TestBundle::TestBundle() {
     CFURLRef url = CFURLCreateWithFileSystemPath(nullptr, cfPath, kCFURLPOSIXPathStyle, true);
     CFBundleRef bundle = url ? CFBundleCreate(nullptr, url) : nullptr;
     mOk = mOk && bundle;
-    if (url)
-        CFRelease(url);
+    if (url) CFRelease(url);
     CFRelease(cfPath);
 }
 
-TestBundle::~TestBundle() { Remove(); }
+TestBundle::~TestBundle() {
+    Remove();
+}
 
 void TestBundle::Remove() {
     mTemp.Remove();
@@ -300,17 +297,19 @@ void TestBundle::Remove() {
 
 namespace {
 
-TestBundle *gSharedBundle = nullptr; // set once SharedBundle() has made it
+TestBundle* gSharedBundle = nullptr; // set once SharedBundle() has made it
 
-const TestBundle &SharedBundle() {
+const TestBundle& SharedBundle() {
     static TestBundle bundle;
     gSharedBundle = &bundle;
     return bundle;
 }
 
-IEffectAU *CreateEditorAU() { return new EditorAU(); }
+IEffectAU* CreateEditorAU() {
+    return new EditorAU();
+}
 
-ComponentResult EditorEntry(ComponentParameters *params, void *storage) {
+ComponentResult EditorEntry(ComponentParameters* params, void* storage) {
     return IEffectAUEntry(params, storage, &CreateEditorAU);
 }
 
@@ -326,36 +325,31 @@ Component EditorComponent() {
 } // namespace
 
 void RemoveTestBundle() {
-    if (gSharedBundle)
-        gSharedBundle->Remove();
+    if (gSharedBundle) gSharedBundle->Remove();
 }
 
-EditorLayout BuildEditor(IGraphics *graphics, IEffectBase *plug) {
+EditorLayout BuildEditor(IGraphics* graphics, IEffectBase* plug) {
     graphics->AttachPanelBackground(IColor(255, 40, 44, 52));
     GUIHelper9 helper;
-    ICaptionControl *readout = nullptr;
-    IKnobMultiControl *vocal = helper.CreateKnob(
+    ICaptionControl* readout = nullptr;
+    IKnobMultiControl* vocal = helper.CreateKnob(
         plug, graphics, 9101, "blue-knob.png", 180, 1.0, kKnobX, kKnobY, 0, "VOCAL", -1, nullptr,
         -1, nullptr, 9102, "textfield.png", 0, nullptr, true, &readout, 0, false);
     helper.AddAllControls(graphics);
     IText version(11, IColor(255, 150, 160, 170), "Tahoma");
     graphics->AttachControl(new ITextControl(plug, IRECT(400, 280, 520, 300), &version, "v5.5.5"));
     EditorLayout layout;
-    if (vocal)
-        layout.knob = vocal->GetRECT();
-    if (readout)
-        layout.readout = readout->GetRECT();
+    if (vocal) layout.knob = vocal->GetRECT();
+    if (readout) layout.readout = readout->GetRECT();
     return layout;
 }
 
 EditorUnit::EditorUnit(bool withEditor) {
     SharedBundle();
-    if (OpenAComponent(EditorComponent(), &mUnit) != 0)
-        return;
-    EditorAU *plug = Plug();
-    if (!withEditor || !plug)
-        return;
-    CountingGraphics *graphics = new CountingGraphics(plug, kWidth, kHeight, 25);
+    if (OpenAComponent(EditorComponent(), &mUnit) != 0) return;
+    EditorAU* plug = Plug();
+    if (!withEditor || !plug) return;
+    CountingGraphics* graphics = new CountingGraphics(plug, kWidth, kHeight, 25);
     graphics->SetBundleID(TestBundle::kBundleID);
     // The product's level parameter: its shape puts 0 dB at the knob's top
     // quarter.
@@ -367,23 +361,21 @@ EditorUnit::EditorUnit(bool withEditor) {
 }
 
 EditorUnit::~EditorUnit() {
-    if (mUnit)
-        CloseComponent(mUnit);
+    if (mUnit) CloseComponent(mUnit);
 }
 
-EditorAU *EditorUnit::Plug() const {
-    return static_cast<EditorAU *>(GetComponentInstanceStorage(mUnit));
+EditorAU* EditorUnit::Plug() const {
+    return static_cast<EditorAU*>(GetComponentInstanceStorage(mUnit));
 }
 
-CountingGraphics *EditorUnit::Graphics() const {
-    EditorAU *plug = Plug();
-    return plug ? static_cast<CountingGraphics *>(plug->GetGUI()) : nullptr;
+CountingGraphics* EditorUnit::Graphics() const {
+    EditorAU* plug = Plug();
+    return plug ? static_cast<CountingGraphics*>(plug->GetGUI()) : nullptr;
 }
 
 void EditorUnitTest::SetUp() {
     AppKitTest::SetUp();
-    if (IsSkipped())
-        return;
+    if (IsSkipped()) return;
     mUnit = std::make_unique<EditorUnit>(true);
     ASSERT_NE(mUnit->Graphics(), nullptr);
 }

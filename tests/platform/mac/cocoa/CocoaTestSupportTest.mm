@@ -18,7 +18,7 @@ namespace {
 // The folder the fresh process writes its bundle's resource folder in; the
 // parent makes it and hands it down in the environment (the child runs this
 // test's body again from the start).
-constexpr const char *kNoteFolder = "STEMVOLTA_FRESH_PROCESS_NOTE";
+constexpr const char* kNoteFolder = "STEMVOLTA_FRESH_PROCESS_NOTE";
 
 TEST(InFreshProcess, RemovesTheTestBundleItMade) {
     // Made by the parent only: the child finds it in the environment.

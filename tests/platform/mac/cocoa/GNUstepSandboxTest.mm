@@ -22,30 +22,30 @@
 #include <string>
 #include <vector>
 
-extern char **environ;
+extern char** environ;
 
 using namespace cocoatest;
 
 namespace {
 
 // In the peer's environment: the descriptor it reports readiness on.
-constexpr const char *kPeer = "STEMVOLTA_PASTEBOARD_PEER";
-constexpr const char *kPeerText = "the other program's";
+constexpr const char* kPeer = "STEMVOLTA_PASTEBOARD_PEER";
+constexpr const char* kPeerText = "the other program's";
 
 // The general pasteboard's string: "(none)" without one, "(exception)" when
 // the call raised (a broken connection to the server).
 std::string Clipboard() {
     try {
-        NSString *text = [[NSPasteboard generalPasteboard] stringForType:NSStringPboardType];
+        NSString* text = [[NSPasteboard generalPasteboard] stringForType:NSStringPboardType];
         return text ? [text UTF8String] : "(none)";
     } catch (...) {
         return "(exception)";
     }
 }
 
-bool SetClipboard(NSString *text) {
+bool SetClipboard(NSString* text) {
     try {
-        NSPasteboard *board = [NSPasteboard generalPasteboard];
+        NSPasteboard* board = [NSPasteboard generalPasteboard];
         [board declareTypes:[NSArray arrayWithObject:NSStringPboardType] owner:nil];
         return [board setString:text forType:NSStringPboardType];
     } catch (...) {
@@ -59,7 +59,7 @@ bool SetClipboard(NSString *text) {
 void PlayPeer(int fd) {
     ASSERT_TRUE(SetClipboard([NSString stringWithUTF8String:kPeerText]));
     std::string report = testsupport::GNUstepSandbox::Folder();
-    for (const char *server : {"gpbs", "gdnc"})
+    for (const char* server : {"gpbs", "gdnc"})
         for (const int pid : testsupport::GNUstepSandbox::Servers(server))
             report += " " + std::to_string(pid);
     report += "\n"; // the end: the peer's own children hold fd too
@@ -72,27 +72,24 @@ void PlayPeer(int fd) {
 
 // This program run again in the peer's role, as a child.
 class Peer {
-  public:
-    explicit Peer(const std::string &test) {
+public:
+    explicit Peer(const std::string& test) {
         int input[2], ready[2];
-        if (pipe2(input, O_CLOEXEC) != 0)
-            return;
+        if (pipe2(input, O_CLOEXEC) != 0) return;
         if (pipe2(ready, O_CLOEXEC) != 0) {
             close(input[0]);
             close(input[1]);
             return;
         }
         std::vector<std::string> env;
-        for (char **e = environ; *e; ++e)
-            env.push_back(*e);
+        for (char** e = environ; *e; ++e) env.push_back(*e);
         env.push_back(std::string(kPeer) + "=" + std::to_string(ready[1]));
-        std::vector<char *> envp;
-        for (std::string &e : env)
-            envp.push_back(&e[0]);
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(&e[0]);
         envp.push_back(nullptr);
         std::string filter = "--gtest_filter=" + test;
-        char *argv[] = {const_cast<char *>("/proc/self/exe"), &filter[0],
-                        const_cast<char *>("--gtest_brief=1"), nullptr};
+        char* argv[] = {const_cast<char*>("/proc/self/exe"), &filter[0],
+                        const_cast<char*>("--gtest_brief=1"), nullptr};
         mPid = fork();
         if (mPid == 0) {
             dup2(input[0], 0);
@@ -112,8 +109,8 @@ class Peer {
         }
         CloseFds();
     }
-    Peer(const Peer &) = delete;
-    Peer &operator=(const Peer &) = delete;
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
 
     // Once the peer has put its text on its clipboard, its report (the
     // deadline is for a stuck peer); "" when none came.
@@ -123,11 +120,9 @@ class Peer {
         pollfd p = {mReady, POLLIN, 0};
         while (mPid > 0 && poll(&p, 1, 60000) == 1) {
             const ssize_t got = read(mReady, part, sizeof part);
-            if (got <= 0)
-                break;
+            if (got <= 0) break;
             report.append(part, (size_t)got);
-            if (report.back() == '\n')
-                break;
+            if (report.back() == '\n') break;
         }
         return report;
     }
@@ -146,12 +141,10 @@ class Peer {
         return -1;
     }
 
-  private:
+private:
     void CloseFds() {
-        if (mInput >= 0)
-            close(mInput);
-        if (mReady >= 0)
-            close(mReady);
+        if (mInput >= 0) close(mInput);
+        if (mReady >= 0) close(mReady);
         mInput = mReady = -1;
     }
     pid_t mPid = -1;
@@ -162,19 +155,18 @@ class Peer {
 class GNUstepSandboxTest : public AppKitTest {};
 
 TEST_F(GNUstepSandboxTest, AnotherProgramsPasteboardNeitherShowsHereNorEndsThisOnes) {
-    if (const char *fd = std::getenv(kPeer)) {
+    if (const char* fd = std::getenv(kPeer)) {
         PlayPeer(std::atoi(fd));
         return;
     }
     EXPECT_TRUE(testsupport::GNUstepSandbox::Active());
-    const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     Peer peer(std::string(info->test_suite_name()) + "." + info->name());
     std::istringstream report(peer.WaitReport());
     std::string folder;
     report >> folder;
     std::vector<int> servers;
-    for (int pid; report >> pid;)
-        servers.push_back(pid);
+    for (int pid; report >> pid;) servers.push_back(pid);
     EXPECT_NE(Clipboard(), kPeerText);
     ASSERT_TRUE(SetClipboard(@"this program's"));
     EXPECT_EQ(peer.End(), 0);

@@ -24,8 +24,8 @@ namespace {
 // The editor open in a host window.
 struct OpenEditor {
     EditorUnit unit{true};
-    NSWindow *window = MakeHostWindow(kWidth, kHeight);
-    NSView *view = nil;
+    NSWindow* window = MakeHostWindow(kWidth, kHeight);
+    NSView* view = nil;
     int ReadoutX() const { return (unit.Layout().readout.L + unit.Layout().readout.R) / 2; }
     int ReadoutY() const { return (unit.Layout().readout.T + unit.Layout().readout.B) / 2; }
 };
@@ -33,7 +33,7 @@ struct OpenEditor {
 // Puts a string on the clipboard, which connects this process to the
 // pasteboard server (launching it).
 void ConnectToThePasteboardServer() {
-    NSPasteboard *board = [NSPasteboard generalPasteboard];
+    NSPasteboard* board = [NSPasteboard generalPasteboard];
     [board declareTypes:[NSArray arrayWithObject:NSStringPboardType] owner:nil];
     ASSERT_TRUE([board setString:@"before" forType:NSStringPboardType]);
 }
@@ -55,29 +55,28 @@ TEST(GNUstepServerCallTest, ABrokenServerConnectionNeverReachesTheHost) {
     if (!testsupport::GNUstepSandbox::Active())
         GTEST_SKIP() << "this program has no pasteboard server of its own to end";
     const struct {
-        const char *what;
+        const char* what;
         bool endFirst; // the server ends before the call (else the call ends it)
-        std::function<void(OpenEditor &)> call;
+        std::function<void(OpenEditor&)> call;
     } cases[] = {
         {"clipboard read", true,
-         [](OpenEditor &editor) {
+         [](OpenEditor& editor) {
              KIT_String text("before");
              EXPECT_FALSE(editor.unit.Graphics()->GetTextFromClipboard(text));
              EXPECT_STREQ(text.Get(), "");
          }},
         {"file prompt", false,
-         [](OpenEditor &editor) {
+         [](OpenEditor& editor) {
              // The server ends while the panel is open.
              bool ended = false;
-             ModalAnswerer answerer([&ended](NSWindow *panel) {
-                 if (![panel isKindOfClass:[NSSavePanel class]])
-                     return false;
+             ModalAnswerer answerer([&ended](NSWindow* panel) {
+                 if (![panel isKindOfClass:[NSSavePanel class]]) return false;
                  if (!ended) {
                      EndThePasteboardServer();
                      ended = true;
                      return false;
                  }
-                 [(NSSavePanel *)panel cancel:nil];
+                 [(NSSavePanel*)panel cancel:nil];
                  return true;
              });
              KIT_String file("take.wav");
@@ -86,8 +85,8 @@ TEST(GNUstepServerCallTest, ABrokenServerConnectionNeverReachesTheHost) {
              EXPECT_STREQ(file.Get(), "");
          }},
         {"value prompt opened, then removed with the view", true,
-         [](OpenEditor &editor) {
-             IParam *vocal = editor.unit.Plug()->GetParam(0);
+         [](OpenEditor& editor) {
+             IParam* vocal = editor.unit.Plug()->GetParam(0);
              const double before = vocal->Value();
              PostMouse(editor.window, NSRightMouseDown, editor.ReadoutX(), editor.ReadoutY(),
                        kHeight);
@@ -101,22 +100,21 @@ TEST(GNUstepServerCallTest, ABrokenServerConnectionNeverReachesTheHost) {
              EXPECT_EQ(editor.unit.Graphics()->mCloses, 1);
          }},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         InFreshProcess(
             [&c] {
-                NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
+                NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
                 ASSERT_TRUE(Start());
                 {
                     OpenEditor editor;
                     ASSERT_NE(editor.unit.Graphics(), nullptr);
-                    editor.view = static_cast<NSView *>(
+                    editor.view = static_cast<NSView*>(
                         editor.unit.Graphics()->OpenWindow([editor.window contentView]));
                     ASSERT_NE(editor.view, nil);
                     Pump(0.1);
                     ConnectToThePasteboardServer();
-                    if (c.endFirst)
-                        EndThePasteboardServer();
+                    if (c.endFirst) EndThePasteboardServer();
                     bool raised = false;
                     try {
                         c.call(editor);

@@ -32,27 +32,26 @@ using namespace cocoatest;
 // may reach the menu before it has highlighted the item, and the click then
 // closes it without a choice.
 @interface MenuClicker : NSObject {
-  @public
+@public
     int mIndex;
     int mClicks;
     int mTicksShown;
     bool mMoved;
 }
-- (void)onTimer:(NSTimer *)timer;
+- (void)onTimer:(NSTimer*)timer;
 @end
 
 namespace {
 
-NSMenuView *ShownMenuView() {
-    NSArray *windows = [NSApp windows];
+NSMenuView* ShownMenuView() {
+    NSArray* windows = [NSApp windows];
     for (NSUInteger i = 0; i < [windows count]; ++i) {
-        NSWindow *window = [windows objectAtIndex:i];
-        if (![window isVisible])
-            continue;
-        if (NSView *found = FindView([window contentView], [](NSView *v) {
+        NSWindow* window = [windows objectAtIndex:i];
+        if (![window isVisible]) continue;
+        if (NSView* found = FindView([window contentView], [](NSView* v) {
                 return (bool)[v isKindOfClass:[NSMenuView class]];
             }))
-            return (NSMenuView *)found;
+            return (NSMenuView*)found;
     }
     return nil;
 }
@@ -61,15 +60,14 @@ NSMenuView *ShownMenuView() {
 
 @implementation MenuClicker
 
-- (void)onTimer:(NSTimer *)timer {
-    NSMenuView *menuView = ShownMenuView();
-    if (!menuView)
-        return;
+- (void)onTimer:(NSTimer*)timer {
+    NSMenuView* menuView = ShownMenuView();
+    if (!menuView) return;
     ++mTicksShown;
     // A tick for the X server to map the menu's window, the pointer moved
     // over the item, then a few ticks for the menu to follow it.
     if (mTicksShown == 2) {
-        NSWindow *window = [menuView window];
+        NSWindow* window = [menuView window];
         NSPoint point = NSMakePoint(1000, 10); // no window there
         if (mIndex >= 0) {
             const NSRect item = [menuView rectOfItemAtIndex:mIndex];
@@ -81,8 +79,7 @@ NSMenuView *ShownMenuView() {
         mMoved = XdoTool({"mousemove", "--sync", std::to_string((int)point.x),
                           std::to_string(height - (int)point.y)});
     } else if (mTicksShown == 5) {
-        if (mMoved && XdoTool({"click", "1"}))
-            ++mClicks;
+        if (mMoved && XdoTool({"click", "1"})) ++mClicks;
     } else if (mTicksShown % 20 == 5) {
         // The click was lost: close the menu outside it so that the test
         // fails instead of hanging.
@@ -97,11 +94,11 @@ namespace {
 // A control that draws nothing and counts the redraw passes that ask it
 // whether it is dirty.
 class TickCounter : public IControl {
-  public:
-    explicit TickCounter(IEffectBase *plug)
+public:
+    explicit TickCounter(IEffectBase* plug)
         : IControl(plug, IRECT(0, 0, 1, 1), -1, IChannelBlend()) {}
-    bool Draw(IGraphics *) override { return true; }
-    RAS_IBitmap *GetOverlayBitmap() override { return nullptr; }
+    bool Draw(IGraphics*) override { return true; }
+    RAS_IBitmap* GetOverlayBitmap() override { return nullptr; }
     void OnHook() override {}
     bool IsDirty() override {
         ++mPasses;
@@ -118,11 +115,11 @@ double Now() {
 
 // A control that takes every key and records keys and wheel deltas.
 class InputRecorder : public IControl {
-  public:
-    InputRecorder(IEffectBase *plug, const IRECT &rect)
+public:
+    InputRecorder(IEffectBase* plug, const IRECT& rect)
         : IControl(plug, rect, -1, IChannelBlend()) {}
-    bool Draw(IGraphics *) override { return true; }
-    RAS_IBitmap *GetOverlayBitmap() override { return nullptr; }
+    bool Draw(IGraphics*) override { return true; }
+    RAS_IBitmap* GetOverlayBitmap() override { return nullptr; }
     void OnHook() override {}
     bool OnKeyDown(int x, int y, int key) override {
         mKeys.push_back(key);
@@ -130,7 +127,7 @@ class InputRecorder : public IControl {
         mKeyY = y;
         return true;
     }
-    void OnMouseWheel(int x, int y, IMouseMod *mod, double delta) override {
+    void OnMouseWheel(int x, int y, IMouseMod* mod, double delta) override {
         mWheel.push_back(delta);
         mWheelMod = *mod;
     }
@@ -158,36 +155,33 @@ std::vector<Recorded> ParameterEvents() {
 }
 
 class EditorViewTest : public EditorUnitTest {
-  protected:
+protected:
     void SetUp() override {
         EditorUnitTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
+        if (IsSkipped() || HasFatalFailure()) return;
         mWindow = MakeHostWindow(kWidth, kHeight);
-        mView = static_cast<NSView *>(mUnit->Graphics()->OpenWindow([mWindow contentView]));
+        mView = static_cast<NSView*>(mUnit->Graphics()->OpenWindow([mWindow contentView]));
         ASSERT_NE(mView, nil);
         Pump(0.1);
         AUEventListenerCompatClearRecord();
     }
     void TearDown() override {
-        if (mView)
-            [mView removeFromSuperview];
+        if (mView) [mView removeFromSuperview];
         mUnit.reset();
         [mWindow close];
         [mWindow release];
-        if (mWindow)
-            Pump(0.05);
+        if (mWindow) Pump(0.05);
         EditorUnitTest::TearDown();
     }
-    IParam *Vocal() { return mUnit->Plug()->GetParam(0); }
+    IParam* Vocal() { return mUnit->Plug()->GetParam(0); }
     // The knob's and the read-out's centres in GUI coordinates.
     int KnobX() const { return (mUnit->Layout().knob.L + mUnit->Layout().knob.R) / 2; }
     int KnobY() const { return (mUnit->Layout().knob.T + mUnit->Layout().knob.B) / 2; }
     int ReadoutX() const { return (mUnit->Layout().readout.L + mUnit->Layout().readout.R) / 2; }
     int ReadoutY() const { return (mUnit->Layout().readout.T + mUnit->Layout().readout.B) / 2; }
 
-    NSWindow *mWindow = nil;
-    NSView *mView = nil;
+    NSWindow* mWindow = nil;
+    NSView* mView = nil;
 };
 
 TEST_F(EditorViewTest, ViewHasTheEditorsSizeAndIsOpaque) {
@@ -200,18 +194,17 @@ TEST_F(EditorViewTest, ViewHasTheEditorsSizeAndIsOpaque) {
 
 TEST_F(EditorViewTest, TimerTicksAtTheFrameRateUntilTheViewIsRemoved) {
     constexpr int kFrameRate = 25;
-    NSTimer *timer = [(IGraphicsCocoa_vStemvolta_au *)mView timer];
+    NSTimer* timer = [(IGraphicsCocoa_vStemvolta_au*)mView timer];
     ASSERT_NE(timer, nil);
     EXPECT_NEAR([timer timeInterval], 1.0 / kFrameRate, 1e-9);
-    TickCounter *counter = new TickCounter(mUnit->Plug());
+    TickCounter* counter = new TickCounter(mUnit->Plug());
     mUnit->Graphics()->AttachControl(counter);
     // A second's worth of ticks, however long a busy machine takes to run
     // them. The timer fires at most once per interval (one more for a tick
     // that fell due before the control came), never ahead of time: more
     // ticks than the time measured allows means a faster timer.
     const double start = Now();
-    while (counter->mPasses < kFrameRate && Now() - start < 30.0)
-        Pump(0.05);
+    while (counter->mPasses < kFrameRate && Now() - start < 30.0) Pump(0.05);
     const double elapsed = Now() - start;
     const int passes = counter->mPasses;
     EXPECT_GE(passes, kFrameRate) << "in " << elapsed << " s";
@@ -265,13 +258,13 @@ TEST_F(EditorViewTest, DoubleClickResetsTheKnobToItsDefault) {
 TEST_F(EditorViewTest, RightClickPromptTakesTypedValue) {
     PostMouse(mWindow, NSRightMouseDown, ReadoutX(), ReadoutY(), kHeight);
     PostMouse(mWindow, NSRightMouseUp, ReadoutX(), ReadoutY(), kHeight);
-    IGraphicsCocoa_vStemvolta_au *view = (IGraphicsCocoa_vStemvolta_au *)mView;
+    IGraphicsCocoa_vStemvolta_au* view = (IGraphicsCocoa_vStemvolta_au*)mView;
     ASSERT_NE([view textField], nil);
     // A letter is refused by the double parameter's formatter.
     PostKey(mWindow, @"-", 20);
     PostKey(mWindow, @"x", 53);
     PostKey(mWindow, @"6", 15);
-    EXPECT_STREQ([[(NSText *)[[view textField] currentEditor] string] UTF8String], "-6");
+    EXPECT_STREQ([[(NSText*)[[view textField] currentEditor] string] UTF8String], "-6");
     PostKey(mWindow, @"\r", 36);
     EXPECT_EQ([view textField], nil);
     EXPECT_NEAR(Vocal()->Value(), -6.0, 1e-9);
@@ -287,8 +280,8 @@ TEST_F(EditorViewTest, PromptShowsItsWholeTextCentredInTheReadout) {
         mUnit->Graphics()->SetParameterFromPlug(0, value, false);
         PostMouse(mWindow, NSLeftMouseDown, ReadoutX(), ReadoutY(), kHeight);
         PostMouse(mWindow, NSLeftMouseUp, ReadoutX(), ReadoutY(), kHeight);
-        IGraphicsCocoa_vStemvolta_au *view = (IGraphicsCocoa_vStemvolta_au *)mView;
-        NSTextField *field = [view textField];
+        IGraphicsCocoa_vStemvolta_au* view = (IGraphicsCocoa_vStemvolta_au*)mView;
+        NSTextField* field = [view textField];
         ASSERT_NE(field, nil);
         // The field's font: the style's face in bold at 90 % of its size.
         EXPECT_EQ([[field font] pointSize], 12);
@@ -297,7 +290,7 @@ TEST_F(EditorViewTest, PromptShowsItsWholeTextCentredInTheReadout) {
         const int fieldBottom = kHeight - (int)NSMinY(frame);
         const int fieldLeft = (int)NSMinX(frame);
         const int fieldRight = (int)NSMaxX(frame);
-        const IRECT &readout = mUnit->Layout().readout;
+        const IRECT& readout = mUnit->Layout().readout;
         // The screen, once the X server shows the field (its black fills
         // most of it).
         std::unique_ptr<RAS_IBitmap> screen;
@@ -313,8 +306,7 @@ TEST_F(EditorViewTest, PromptShowsItsWholeTextCentredInTheReadout) {
             ASSERT_NE(screen, nullptr);
             int black = 0;
             for (int y = fieldTop; y < fieldBottom; ++y)
-                for (int x = fieldLeft; x < fieldRight; ++x)
-                    black += pixel(x, y) == 0;
+                for (int x = fieldLeft; x < fieldRight; ++x) black += pixel(x, y) == 0;
             shown = black > (fieldBottom - fieldTop) * (fieldRight - fieldLeft) / 2;
         }
 
@@ -324,8 +316,7 @@ TEST_F(EditorViewTest, PromptShowsItsWholeTextCentredInTheReadout) {
             for (int x = readout.L; x < readout.R; ++x) {
                 const RAS_pixel p = pixel(x, y);
                 const int r = (p >> 16) & 255, g = (p >> 8) & 255, b = p & 255;
-                if (r < 128 || g < 128 || b < 128)
-                    continue;
+                if (r < 128 || g < 128 || b < 128) continue;
                 if (y < fieldTop || y >= fieldBottom || x < fieldLeft || x >= fieldRight) {
                     ++outside;
                     continue;
@@ -356,7 +347,7 @@ TEST_F(EditorViewTest, PromptShowsItsWholeTextCentredInTheReadout) {
 // Keys reach the control under the last mouse position with the GUI's key
 // numbers; wheel events carry their delta and the left modifiers.
 TEST_F(EditorViewTest, KeysAndWheelReachTheControlUnderTheMouse) {
-    InputRecorder *recorder = new InputRecorder(mUnit->Plug(), IRECT(300, 100, 400, 200));
+    InputRecorder* recorder = new InputRecorder(mUnit->Plug(), IRECT(300, 100, 400, 200));
     mUnit->Graphics()->AttachControl(recorder);
     PostMouse(mWindow, NSMouseMoved, 350, 150, kHeight);
 
@@ -370,16 +361,15 @@ TEST_F(EditorViewTest, KeysAndWheelReachTheControlUnderTheMouse) {
         {16, '7', 12}, {24, 'q', 31},    {24, 'Q', 31},    {21, '+', 41},    {23, '\t', -1},
     };
     std::vector<int> expected;
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         PostKey(mWindow, [NSString stringWithCharacters:&c.character length:1], c.xKeyCode);
-        if (c.key >= 0)
-            expected.push_back(c.key);
+        if (c.key >= 0) expected.push_back(c.key);
     }
     EXPECT_EQ(recorder->mKeys, expected);
     EXPECT_EQ(recorder->mKeyX, 350);
     EXPECT_EQ(recorder->mKeyY, 150);
 
-    NSEvent *wheel = [NSEvent mouseEventWithType:NSScrollWheel
+    NSEvent* wheel = [NSEvent mouseEventWithType:NSScrollWheel
                                         location:NSMakePoint(352.5, kHeight - 150 - 3 + 0.5)
                                    modifierFlags:CocoaEventMap::kShift
                                        timestamp:0
@@ -405,7 +395,7 @@ TEST_F(EditorViewTest, KeysAndWheelReachTheControlUnderTheMouse) {
 TEST_F(EditorViewTest, RemovalWithAnOpenPromptDropsIt) {
     PostMouse(mWindow, NSRightMouseDown, ReadoutX(), ReadoutY(), kHeight);
     PostMouse(mWindow, NSRightMouseUp, ReadoutX(), ReadoutY(), kHeight);
-    IGraphicsCocoa_vStemvolta_au *view = (IGraphicsCocoa_vStemvolta_au *)mView;
+    IGraphicsCocoa_vStemvolta_au* view = (IGraphicsCocoa_vStemvolta_au*)mView;
     ASSERT_NE([view textField], nil);
     const double before = Vocal()->Value();
     PostKey(mWindow, @"3", 12);
@@ -418,7 +408,7 @@ TEST_F(EditorViewTest, RemovalWithAnOpenPromptDropsIt) {
 }
 
 TEST_F(EditorViewTest, ClosedViewIgnoresRedrawsResizesAndClicks) {
-    IGraphicsCocoa_vStemvolta_au *view = (IGraphicsCocoa_vStemvolta_au *)[mView retain];
+    IGraphicsCocoa_vStemvolta_au* view = (IGraphicsCocoa_vStemvolta_au*)[mView retain];
     mUnit->Graphics()->CloseWindow();
     mView = nil;
     EXPECT_EQ([view graphics], nullptr);
@@ -445,19 +435,18 @@ TEST_F(EditorViewTest, PopupMenuReturnsTheClickedItem) {
     for (int index : kCases) {
         SCOPED_TRACE(index);
         IPopupMenu menu;
-        for (const char *text : {"-inf dB", "-6 dB", "0 dB"})
-            menu.AddItem(text);
-        MenuClicker *clicker = [[MenuClicker alloc] init];
+        for (const char* text : {"-inf dB", "-6 dB", "0 dB"}) menu.AddItem(text);
+        MenuClicker* clicker = [[MenuClicker alloc] init];
         clicker->mIndex = index;
-        NSTimer *timer = [NSTimer timerWithTimeInterval:0.1
+        NSTimer* timer = [NSTimer timerWithTimeInterval:0.1
                                                  target:clicker
                                                selector:@selector(onTimer:)
                                                userInfo:nil
                                                 repeats:YES];
-        for (NSString *mode : {NSDefaultRunLoopMode, NSEventTrackingRunLoopMode})
+        for (NSString* mode : {NSDefaultRunLoopMode, NSEventTrackingRunLoopMode})
             [[NSRunLoop currentRunLoop] addTimer:timer forMode:mode];
         IRECT rect = mUnit->Layout().readout;
-        IPopupMenu *chosen = mUnit->Graphics()->CreateIPopupMenu(&menu, &rect);
+        IPopupMenu* chosen = mUnit->Graphics()->CreateIPopupMenu(&menu, &rect);
         [timer invalidate];
         EXPECT_EQ(clicker->mClicks, 1);
         [clicker release];
@@ -486,7 +475,7 @@ TEST_F(EditorViewTest, ScreenEqualsHeadlessRender) {
     headless.SyncControlsFromParams();
     IRECT all(0, 0, kWidth, kHeight);
     headless.Draw(&all);
-    RAS_IBitmap *render = headless.GetDrawBitmap();
+    RAS_IBitmap* render = headless.GetDrawBitmap();
 
     // The picture is the editor's, not an empty window: the knob's band and
     // the caption differ from the panel.

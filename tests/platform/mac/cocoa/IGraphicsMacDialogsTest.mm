@@ -27,10 +27,9 @@ using namespace cocoatest;
 namespace {
 
 class DialogsTest : public EditorUnitTest {
-  protected:
+protected:
     void TearDown() override {
-        if (mUnit && mUnit->Graphics())
-            mUnit->Graphics()->CloseWindow();
+        if (mUnit && mUnit->Graphics()) mUnit->Graphics()->CloseWindow();
         mUnit.reset();
         if (mWindow) {
             [mWindow close];
@@ -44,24 +43,22 @@ class DialogsTest : public EditorUnitTest {
         ASSERT_NE(Graphics()->OpenWindow([mWindow contentView]), nullptr);
     }
 
-    NSWindow *mWindow = nil;
+    NSWindow* mWindow = nil;
 };
 
 // A window's reference as a host hands it on this platform: its number.
-void *WindowRefOf(NSWindow *window) {
-    return reinterpret_cast<void *>(static_cast<intptr_t>([window windowNumber]));
+void* WindowRefOf(NSWindow* window) {
+    return reinterpret_cast<void*>(static_cast<intptr_t>([window windowNumber]));
 }
 
 // Every text shown in a view tree (fields and buttons), for checking what a
 // panel says.
-void CollectTexts(NSView *view, NSMutableArray *out) {
-    if ([view isKindOfClass:[NSControl class]] && [(NSControl *)view stringValue])
-        [out addObject:[(NSControl *)view stringValue]];
-    if ([view isKindOfClass:[NSButton class]])
-        [out addObject:[(NSButton *)view title]];
-    NSArray *subviews = [view subviews];
-    for (NSUInteger i = 0; i < [subviews count]; ++i)
-        CollectTexts([subviews objectAtIndex:i], out);
+void CollectTexts(NSView* view, NSMutableArray* out) {
+    if ([view isKindOfClass:[NSControl class]] && [(NSControl*)view stringValue])
+        [out addObject:[(NSControl*)view stringValue]];
+    if ([view isKindOfClass:[NSButton class]]) [out addObject:[(NSButton*)view title]];
+    NSArray* subviews = [view subviews];
+    for (NSUInteger i = 0; i < [subviews count]; ++i) CollectTexts([subviews objectAtIndex:i], out);
 }
 
 // The alert shows the caption and the text, and answers with the number of
@@ -69,20 +66,19 @@ void CollectTexts(NSView *view, NSMutableArray *out) {
 TEST_F(DialogsTest, MessageBoxAnswersWithTheButtonPressed) {
     struct Case {
         int type;
-        const char *button;
+        const char* button;
         int answer;
     };
     const Case cases[] = {
         {4, "Yes", 1}, {4, "No", 7},     {3, "Yes", 1}, {3, "No", 7},  {3, "Cancel", 2},
         {1, "OK", 1},  {1, "Cancel", 7}, {0, "OK", 1},  {99, "OK", 1},
     };
-    for (const Case &c : cases) {
-        NSMutableArray *texts = [NSMutableArray array];
-        NSString *title = [NSString stringWithUTF8String:c.button];
-        ModalAnswerer answerer([&](NSWindow *panel) {
-            NSButton *button = FindButton([panel contentView], title);
-            if (!button)
-                return false;
+    for (const Case& c : cases) {
+        NSMutableArray* texts = [NSMutableArray array];
+        NSString* title = [NSString stringWithUTF8String:c.button];
+        ModalAnswerer answerer([&](NSWindow* panel) {
+            NSButton* button = FindButton([panel contentView], title);
+            if (!button) return false;
             CollectTexts([panel contentView], texts);
             [button performClick:nil];
             return true;
@@ -94,7 +90,7 @@ TEST_F(DialogsTest, MessageBoxAnswersWithTheButtonPressed) {
         EXPECT_TRUE([texts containsObject:@"Reset every knob?"]) << c.type;
         // Only the type's buttons are offered.
         const IGraphicsMac::MessageButtons buttons = IGraphicsMac::ButtonsForType(c.type);
-        for (const char *name : {"Yes", "No", "OK", "Cancel"}) {
+        for (const char* name : {"Yes", "No", "OK", "Cancel"}) {
             const bool offered =
                 (buttons.defaultButton && !strcmp(name, buttons.defaultButton)) ||
                 (buttons.alternateButton && !strcmp(name, buttons.alternateButton)) ||
@@ -115,14 +111,14 @@ TEST_F(DialogsTest, MessageBoxAnswersWithTheButtonPressed) {
 enum ServerMishap { kBrokenPipe, kGNUstepHandler };
 
 @interface ServerMishapProvider : NSObject {
-  @public
+@public
     int mAsked;
     ServerMishap mMishap;
 }
 @end
 
 @implementation ServerMishapProvider
-- (void)pasteboard:(NSPasteboard *)board provideDataForType:(NSString *)type {
+- (void)pasteboard:(NSPasteboard*)board provideDataForType:(NSString*)type {
     ++mAsked;
     if (mMishap == kBrokenPipe) {
         int ends[2];
@@ -144,7 +140,7 @@ enum ServerMishap { kBrokenPipe, kGNUstepHandler };
 @end
 
 @interface DelayMarker : NSObject {
-  @public
+@public
     bool mFired;
 }
 - (void)fire;
@@ -168,14 +164,14 @@ TEST_F(DialogsTest, CarbonBridgeHoldsTheEditorInACentredChildWindow) {
         int offset;
         bool removeAtOnce;
     };
-    for (const Case &c : {Case{800, 132, false}, Case{801, 132, false}, Case{400, 0, false},
+    for (const Case& c : {Case{800, 132, false}, Case{801, 132, false}, Case{400, 0, false},
                           Case{800, 132, true}}) {
-        NSWindow *host = MakeHostWindow(c.hostWidth, 500);
+        NSWindow* host = MakeHostWindow(c.hostWidth, 500);
         const NSRect hostFrame = [host frame];
         Graphics()->AttachSubWindow(WindowRefOf(host));
-        NSArray *children = [host childWindows];
+        NSArray* children = [host childWindows];
         ASSERT_EQ([children count], 1u) << c.hostWidth;
-        NSWindow *child = [[children objectAtIndex:0] retain];
+        NSWindow* child = [[children objectAtIndex:0] retain];
         EXPECT_TRUE([child isKindOfClass:[CustomCocoaWindow_vStemvolta_au class]]);
         EXPECT_EQ([child styleMask], (NSUInteger)NSBorderlessWindowMask);
         EXPECT_TRUE([child canBecomeKeyWindow]);
@@ -186,7 +182,7 @@ TEST_F(DialogsTest, CarbonBridgeHoldsTheEditorInACentredChildWindow) {
         EXPECT_EQ(frame.origin.y, hostFrame.origin.y) << c.hostWidth;
         EXPECT_EQ(frame.size.width, kWidth);
         EXPECT_EQ(frame.size.height, kHeight);
-        NSView *view = static_cast<NSView *>(Graphics()->GetWindow());
+        NSView* view = static_cast<NSView*>(Graphics()->GetWindow());
         ASSERT_NE(view, nil);
         EXPECT_EQ([view window], child);
 
@@ -196,7 +192,7 @@ TEST_F(DialogsTest, CarbonBridgeHoldsTheEditorInACentredChildWindow) {
         Graphics()->RemoveSubWindow();
         // Past the attach's delayed ordering: a request made now for the
         // same delay runs after it.
-        DelayMarker *marker = [[DelayMarker alloc] init];
+        DelayMarker* marker = [[DelayMarker alloc] init];
         [marker performSelector:@selector(fire) withObject:nil afterDelay:0.1];
         EXPECT_TRUE(PumpUntil([&] { return marker->mFired; }));
         [marker release];
@@ -218,16 +214,16 @@ TEST_F(DialogsTest, CarbonBridgeHoldsTheEditorInACentredChildWindow) {
 // The window-ref wrapper gives back the window with that number, and
 // nothing for another number.
 TEST_F(DialogsTest, WindowRefWrapsTheWindowWithThatNumber) {
-    NSWindow *host = MakeHostWindow(100, 100);
+    NSWindow* host = MakeHostWindow(100, 100);
     // Inside a pool of its own: the lookup's autoreleased objects go with it.
-    NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
+    NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
     const NSUInteger held = [host retainCount];
-    NSWindow *wrapper = WrapCarbonWindowRef(WindowRefOf(host));
+    NSWindow* wrapper = WrapCarbonWindowRef(WindowRefOf(host));
     [pool release];
     EXPECT_EQ(wrapper, host);
     EXPECT_EQ([host retainCount], held + 1);
     [wrapper release];
-    EXPECT_EQ([[NSWindow alloc] initWithWindowRef_vStemvolta_au:reinterpret_cast<void *>(99999)],
+    EXPECT_EQ([[NSWindow alloc] initWithWindowRef_vStemvolta_au:reinterpret_cast<void*>(99999)],
               nil);
     EXPECT_EQ([[NSWindow alloc] initWithWindowRef_vStemvolta_au:nullptr], nil);
     [host close];
@@ -242,20 +238,19 @@ TEST_F(DialogsTest, FilePromptGivesTheChosenPathAndFolder) {
     OpenEditor();
     testsupport::TempFolder folder("prompttest");
     ASSERT_TRUE(folder.Ok());
-    FILE *take = std::fopen(folder.Path("take.wav").c_str(), "w");
+    FILE* take = std::fopen(folder.Path("take.wav").c_str(), "w");
     ASSERT_NE(take, nullptr);
     std::fclose(take);
     const std::string dirWithSlash = folder.Path() + "/";
 
     // Save: a typed name in the start folder.
     {
-        NSString *shownDirectory = nil;
-        ModalAnswerer answerer([&](NSWindow *panel) {
-            if (![panel isKindOfClass:[NSSavePanel class]])
-                return false;
-            shownDirectory = [[(NSSavePanel *)panel directory] copy];
-            [(NSSavePanel *)panel setNameFieldStringValue:@"mix.wav"];
-            [(NSSavePanel *)panel ok:nil];
+        NSString* shownDirectory = nil;
+        ModalAnswerer answerer([&](NSWindow* panel) {
+            if (![panel isKindOfClass:[NSSavePanel class]]) return false;
+            shownDirectory = [[(NSSavePanel*)panel directory] copy];
+            [(NSSavePanel*)panel setNameFieldStringValue:@"mix.wav"];
+            [(NSSavePanel*)panel ok:nil];
             return true;
         });
         KIT_String file("old.wav");
@@ -270,14 +265,14 @@ TEST_F(DialogsTest, FilePromptGivesTheChosenPathAndFolder) {
     // Open: the start file, chosen as it is.
     {
         const std::string take = folder.Path() + "/take.wav";
-        ModalAnswerer answerer([&](NSWindow *panel) {
+        ModalAnswerer answerer([&](NSWindow* panel) {
             // Chosen once the panel has listed the folder and selected it
             // (a busy machine takes a while).
             if (![panel isKindOfClass:[NSOpenPanel class]] ||
-                ![[(NSOpenPanel *)panel filename]
+                ![[(NSOpenPanel*)panel filename]
                     isEqualToString:[NSString stringWithUTF8String:take.c_str()]])
                 return false;
-            [(NSOpenPanel *)panel ok:nil];
+            [(NSOpenPanel*)panel ok:nil];
             return true;
         });
         KIT_String file("take.wav");
@@ -289,10 +284,9 @@ TEST_F(DialogsTest, FilePromptGivesTheChosenPathAndFolder) {
     }
     // Cancelled, from an empty folder string: "~/Desktop" is where it starts.
     for (int action : {1, 0}) {
-        ModalAnswerer answerer([&](NSWindow *panel) {
-            if (![panel isKindOfClass:[NSSavePanel class]])
-                return false;
-            [(NSSavePanel *)panel cancel:nil];
+        ModalAnswerer answerer([&](NSWindow* panel) {
+            if (![panel isKindOfClass:[NSSavePanel class]]) return false;
+            [(NSSavePanel*)panel cancel:nil];
             return true;
         });
         KIT_String file("take.wav");
@@ -306,7 +300,7 @@ TEST_F(DialogsTest, FilePromptGivesTheChosenPathAndFolder) {
 
 // The clipboard's plain string, and nothing (false, "") without one.
 TEST_F(DialogsTest, ClipboardGivesItsString) {
-    NSPasteboard *board = [NSPasteboard generalPasteboard];
+    NSPasteboard* board = [NSPasteboard generalPasteboard];
     ASSERT_NE(board, nil);
     [board declareTypes:[NSArray arrayWithObject:NSStringPboardType] owner:nil];
     ASSERT_TRUE([board setString:@"-6.5 dB \u00e9" forType:NSStringPboardType]);
@@ -333,16 +327,16 @@ TEST_F(DialogsTest, ClipboardLeavesTheHostAsItWasWhenTheServerCallGoesWrong) {
     ASSERT_EQ(sigaction(SIGPIPE, &fallback, &hostPipe), 0);
     ASSERT_EQ(sigaction(SIGUSR2, &own, &hostUser), 0);
     const struct {
-        const char *what;
+        const char* what;
         ServerMishap mishap;
     } cases[] = {
         {"the pasteboard server has gone", kBrokenPipe},
         {"GNUstep installs a handler of its own", kGNUstepHandler},
     };
-    for (const auto &c : cases) {
-        ServerMishapProvider *provider = [[[ServerMishapProvider alloc] init] autorelease];
+    for (const auto& c : cases) {
+        ServerMishapProvider* provider = [[[ServerMishapProvider alloc] init] autorelease];
         provider->mMishap = c.mishap;
-        NSPasteboard *board = [NSPasteboard generalPasteboard];
+        NSPasteboard* board = [NSPasteboard generalPasteboard];
         ASSERT_NE(board, nil);
         [board declareTypes:[NSArray arrayWithObject:NSStringPboardType] owner:provider];
         KIT_String text("before");
@@ -363,39 +357,37 @@ TEST_F(DialogsTest, ClipboardLeavesTheHostAsItWasWhenTheServerCallGoesWrong) {
 
 // Graphics whose tool tips are on (the core offers no setter).
 class TipGraphics : public IGraphicsMac {
-  public:
+public:
     using IGraphicsMac::IGraphicsMac;
     void EnableTooltips() { mEnableTooltips = true; }
 };
 
 // A control that draws nothing.
 class Blank : public IControl {
-  public:
-    Blank(IEffectBase *plug, const IRECT &rect, const char *tip)
+public:
+    Blank(IEffectBase* plug, const IRECT& rect, const char* tip)
         : IControl(plug, rect, -1, IChannelBlend()) {
         SetTooltip(tip);
     }
-    bool Draw(IGraphics *) override { return true; }
-    RAS_IBitmap *GetOverlayBitmap() override { return nullptr; }
+    bool Draw(IGraphics*) override { return true; }
+    RAS_IBitmap* GetOverlayBitmap() override { return nullptr; }
     void OnHook() override {}
 };
 
 // The application's visible windows.
-NSArray *VisibleWindows() {
-    NSMutableArray *visible = [NSMutableArray array];
-    NSArray *windows = [NSApp windows];
+NSArray* VisibleWindows() {
+    NSMutableArray* visible = [NSMutableArray array];
+    NSArray* windows = [NSApp windows];
     for (NSUInteger i = 0; i < [windows count]; ++i)
-        if ([[windows objectAtIndex:i] isVisible])
-            [visible addObject:[windows objectAtIndex:i]];
+        if ([[windows objectAtIndex:i] isVisible]) [visible addObject:[windows objectAtIndex:i]];
     return visible;
 }
 
 // A visible window that is not among before (a tool tip), or nil.
-NSWindow *NewVisibleWindow(NSArray *before) {
-    NSArray *now = VisibleWindows();
+NSWindow* NewVisibleWindow(NSArray* before) {
+    NSArray* now = VisibleWindows();
     for (NSUInteger i = 0; i < [now count]; ++i)
-        if (![before containsObject:[now objectAtIndex:i]])
-            return [now objectAtIndex:i];
+        if (![before containsObject:[now objectAtIndex:i]]) return [now objectAtIndex:i];
     return nil;
 }
 
@@ -409,25 +401,25 @@ TEST_F(DialogsTest, ToolTipsShowTheControlUnderTheMouse) {
     graphics.AttachControl(new Blank(mUnit->Plug(), IRECT(100, 100, 200, 160), "Vocal level"));
     graphics.AttachControl(new Blank(mUnit->Plug(), IRECT(300, 100, 400, 160), ""));
     mWindow = MakeHostWindow(kWidth, kHeight);
-    IGraphicsCocoa_vStemvolta_au *view =
-        (IGraphicsCocoa_vStemvolta_au *)graphics.OpenWindow([mWindow contentView]);
+    IGraphicsCocoa_vStemvolta_au* view =
+        (IGraphicsCocoa_vStemvolta_au*)graphics.OpenWindow([mWindow contentView]);
     ASSERT_NE(view, nil);
     auto tip = [&] {
-        NSString *text = [view view:view stringForToolTip:0 point:NSZeroPoint userData:nullptr];
+        NSString* text = [view view:view stringForToolTip:0 point:NSZeroPoint userData:nullptr];
         return std::string(text ? [text UTF8String] : "(nil)");
     };
     struct Case {
         int x, y;
-        const char *tip;
+        const char* tip;
     };
-    for (const Case &c : {Case{150, 130, "Vocal level"}, Case{350, 130, ""}, Case{20, 300, ""}}) {
+    for (const Case& c : {Case{150, 130, "Vocal level"}, Case{350, 130, ""}, Case{20, 300, ""}}) {
         PostMouse(mWindow, NSMouseMoved, c.x, c.y, kHeight);
         EXPECT_EQ(tip(), c.tip) << c.x;
     }
 
     // With tool tips on, the X pointer resting on the control shows its tip
     // in a window of its own.
-    NSArray *before = [[VisibleWindows() retain] autorelease];
+    NSArray* before = [[VisibleWindows() retain] autorelease];
     graphics.EnableTooltips();
     graphics.UpdateTooltips();
     PostMouse(mWindow, NSMouseMoved, 150, 130, kHeight);

@@ -25,7 +25,7 @@ class GraphicsMacTest : public EditorUnitTest {};
 
 TEST_F(GraphicsMacTest, LoadsOnlyPNGResourcesOfTheBundle) {
     struct Case {
-        const char *name;
+        const char* name;
         bool loads;
     };
     const Case cases[] = {
@@ -33,7 +33,7 @@ TEST_F(GraphicsMacTest, LoadsOnlyPNGResourcesOfTheBundle) {
         {"knob.jpg", false},     {"knob", false},    {"missing.png", false},
         {"knob.png.txt", false}, {"", false},        {nullptr, false},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         std::unique_ptr<RAS_IBitmap> bitmap(Graphics()->OSLoadBitmap(1, c.name));
         EXPECT_EQ(bitmap != nullptr, c.loads) << (c.name ? c.name : "(null)");
         if (bitmap) {
@@ -95,11 +95,11 @@ TEST_F(GraphicsMacTest, FilePromptWithoutAWindowClearsTheName) {
 }
 
 TEST_F(GraphicsMacTest, ResizeToTheSameSizeTouchesNothing) {
-    NSWindow *window = MakeHostWindow(kWidth, kHeight);
-    NSView *view = static_cast<NSView *>(Graphics()->OpenWindow([window contentView]));
+    NSWindow* window = MakeHostWindow(kWidth, kHeight);
+    NSView* view = static_cast<NSView*>(Graphics()->OpenWindow([window contentView]));
     ASSERT_NE(view, nil);
     const int controls = Graphics()->NControls();
-    IControl *first = Graphics()->GetControl(1);
+    IControl* first = Graphics()->GetControl(1);
     Graphics()->Resize(kWidth, kHeight);
     EXPECT_EQ(Graphics()->NControls(), controls);
     EXPECT_EQ(Graphics()->GetControl(1), first);
@@ -128,7 +128,7 @@ TEST_F(GraphicsMacTest, ScreenAndDrawingNeedTheirWindow) {
 }
 
 TEST_F(GraphicsMacTest, ShownCursorReturnsWhereItWasHidden) {
-    GSDisplayServer *server = GSCurrentServer();
+    GSDisplayServer* server = GSCurrentServer();
     [server setMouseLocation:NSMakePoint(200, 500) onScreen:0];
     Graphics()->HideMouseCursor();
     [server setMouseLocation:NSMakePoint(600, 100) onScreen:0];
@@ -157,14 +157,14 @@ TEST_F(GraphicsMacTest, ScreenColourSpaceComesFromTheVersionAndTheProfile) {
         {0x1099, true, true}, {0x1070, true, true},   {0x106F, true, false},
         {0, true, false},     {0x1099, false, false},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         GestaltCompatSetSystemVersion(c.version);
         CMCompatSetSystemProfileAvailable(c.profile);
         mUnit = std::make_unique<EditorUnit>(true);
         ASSERT_NE(mUnit->Graphics(), nullptr);
         EXPECT_EQ(Graphics()->GetColorSpace(), nullptr);
-        NSWindow *window = MakeHostWindow(kWidth, kHeight);
-        NSView *view = static_cast<NSView *>(Graphics()->OpenWindow([window contentView]));
+        NSWindow* window = MakeHostWindow(kWidth, kHeight);
+        NSView* view = static_cast<NSView*>(Graphics()->OpenWindow([window contentView]));
         ASSERT_NE(view, nil);
         EXPECT_EQ(Graphics()->GetColorSpace(), nullptr); // not before the first copy
         [view display];
@@ -199,16 +199,16 @@ TEST_F(GraphicsMacTest, ScreenColourSpaceComesFromTheVersionAndTheProfile) {
 TEST(GraphicsMacMessageBox, ButtonsAndAnswers) {
     struct Case {
         int type;
-        const char *buttons[3];
+        const char* buttons[3];
     };
     const Case cases[] = {
         {4, {"Yes", "No", nullptr}},    {3, {"Yes", "No", "Cancel"}},
         {1, {"OK", "Cancel", nullptr}}, {0, {"OK", nullptr, nullptr}},
         {99, {"OK", nullptr, nullptr}},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         const IGraphicsMac::MessageButtons b = IGraphicsMac::ButtonsForType(c.type);
-        const char *got[3] = {b.defaultButton, b.alternateButton, b.otherButton};
+        const char* got[3] = {b.defaultButton, b.alternateButton, b.otherButton};
         for (int i = 0; i < 3; ++i) {
             if (c.buttons[i])
                 EXPECT_STREQ(got[i], c.buttons[i]) << c.type << " " << i;

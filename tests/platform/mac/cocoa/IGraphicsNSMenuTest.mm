@@ -26,16 +26,16 @@ TEST_F(MenuTest, ItemsFollowTheModel) {
     menu.AddItem("title", -1, IPopupMenuItem::kIndented);
     menu.AddItem("more", &sub);
 
-    IGraphicsMenuRcvr_vStemvolta_au *receiver = [[[IGraphicsMenuRcvr_vStemvolta_au alloc]
+    IGraphicsMenuRcvr_vStemvolta_au* receiver = [[[IGraphicsMenuRcvr_vStemvolta_au alloc]
         initWithFrame:NSMakeRect(0, 0, 10, 10)] autorelease];
-    IGraphicsNSMenu_vStemvolta_au *built = [IGraphicsNSMenu_vStemvolta_au alloc];
+    IGraphicsNSMenu_vStemvolta_au* built = [IGraphicsNSMenu_vStemvolta_au alloc];
     built = [[built initWithIPopupMenuAndReciever:&menu:receiver] autorelease];
     ASSERT_EQ([built numberOfItems], 6);
     EXPECT_EQ([built AssociatedIPopupMenu], &menu);
     EXPECT_STREQ([[built title] UTF8String], "");
     EXPECT_FALSE([built autoenablesItems]);
 
-    NSMenuItem *plain = [built itemAtIndex:0];
+    NSMenuItem* plain = [built itemAtIndex:0];
     EXPECT_STREQ([[plain title] UTF8String], "01: plain");
     EXPECT_TRUE(sel_isEqual([plain action], @selector(OnMenuSelection:)));
     EXPECT_EQ([plain target], receiver);
@@ -47,12 +47,12 @@ TEST_F(MenuTest, ItemsFollowTheModel) {
     EXPECT_EQ([[built itemAtIndex:4] indentationLevel], 1);
     EXPECT_EQ([[built itemAtIndex:0] indentationLevel], 0);
 
-    NSMenuItem *more = [built itemAtIndex:5];
+    NSMenuItem* more = [built itemAtIndex:5];
     EXPECT_STREQ([[more title] UTF8String], "06: more");
     EXPECT_FALSE(sel_isEqual([more action], @selector(OnMenuSelection:)));
-    IGraphicsNSMenu_vStemvolta_au *nested = (IGraphicsNSMenu_vStemvolta_au *)[more submenu];
+    IGraphicsNSMenu_vStemvolta_au* nested = (IGraphicsNSMenu_vStemvolta_au*)[more submenu];
     ASSERT_TRUE([nested isKindOfClass:[IGraphicsNSMenu_vStemvolta_au class]]);
-    NSMenuItem *inner = [nested itemAtIndex:0];
+    NSMenuItem* inner = [nested itemAtIndex:0];
     EXPECT_EQ([nested AssociatedIPopupMenu], &sub);
     EXPECT_STREQ([[inner title] UTF8String], "inner");
     EXPECT_EQ([inner target], receiver);

@@ -26,7 +26,7 @@ namespace {
 TEST(NSApplicationLoadTest, WithoutADisplayNothingStartsAndALaterDisplayIsTaken) {
     InFreshProcess([] {
         setenv("DISPLAY", UnusedDisplay().c_str(), 1);
-        NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
+        NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
         EXPECT_EQ(NSApplicationLoad(), NO);
         EXPECT_EQ(NSApplicationLoad(), NO);
         EXPECT_EQ(NSApp, nil);
@@ -42,14 +42,14 @@ TEST(NSApplicationLoadTest, WithoutADisplayNothingStartsAndALaterDisplayIsTaken)
 TEST(NSApplicationLoadTest, AnEditorThatCannotOpenSaysSoInOneLine) {
     const std::string unused = UnusedDisplay();
     const struct {
-        const char *what;
-        const char *display;
+        const char* what;
+        const char* display;
         std::string says;
     } cases[] = {
         {"DISPLAY unset", nullptr, "no X display is set (DISPLAY)"},
         {"no server there", unused.c_str(), "no X display answers at \"" + unused + "\""},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         // "Effect": the test plug-in's name.
         const std::string line = "Effect: the editor cannot be opened: " + c.says + "\n";
         InFreshProcess(
@@ -67,7 +67,7 @@ TEST(NSApplicationLoadTest, AnEditorThatCannotOpenSaysSoInOneLine) {
 }
 
 void HostInterrupt(int) {}
-void HostTerminate(int, siginfo_t *, void *) {}
+void HostTerminate(int, siginfo_t*, void*) {}
 
 using Dispositions = std::array<struct sigaction, NSIG>;
 
@@ -77,8 +77,7 @@ constexpr int kProgramFlags =
 
 Dispositions ReadDispositions() {
     Dispositions all = {};
-    for (int sig = 1; sig < NSIG; ++sig)
-        sigaction(sig, nullptr, &all[sig]);
+    for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, nullptr, &all[sig]);
     return all;
 }
 
@@ -99,11 +98,11 @@ TEST(NSApplicationLoadTest, TheHostsSignalDispositionsOutlastTheComponentAndItsE
             // editor opened (AppKit starts here), shown and closed, closed.
             EditorUnit unit(true);
             ASSERT_NE(unit.Graphics(), nullptr);
-            NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
-            Stemvolta_View *factory = [[[Stemvolta_View alloc] init] autorelease];
-            NSView *view = [factory uiViewForAudioUnit:unit.Unit() withSize:NSZeroSize];
+            NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
+            Stemvolta_View* factory = [[[Stemvolta_View alloc] init] autorelease];
+            NSView* view = [factory uiViewForAudioUnit:unit.Unit() withSize:NSZeroSize];
             ASSERT_NE(view, nil);
-            NSWindow *window = MakeHostWindow(kWidth, kHeight);
+            NSWindow* window = MakeHostWindow(kWidth, kHeight);
             [[window contentView] addSubview:view];
             Pump(0.1);
             [view removeFromSuperview];
@@ -133,7 +132,7 @@ bool StartHandlerIn(int sig) {
     struct sigaction now = {};
     sigaction(sig, nullptr, &now);
     return now.sa_handler != SIG_DFL && now.sa_handler != SIG_IGN &&
-           SignalDispositions::InStartLibraries(reinterpret_cast<const void *>(now.sa_handler));
+           SignalDispositions::InStartLibraries(reinterpret_cast<const void*>(now.sa_handler));
 }
 
 TEST(NSApplicationLoadTest, AHandlerTheHostSetsOnAnotherThreadDuringTheStartStays) {
@@ -146,8 +145,7 @@ TEST(NSApplicationLoadTest, AHandlerTheHostSetsOnAnotherThreadDuringTheStartStay
         // is in place only while the start runs, then installs its handler.
         std::thread host([&] {
             while (!started.load()) {
-                if (!StartHandlerIn(SIGTERM))
-                    continue;
+                if (!StartHandlerIn(SIGTERM)) continue;
                 struct sigaction hangUp = {};
                 hangUp.sa_handler = &HostHangUp;
                 sigaction(SIGHUP, &hangUp, nullptr);
@@ -155,7 +153,7 @@ TEST(NSApplicationLoadTest, AHandlerTheHostSetsOnAnotherThreadDuringTheStartStay
                 return;
             }
         });
-        NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
+        NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
         EXPECT_EQ(NSApplicationLoad(), YES);
         started = true;
         host.join();

@@ -24,9 +24,9 @@ TEST_F(ViewFactoryTest, HostFindsTheClassByNameAndGetsTheEditorView) {
     ASSERT_NE(factoryClass, Nil);
     id<AUCocoaUIBase> factory = [[[factoryClass alloc] init] autorelease];
     EXPECT_EQ([factory interfaceVersion], 0u);
-    EXPECT_STREQ([[(NSObject *)factory description] UTF8String], "QX Stemvolta View");
+    EXPECT_STREQ([[(NSObject*)factory description] UTF8String], "QX Stemvolta View");
 
-    NSView *view = [factory uiViewForAudioUnit:unit.Unit() withSize:NSMakeSize(100, 50)];
+    NSView* view = [factory uiViewForAudioUnit:unit.Unit() withSize:NSMakeSize(100, 50)];
     ASSERT_NE(view, nil);
     // The editor keeps its own size; the plug-in hears of it once.
     EXPECT_EQ([view frame].size.width, kWidth);
@@ -39,7 +39,7 @@ TEST_F(ViewFactoryTest, HostFindsTheClassByNameAndGetsTheEditorView) {
 
     // The host puts it in a window and later takes it out: that closes the
     // editor once.
-    NSWindow *window = MakeHostWindow(kWidth, kHeight);
+    NSWindow* window = MakeHostWindow(kWidth, kHeight);
     [[window contentView] addSubview:view];
     Pump(0.05);
     [view removeFromSuperview];
@@ -51,7 +51,7 @@ TEST_F(ViewFactoryTest, HostFindsTheClassByNameAndGetsTheEditorView) {
 
 TEST_F(ViewFactoryTest, UnitWithoutEditorOrPlugInGivesNoView) {
     EditorUnit unit(false);
-    Stemvolta_View *factory = [[[Stemvolta_View alloc] init] autorelease];
+    Stemvolta_View* factory = [[[Stemvolta_View alloc] init] autorelease];
     EXPECT_EQ([factory uiViewForAudioUnit:unit.Unit() withSize:NSZeroSize], nil);
     EXPECT_EQ(unit.Plug()->mGUIOpens, 0);
     EXPECT_EQ([factory uiViewForAudioUnit:nullptr withSize:NSZeroSize], nil);
@@ -59,7 +59,7 @@ TEST_F(ViewFactoryTest, UnitWithoutEditorOrPlugInGivesNoView) {
 
 // The Carbon view component, opened through the Component Manager.
 class CarbonView {
-  public:
+public:
     CarbonView() {
         static Component component = [] {
             ComponentDescription description = {0x61757669 /* 'auvi' */, 0x65646974, 0, 0, 0};
@@ -68,13 +68,12 @@ class CarbonView {
         OpenAComponent(component, &mInstance);
     }
     ~CarbonView() {
-        if (mInstance)
-            CloseComponent(mInstance);
+        if (mInstance) CloseComponent(mInstance);
     }
-    CarbonView(const CarbonView &) = delete;
-    CarbonView &operator=(const CarbonView &) = delete;
+    CarbonView(const CarbonView&) = delete;
+    CarbonView& operator=(const CarbonView&) = delete;
     // The create selector for unit; control gets the out-control.
-    ComponentResult Create(AudioUnit unit, void **control) {
+    ComponentResult Create(AudioUnit unit, void** control) {
         const long args[6] = {ComponentSlot(unit), 0, 0, 0, 0, ComponentSlot(control)};
         return CallComponent(mInstance, kAudioUnitCarbonViewCreateSelect, 6, args);
     }
@@ -85,7 +84,7 @@ TEST_F(ViewFactoryTest, CarbonViewEntryOffersNoEditor) {
     EditorUnit unit(true);
     CarbonView view;
     ASSERT_NE(view.mInstance, nullptr);
-    void *control = &view; // must be overwritten
+    void* control = &view; // must be overwritten
     EXPECT_EQ(view.Create(unit.Unit(), &control), 0);
     EXPECT_EQ(control, nullptr);
     EXPECT_FALSE(unit.Graphics()->WindowIsOpen());
@@ -101,7 +100,7 @@ TEST_F(ViewFactoryTest, CarbonViewCloseClosesTheEditor) {
     unit.Graphics()->OpenWindow(nullptr);
     {
         CarbonView view;
-        void *control = nullptr;
+        void* control = nullptr;
         ASSERT_EQ(view.Create(unit.Unit(), &control), 0);
     }
     EXPECT_FALSE(unit.Graphics()->WindowIsOpen());
@@ -119,7 +118,7 @@ TEST(ViewFactoryWithoutDisplay, GivesNoViewAndTheUnitStillOpensAndCloses) {
     InFreshProcess(
         [&display] {
             setenv("DISPLAY", display.c_str(), 1);
-            NSAutoreleasePool *pool = [[NSAutoreleasePool alloc] init];
+            NSAutoreleasePool* pool = [[NSAutoreleasePool alloc] init];
             {
                 EditorUnit unit(true);
                 ASSERT_NE(unit.Graphics(), nullptr);
@@ -131,7 +130,7 @@ TEST(ViewFactoryWithoutDisplay, GivesNoViewAndTheUnitStillOpensAndCloses) {
                 EXPECT_NE(std::string(marker.Get()).find("/Resources/dummy.txt"), std::string::npos)
                     << marker.Get();
 
-                Stemvolta_View *factory = [[[Stemvolta_View alloc] init] autorelease];
+                Stemvolta_View* factory = [[[Stemvolta_View alloc] init] autorelease];
                 for (int ask = 0; ask < 2; ++ask)
                     EXPECT_EQ([factory uiViewForAudioUnit:unit.Unit() withSize:NSZeroSize], nil);
                 EXPECT_EQ(unit.Plug()->mGUIOpens, 0);
@@ -139,7 +138,7 @@ TEST(ViewFactoryWithoutDisplay, GivesNoViewAndTheUnitStillOpensAndCloses) {
 
                 // The Carbon road opens no window either.
                 CarbonView carbon;
-                void *control = &carbon;
+                void* control = &carbon;
                 EXPECT_EQ(carbon.Create(unit.Unit(), &control), 0);
                 EXPECT_EQ(control, nullptr);
             }
