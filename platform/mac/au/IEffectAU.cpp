@@ -474,16 +474,14 @@ void IEffectAU::CallPropertyListeners(AudioUnitPropertyID propID, AudioUnitScope
     // it, walking by serial so that a listener that removes itself or
     // another leaves the rest of the round as it was; one removed while its
     // call is under way is still called that once.
-    uint64_t end;
-    {
-        KIT_Mutex::ScopedLock lock(GetMutex());
-        end = mNextSerial;
-    }
+    // The round's end is read under the first listener's lock.
+    uint64_t end = 0;
     for (uint64_t last = 0;;) {
         PropertyListener listener;
         ComponentInstance instance;
         {
             KIT_Mutex::ScopedLock lock(GetMutex());
+            if (last == 0) end = mNextSerial;
             const PropertyListener* next =
                 NextRecord(mPropertyListeners, last, end, [propID](const PropertyListener& l) {
                     return l.mPropID == propID && l.mListenerProc;
