@@ -22,7 +22,7 @@ bool AudioFileReader::Open(const char* path) {
     mFile = nullptr;
     mInfo = SF_INFO();
     mPath.clear();
-    mBlockFrames = mBlockPos = mRead = mDecoded = 0;
+    mBlockFrames = mBlockPos = mDecoded = 0;
     mEnded = mBroken = false;
     if (!path) return false;
     SF_INFO info = {};
@@ -114,11 +114,11 @@ int64_t AudioFileReader::Read(double* interleaved, int64_t maxFrames) {
         mBlockPos += n;
         done += n;
     }
-    mRead += done;
     // A file that gives no frame is refused when its header claims some or
     // it failed; a stream of unknown length (SF_COUNT_MAX) that ends at once
-    // is an empty sound.
+    // is an empty sound. At the end of the sound every frame decoded has been
+    // read, so none decoded is none read.
     const bool claimsFrames = mInfo.frames != 0 && mInfo.frames != SF_COUNT_MAX;
-    if (mRead == 0 && done < maxFrames && (claimsFrames || mBroken)) return -1;
+    if (mDecoded == 0 && done < maxFrames && (claimsFrames || mBroken)) return -1;
     return done;
 }

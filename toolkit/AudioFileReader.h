@@ -65,8 +65,7 @@ private:
     std::vector<double> mBlock; // interleaved frames decoded, not yet read
     int64_t mBlockFrames = 0;   // frames in mBlock
     int64_t mBlockPos = 0;      // frames of mBlock already read
-    int64_t mRead = 0;          // frames read since Open
-    int64_t mDecoded = 0;       // frames of the blocks decoded before mBlock's
+    int64_t mDecoded = 0;       // frames Decode took since Open, the last block's too
     bool mEnded = false;        // no frame follows mBlock
     bool mBroken = false;       // a read failed: the sound ended there
 };

@@ -202,6 +202,59 @@ TEST(GetPlugIOBuffers, SteadyBlocksDoNotAllocate) {
     EXPECT_EQ(testsupport::ThreadCount(), threads);
 }
 
+// Connections that change between blocks pass buffers between the lists and
+// the spares: with the lists' and the spares' room reserved and four buffers
+// grown to the block, no block allocates or frees, each copies the channels
+// connected, and no buffer is lost or made.
+TEST(GetPlugIOBuffers, ConnectionChangesTradeBuffersWithTheSpares) {
+    FakePlug plug;
+    HostBlock host(256);
+    ChannelList mains, scs, outs, spares(4);
+    mains.reserve(2);
+    outs.reserve(2);
+    for (KIT_TypedBuf<double>& buf : spares) buf.Resize(256);
+    // Connected host channels, then the origins (see HostBlock) expected in
+    // the lists; -1 ends a list.
+    const struct {
+        bool in0, in1, out0, out1;
+        double mains[2], outs[2];
+    } steps[] = {
+        {true, false, true, false, {0, -1}, {0.5, -1}},
+        {true, true, true, true, {0, 100}, {0.5, 100.5}},
+        {false, true, false, true, {100, -1}, {100.5, -1}},
+        {false, false, false, false, {-1, -1}, {-1, -1}},
+        {true, true, false, false, {0, 100}, {-1, -1}},
+        {false, false, true, true, {-1, -1}, {0.5, 100.5}},
+        {true, true, true, true, {0, 100}, {0.5, 100.5}},
+    };
+    const auto matches = [](const ChannelList& list, const double(&origins)[2]) {
+        for (size_t i = 0; i < 2; ++i) {
+            if (origins[i] < 0) return list.size() == i;
+            if (list.size() <= i || list[i].GetSize() != 256 || list[i][0] != origins[i] ||
+                list[i][255] != origins[i] + 255)
+                return false;
+        }
+        return list.size() == 2;
+    };
+    testsupport::AllocCounter counter;
+    int step = 0;
+    for (const auto& s : steps) {
+        plug.inConnected = {s.in0, s.in1, true, true};
+        plug.outConnected = {s.out0, s.out1};
+        // A block with one channel cleared entry 1, as the host's arrays are
+        // its own each block.
+        host.inPtrs[1] = host.in[1].data();
+        host.outPtrs[1] = host.out[1].data();
+        DspUtils::GetPlugIOBuffers(plug, host.inPtrs.data(), host.outPtrs.data(), 256, mains, scs,
+                                   outs, &spares);
+        EXPECT_TRUE(matches(mains, s.mains)) << "step " << step;
+        EXPECT_TRUE(matches(outs, s.outs)) << "step " << step;
+        EXPECT_EQ(mains.size() + outs.size() + spares.size(), 4u) << "step " << step;
+        ++step;
+    }
+    EXPECT_EQ(counter.Count(), 0);
+}
+
 ChannelList MakeList(const std::vector<std::vector<double>>& channels) {
     ChannelList list(channels.size());
     for (size_t i = 0; i < channels.size(); ++i) {
