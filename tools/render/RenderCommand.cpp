@@ -47,7 +47,7 @@ bool ParseFour(const std::string& text, double lo, double hi, std::array<double,
 bool HoldsModels(const std::string& folder) {
     for (int k = 0; k < kStems; ++k) {
         struct stat st;
-        const std::string path = folder + "/dnn-model-source" + std::to_string(k) + ".model";
+        const std::string path = StemvoltaRenderer::ModelPath(folder, k);
         if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     }
     return true;
