@@ -277,7 +277,8 @@ int AUHostCommand::RunCommand(const std::vector<std::string>& args, std::FILE* o
             return Fail(err, args[3] +
                                  ": cannot be written: unknown extension; the output can be " +
                                  AudioFile::kWritableExtensions);
-        output.reset(new OutputFile(args[3]));
+        // WAV and AIFF finish their header by seeking back; FLAC streams.
+        output.reset(new OutputFile(args[3], format != AudioFile::kFormatFlac24));
     } else if (command == "save-preset") {
         output.reset(new OutputFile(args[2]));
     } else if (command == "editor") {
@@ -288,11 +289,7 @@ int AUHostCommand::RunCommand(const std::vector<std::string>& args, std::FILE* o
         ToolSignals::SetTimeLimit(limit, "the editor did not finish within " + Number(limit) +
                                              " s; stopped");
     }
-    // A WAV or AIFF output needs a target it can seek in; a FIFO is refused
-    // before it is waited on.
-    const bool seeks = format != 0 && format != AudioFile::kFormatFlac24;
-    if (output && (!output->Check(&error) || (seeks && !output->CanSeek(&error))))
-        return Fail(err, error);
+    if (output && !output->Check(&error)) return Fail(err, error);
 
     // Only the editor needs a display: without one the host brings an X
     // server of its own, ended with the command.
@@ -322,7 +319,6 @@ int AUHostCommand::RunCommand(const std::vector<std::string>& args, std::FILE* o
         return output->Commit(&error) ? kOk : Fail(err, error);
     }
 #endif
-    if (seeks && !output->CanSeek(&error)) return Fail(err, error);
 
     const bool progress =
         isatty(fileno(stderr)) && input.Frames() > kProgressSeconds * input.Rate();

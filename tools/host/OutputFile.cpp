@@ -96,7 +96,8 @@ bool Examine(const std::string& path, std::string* resolved, Kind* kind, bool* s
 
 } // namespace
 
-OutputFile::OutputFile(std::string path) : mPath(std::move(path)) {}
+OutputFile::OutputFile(std::string path, bool mustSeek)
+    : mPath(std::move(path)), mMustSeek(mustSeek) {}
 
 OutputFile::~OutputFile() {
     Discard();
@@ -141,7 +142,7 @@ bool OutputFile::Check(std::string* error) {
         *error = CannotWrite(mPath, errno);
         return false;
     }
-    return true;
+    return !mMustSeek || CanSeek(error);
 }
 
 bool OutputFile::Open(std::string* error) {
@@ -152,6 +153,8 @@ bool OutputFile::Open(std::string* error) {
         *error = CannotWrite(mPath, errno);
         return false;
     }
+    // A FIFO is refused before it is waited on.
+    if (mMustSeek && !CanSeek(error)) return false;
     if (kind == Kind::kStream) {
         // Held open until Commit: a FIFO's reader sees its end only after
         // the writer's own opening has closed too.
@@ -162,6 +165,10 @@ bool OutputFile::Open(std::string* error) {
         }
         mSeekable = mSeekable && lseek(mStream, 0, SEEK_CUR) >= 0;
         mTemp = resolved;
+        if (mMustSeek && !CanSeek(error)) {
+            Discard();
+            return false;
+        }
         return true;
     }
     // Made with open rather than mkstemp so that the kernel applies the

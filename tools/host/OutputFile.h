@@ -22,8 +22,10 @@
 
 class OutputFile {
 public:
-    // path: the file to make. Nothing happens on disk until Open.
-    explicit OutputFile(std::string path);
+    // path: the file to make. Nothing happens on disk until Open. mustSeek:
+    // the writer seeks back (a WAV or AIFF header), so Check and Open refuse
+    // a stream that cannot seek, with CanSeek's message.
+    explicit OutputFile(std::string path, bool mustSeek = false);
     // Removes the temporary unless Commit succeeded.
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
@@ -31,7 +33,7 @@ public:
 
     // Finds out, without making or opening anything, whether Open would
     // fail: a work that takes long checks first. False, with *error set as
-    // by Open.
+    // by Open (a terminal that cannot seek is found out only by Open).
     bool Check(std::string* error);
     // Creates the empty temporary, with the permissions of the existing
     // target or those a new file gets; for a stream, opens it (a FIFO waits
@@ -78,4 +80,5 @@ private:
     int mHandle = 0;       // the temporary's ToolSignals registration
     int mStream = -1;      // the stream's descriptor, held open until Commit
     bool mSeekable = true;
+    bool mMustSeek = false;
 };

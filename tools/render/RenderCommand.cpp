@@ -47,7 +47,7 @@ bool ParseFour(const std::string& text, double lo, double hi, std::array<double,
 bool HoldsModels(const std::string& folder) {
     for (int k = 0; k < kStems; ++k) {
         struct stat st;
-        const std::string path = folder + "/dnn-model-source" + std::to_string(k) + ".model";
+        const std::string path = StemvoltaRenderer::ModelPath(folder, k);
         if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     }
     return true;
@@ -176,9 +176,8 @@ bool RunRenderCommand(const RenderCommandLine& cmd, std::string& error) {
     // A folder that takes no file is found out before the render; the
     // temporary is made once there is something to write.
     // WAV and AIFF finish their header by seeking back; FLAC streams.
-    const bool seeks = format != AudioFile::kFormatFlac24;
-    OutputFile file(cmd.output);
-    if (!file.Check(&error) || (seeks && !file.CanSeek(&error))) return false;
+    OutputFile file(cmd.output, format != AudioFile::kFormatFlac24);
+    if (!file.Check(&error)) return false;
 
     std::unique_ptr<OracleMaskSource> oracle;
     if (!cmd.oracleDir.empty()) {
@@ -194,7 +193,7 @@ bool RunRenderCommand(const RenderCommandLine& cmd, std::string& error) {
     }
 
     // Written whole under a temporary name, or not at all.
-    if (!file.Open(&error) || (seeks && !file.CanSeek(&error))) return false;
+    if (!file.Open(&error)) return false;
     AudioFile out(static_cast<int>(output.size()), format, &output, in->GetSampleRate());
     errno = 0;
     if (!out.Save(file.TempPath().c_str())) {

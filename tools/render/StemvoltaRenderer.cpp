@@ -17,13 +17,13 @@ public:
     void ResourcesFolderPath(KIT_String& out) override { out.Set(GetFolder()); }
 };
 
-std::string ModelPath(const std::string& folder, int stem) {
+} // namespace
+
+std::string StemvoltaRenderer::ModelPath(const std::string& folder, int stem) {
     char name[64];
     std::snprintf(name, sizeof(name), "dnn-model-source%d.model", stem);
     return folder + "/" + name;
 }
-
-} // namespace
 
 StemvoltaRenderer::StemvoltaRenderer(const RenderSettings& settings) : mSettings(settings) {}
 

@@ -47,6 +47,10 @@ public:
     // The latency the plug-in reported for the last Render, in samples.
     int GetLatency() const { return mLatency; }
 
+    // The model file of stem (0 .. 3) in folder:
+    // folder/dnn-model-source<stem>.model.
+    static std::string ModelPath(const std::string& folder, int stem);
+
 private:
     // Sets the user parameters from the settings, as the host would.
     void ApplySettings(StemvoltaOfflineHost& plug) const;

@@ -27,13 +27,21 @@ struct Outcome {
 
 // A folder for the test's files, removed with everything in it, and auhost
 // run there with DISPLAY as given ("" leaves it unset) and, when given, one
-// more environment variable (NAME=VALUE).
+// more environment variable (NAME=VALUE). The process's own DISPLAY is put
+// back after each test: XvfbServer::Start points it at a server that ends
+// with the test, and the tests after it would take that display.
 class AUHostHeadlessTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE("", folder.Path());
         dir = folder.Path();
         WriteSound(Path("in.wav"));
+    }
+    void TearDown() override {
+        if (hadDisplay)
+            setenv("DISPLAY", oldDisplay.c_str(), 1);
+        else
+            unsetenv("DISPLAY");
     }
 
     std::string Path(const char* name) const { return dir + "/" + name; }
@@ -71,6 +79,8 @@ protected:
 
     tooltest::TempFolder folder{"auhost-headless"};
     std::string dir;
+    const bool hadDisplay = std::getenv("DISPLAY") != nullptr;
+    const std::string oldDisplay = hadDisplay ? std::getenv("DISPLAY") : "";
 };
 
 TEST_F(AUHostHeadlessTest, InfoRenderAndPresetsNeedNoDisplayAndSayNothingOnStderr) {

@@ -176,6 +176,58 @@ TEST_F(OutputFileTest, StreamsAreWrittenInPlaceAndStayWhatTheyWere) {
     if (!device) GTEST_SKIP() << "no character device could be made here (not root)";
 }
 
+// A writer that seeks back (a WAV or AIFF header) is refused a FIFO by
+// Check and by Open, and a terminal by Open, with the reason and before
+// anything is written; a regular file takes it.
+TEST_F(OutputFileTest, AWriterThatSeeksIsRefusedStreamsThatCannot) {
+    const std::string fifo = Path("fifo");
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0644));
+    // A reader already there: an Open that went ahead would not wait.
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    const char* slave = terminal >= 0 && grantpt(terminal) == 0 && unlockpt(terminal) == 0
+                            ? ptsname(terminal)
+                            : nullptr;
+    ASSERT_TRUE(slave) << "no terminal for the test";
+    ASSERT_EQ(0, symlink(slave, Path("tty").c_str()));
+    const std::string reason = ": cannot be written: a WAV or AIFF file is finished by seeking "
+                               "back to its header, which this stream (a pipe or terminal) does "
+                               "not allow; name a regular file, or a .flac";
+    const struct {
+        std::string path;
+        bool checked; // Check already refuses it
+    } cases[] = {{fifo, true}, {Path("tty"), false}};
+    for (const auto& c : cases) {
+        std::string error;
+        OutputFile file(c.path, true);
+        EXPECT_EQ(!c.checked, file.Check(&error)) << c.path;
+        if (c.checked) {
+            EXPECT_EQ(c.path + reason, error);
+        }
+        error.clear();
+        EXPECT_FALSE(file.Open(&error)) << c.path;
+        EXPECT_EQ(c.path + reason, error);
+        EXPECT_FALSE(file.IsStream()) << c.path;
+        EXPECT_EQ("", file.TempPath()) << c.path;
+    }
+    char byte;
+    EXPECT_EQ(0, read(reader, &byte, 1)); // every writer gone, nothing written
+    close(reader);
+    close(terminal);
+    struct stat st;
+    ASSERT_EQ(0, lstat(fifo.c_str(), &st));
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    std::string error;
+    OutputFile regular(Path("out.txt"), true);
+    ASSERT_TRUE(regular.Check(&error)) << error;
+    ASSERT_TRUE(regular.Open(&error)) << error;
+    std::ofstream(regular.TempPath()) << "new";
+    ASSERT_TRUE(regular.Commit(&error)) << error;
+    EXPECT_EQ("new", ReadFile(Path("out.txt")));
+}
+
 // A chain of links, relative to their own folders, is followed to the file
 // it ends at, which is replaced whole with the temporary beside it; the
 // links stay links. A dangling link makes the file it names; a loop, or a

@@ -45,6 +45,14 @@ void WriteDataset(const std::string& dir, const std::string& tracks) {
         WriteSound(dir + "/Sources/song/" + stems[k] + ".wav", 110.0 * (k + 1));
 }
 
+// A dataset in dir whose track list is a FIFO: the export waits on it
+// until a writer feeds it. The list's path; "" when it cannot be made.
+std::string WritePipedDataset(const std::string& dir) {
+    WriteDataset(dir, "");
+    const std::string list = dir + "/Tracks.txt";
+    return unlink(list.c_str()) == 0 && mkfifo(list.c_str(), 0644) == 0 ? list : "";
+}
+
 TEST(StemvoltaExportOutputTest, FilesAppearOnlyWhenTheExportSucceeded) {
     tooltest::TempFolder folder("stemvolta-export");
     ASSERT_FALSE(folder.Path().empty());
@@ -84,10 +92,8 @@ TEST(StemvoltaExportOutputTest, FilesAppearOnlyWhenTheExportSucceeded) {
         // export waits on, so the folder is there before the moves. The
         // files already moved go back out.
         tooltest::TempFolder piped("stemvolta-export-pipe");
-        WriteDataset(piped.Path(), "");
-        const std::string list = piped.Path("Tracks.txt");
-        ASSERT_EQ(0, unlink(list.c_str()));
-        ASSERT_EQ(0, mkfifo(list.c_str(), 0644));
+        const std::string list = WritePipedDataset(piped.Path());
+        ASSERT_NE("", list);
         const std::string blocker = out + "/mask3.dat";
         tooltest::ToolOptions options;
         options.timeoutSeconds = 30;
@@ -131,11 +137,8 @@ TEST(StemvoltaExportOutputTest, FailedExportRemovesTheFoldersItMade) {
     ASSERT_FALSE(folder.Path().empty());
     WriteDataset(folder.Path(), "missing\n");
     tooltest::TempFolder piped("stemvolta-export-made-pipe");
-    WriteDataset(piped.Path(), "");
-    const std::string list = piped.Path("Tracks.txt");
-    ASSERT_EQ(0, unlink(list.c_str()));
     // Never fed: the export waits on it until the signal.
-    ASSERT_EQ(0, mkfifo(list.c_str(), 0644));
+    ASSERT_NE("", WritePipedDataset(piped.Path()));
     tooltest::TempFolder base("stemvolta-export-made-out");
     const std::string out = base.Path("new/deeper");
 
