@@ -1,5 +1,6 @@
 #include "tests/support/GNUstepSandbox.h"
 
+#include "tests/support/ForkTied.h"
 #include "tests/support/TempFolder.h"
 
 #include <cerrno>
@@ -137,17 +138,13 @@ void Supervise(char** argv) {
     const std::string savedTemp = std::getenv("TEMP") ? std::getenv("TEMP") : "";
     const bool hadTmp = std::getenv("TMP") != nullptr;
     const bool hadTemp = std::getenv("TEMP") != nullptr;
-    const pid_t self = getpid();
     setenv("TMP", folder.Path().c_str(), 1);
     setenv("TEMP", folder.Path().c_str(), 1);
-    setenv(kSupervisor, std::to_string(self).c_str(), 1);
-    const pid_t program = fork();
+    setenv(kSupervisor, std::to_string(getpid()).c_str(), 1);
+    // Ends with the supervisor.
+    const pid_t program = ForkTied(SIGKILL);
     if (program == 0) {
         close(report[0]);
-        // Ends with the supervisor; ended before the request took effect:
-        // no signal will come.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != self) _exit(127);
         execv("/proc/self/exe", argv);
         const int error = errno;
         (void)!write(report[1], &error, sizeof error);
