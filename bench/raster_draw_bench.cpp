@@ -186,8 +186,8 @@ void BM_PixmanTriangleFan(benchmark::State& state) {
 BENCHMARK(BM_PixmanTriangleFan);
 
 // Pixels our polygon and pixman's set differently, each drawn once on a
-// fresh screen; out of *total pixels of the screen.
-int PolygonPixelsApart(int* total) {
+// fresh screen of kWidth x kHeight.
+int PolygonPixelsApart() {
     Screen ours, theirs;
     const Polygon p;
     DrawOursPolygon(&ours, p);
@@ -198,7 +198,6 @@ int PolygonPixelsApart(int* total) {
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
             apart += ours.bitmap.rowAt(y)[x] != theirs.bitmap.rowAt(y)[x];
-    *total = kWidth * kHeight;
     return apart;
 }
 
@@ -218,10 +217,8 @@ int main(int argc, char** argv) {
             {"64-point polygon, ours / pixman a1 triangle fan", "BM_OursPolygon",
              "BM_PixmanTriangleFan"},
         });
-    int total = 0;
-    const int apart = PolygonPixelsApart(&total);
-    std::printf("64-point polygon, ours against pixman: %d of %d pixels set differently\n", apart,
-                total);
+    std::printf("64-point polygon, ours against pixman: %d of %d pixels set differently\n",
+                PolygonPixelsApart(), kWidth * kHeight);
     benchmark::Shutdown();
     return 0;
 }

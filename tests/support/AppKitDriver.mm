@@ -3,12 +3,12 @@
 #import <AppKit/AppKit.h>
 
 #include "raster/RAS_LoadPNG.h"
+#include "tests/support/ForkTied.h"
 #include "tests/support/TempFolder.h"
 
 #include <csignal>
 #include <cstdio>
 #include <string>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,14 +70,9 @@ std::unique_ptr<RAS_IBitmap> ScreenPixels(int w, int h) {
     const std::string shot = folder.Path("shot.png");
     char crop[64];
     std::snprintf(crop, sizeof crop, "%dx%d+0+0", w, h);
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
+    const pid_t pid = ForkTied(SIGKILL);
     if (pid < 0) return nullptr;
     if (pid == 0) {
-        // Ends with the program; ended before the request took effect: no
-        // signal will come.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != parent) _exit(127);
         execlp("import", "import", "-silent", "-window", "root", "-crop", crop, shot.c_str(),
                static_cast<char*>(nullptr));
         _exit(127);

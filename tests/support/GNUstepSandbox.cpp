@@ -1,5 +1,7 @@
 #include "tests/support/GNUstepSandbox.h"
 
+#include "tests/support/ForkTied.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 
 #include <cerrno>
@@ -116,13 +118,6 @@ void EndAdopted() {
     _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
 }
 
-void SetOrUnset(const char* name, const char* value) {
-    if (value)
-        setenv(name, value, 1);
-    else
-        unsetenv(name);
-}
-
 // [main thread, before main] Starts the program again under this process
 // as its supervisor; returns only when that cannot be done (the program
 // then runs here, as it would have).
@@ -133,21 +128,14 @@ void Supervise(char** argv) {
     // An exec that fails says why through the pipe; one that works closes it.
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) return;
-    const std::string savedTmp = std::getenv("TMP") ? std::getenv("TMP") : "";
-    const std::string savedTemp = std::getenv("TEMP") ? std::getenv("TEMP") : "";
-    const bool hadTmp = std::getenv("TMP") != nullptr;
-    const bool hadTemp = std::getenv("TEMP") != nullptr;
-    const pid_t self = getpid();
-    setenv("TMP", folder.Path().c_str(), 1);
-    setenv("TEMP", folder.Path().c_str(), 1);
-    setenv(kSupervisor, std::to_string(self).c_str(), 1);
-    const pid_t program = fork();
+    // The program's environment, put back should the split fail (the
+    // supervisor never returns otherwise).
+    const ScopedEnv tmp("TMP", folder.Path()), temp("TEMP", folder.Path()),
+        supervisor(kSupervisor, std::to_string(getpid()));
+    // Ends with the supervisor.
+    const pid_t program = ForkTied(SIGKILL);
     if (program == 0) {
         close(report[0]);
-        // Ends with the supervisor; ended before the request took effect:
-        // no signal will come.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != self) _exit(127);
         execv("/proc/self/exe", argv);
         const int error = errno;
         (void)!write(report[1], &error, sizeof error);
@@ -163,9 +151,6 @@ void Supervise(char** argv) {
     close(report[0]);
     if (program < 0 || got != 0) {
         if (program > 0) waitpid(program, nullptr, 0);
-        SetOrUnset("TMP", hadTmp ? savedTmp.c_str() : nullptr);
-        SetOrUnset("TEMP", hadTemp ? savedTemp.c_str() : nullptr);
-        unsetenv(kSupervisor);
         prctl(PR_SET_CHILD_SUBREAPER, 0);
         return;
     }

@@ -10,6 +10,14 @@
 
 namespace testmodels {
 
+// Writes bytes to path, made or emptied; false when they cannot all be written.
+inline bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
 enum ActivationId : uint32_t { kLinear = 1, kRelu = 2, kSigmoid = 6 };
 
 class ModelFileWriter {
@@ -59,13 +67,7 @@ public:
         return out;
     }
 
-    bool Save(const std::string& path) const {
-        const std::vector<uint8_t> bytes = Bytes();
-        FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f) return false;
-        const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        return std::fclose(f) == 0 && ok;
-    }
+    bool Save(const std::string& path) const { return WriteFileBytes(path, Bytes()); }
 
 private:
     static void AppendU32(std::vector<uint8_t>& out, uint32_t v) {

@@ -6,20 +6,15 @@
 #include "tests/support/ModelFileWriter.h"
 #include "tests/support/TempFolder.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace testmodels {
 
 class TestResources {
 public:
-    TestResources() : mTemp("stemvolta-test"), mFolder(mTemp.Path()) {
-        WriteBytes("dummy.txt", {'x'});
-    }
+    TestResources() : mTemp("stemvolta-test") { WriteBytes("dummy.txt", {'x'}); }
     TestResources(const TestResources&) = delete;
     TestResources& operator=(const TestResources&) = delete;
 
@@ -38,24 +33,17 @@ public:
         return WriteBytes(ModelName(stem), bytes);
     }
 
-    const std::string& Folder() const { return mFolder; }
-    bool Ok() const { return !mFolder.empty(); }
+    const std::string& Folder() const { return mTemp.Path(); }
+    bool Ok() const { return mTemp.Ok(); }
     // A graphics context serving this folder; the caller owns it.
-    IGraphicsFolder* NewGraphics() const { return new IGraphicsFolder(mFolder.c_str()); }
+    IGraphicsFolder* NewGraphics() const { return new IGraphicsFolder(Folder().c_str()); }
 
 private:
     bool WriteBytes(const std::string& name, const std::vector<uint8_t>& bytes) {
-        if (mFolder.empty()) return false;
-        const std::string path = mFolder + "/" + name;
-        FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f) return false;
-        const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        const bool closed = std::fclose(f) == 0;
-        return ok && closed;
+        return Ok() && WriteFileBytes(mTemp.Path(name), bytes);
     }
 
     testsupport::TempFolder mTemp;
-    const std::string mFolder;
 };
 
 } // namespace testmodels

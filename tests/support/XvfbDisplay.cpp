@@ -4,18 +4,18 @@
 
 namespace {
 
-// Never destroyed: Stop ends the server while the program still runs.
+// Made on the first Ensure and never destroyed: Stop ends the server while
+// the program still runs.
 testsupport::XvfbServer* gServer = nullptr;
-bool gTried = false;
 bool gStarted = false;
 
 } // namespace
 
 bool XvfbDisplay::Ensure() {
-    if (gTried) return gStarted;
-    gTried = true;
-    gServer = new testsupport::XvfbServer;
-    gStarted = gServer->Start();
+    if (!gServer) {
+        gServer = new testsupport::XvfbServer;
+        gStarted = gServer->Start();
+    }
     return gStarted;
 }
 

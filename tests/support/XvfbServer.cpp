@@ -1,12 +1,13 @@
 #include "tests/support/XvfbServer.h"
 
+#include "tests/support/ForkTied.h"
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <poll.h>
 #include <sys/mman.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,18 +50,13 @@ bool XvfbServer::Start() {
     if (mPid > 0) return true;
     int fds[2];
     if (pipe(fds) != 0) return false;
-    const pid_t parent = getpid();
-    const pid_t pid = fork();
+    const pid_t pid = ForkTied(SIGTERM);
     if (pid < 0) {
         close(fds[0]);
         close(fds[1]);
         return false;
     }
     if (pid == 0) {
-        // Ends with the program; ended before the request took effect: no
-        // signal will come.
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (getppid() != parent) _exit(127);
         close(fds[0]);
         char fd[16];
         std::snprintf(fd, sizeof fd, "%d", fds[1]);

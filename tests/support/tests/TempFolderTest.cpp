@@ -1,10 +1,10 @@
 #include "tests/support/TempFolder.h"
+#include "tests/support/ScopedEnv.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
@@ -12,6 +12,7 @@
 
 namespace {
 
+using testsupport::ScopedEnv;
 using testsupport::TempFolder;
 
 bool Exists(const std::string& path) {
@@ -26,33 +27,12 @@ bool WriteFile(const std::string& path) {
     return std::fclose(f) == 0;
 }
 
-// Sets TMPDIR for the object's life.
-class ScopedTmpdir {
-public:
-    explicit ScopedTmpdir(const std::string& value) {
-        if (const char* old = std::getenv("TMPDIR")) mOld = old, mHad = true;
-        setenv("TMPDIR", value.c_str(), 1);
-    }
-    ~ScopedTmpdir() {
-        if (mHad)
-            setenv("TMPDIR", mOld.c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-    }
-    ScopedTmpdir(const ScopedTmpdir&) = delete;
-    ScopedTmpdir& operator=(const ScopedTmpdir&) = delete;
-
-private:
-    std::string mOld;
-    bool mHad = false;
-};
-
 TEST(TempFolderTest, MakesAPrivateFolderUnderTmpdir) {
     TempFolder outer("outer");
     ASSERT_TRUE(outer.Ok());
     std::string made;
     {
-        ScopedTmpdir tmpdir(outer.Path());
+        const ScopedEnv tmpdir("TMPDIR", outer.Path());
         TempFolder folder("made");
         ASSERT_TRUE(folder.Ok()) << folder.Error();
         made = folder.Path();
@@ -94,7 +74,7 @@ TEST_P(TempFolderFailTest, FailsTheTestAndRemovesNothing) {
     std::string path = "?", file = "?", error;
     bool removed = false;
     {
-        ScopedTmpdir tmpdir(c.tmpdir ? home.Path(c.tmpdir) : home.Path());
+        const ScopedEnv tmpdir("TMPDIR", c.tmpdir ? home.Path(c.tmpdir) : home.Path());
         const std::string parent = c.parent ? home.Path(c.parent) : "";
         EXPECT_NONFATAL_FAILURE(
             {
