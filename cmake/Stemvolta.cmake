@@ -48,14 +48,12 @@ function(stemvolta_library name)
   endif()
 endfunction()
 
-# stemvolta_tests(folder [SUBDIRS dir...] [ONE_PROCESS suite...] DEPS lib...)
+# stemvolta_tests(folder [SUBDIRS dir...] DEPS lib...)
 #   One GoogleTest executable, <name>_tests, of every .cpp (and .mm where
 #   Objective-C++ is enabled) in tests/<folder>, or in the given subfolders
-#   of it. Each test is a test of its own for CTest, except the suites named
-#   in ONE_PROCESS: each of those is one CTest test that runs the whole suite
-#   in one process.
+#   of it. Each test is a test of its own for CTest.
 function(stemvolta_tests folder)
-  cmake_parse_arguments(ARG "" "NAME" "SUBDIRS;ONE_PROCESS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME" "SUBDIRS;DEPS" ${ARGN})
   stemvolta_glob_sources(sources objc_sources ${CMAKE_CURRENT_SOURCE_DIR}/${folder}
                          ${ARG_SUBDIRS})
   list(APPEND sources ${objc_sources})
@@ -74,16 +72,5 @@ function(stemvolta_tests folder)
                         GTest::gtest_main GTest::gmock Threads::Threads)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${target} PRIVATE STEMVOLTA_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  set(filter "")
-  foreach(suite ${ARG_ONE_PROCESS})
-    add_test(NAME ${suite} COMMAND ${target} --gtest_filter=${suite}.*
-             WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
-    string(APPEND filter ":${suite}.*")
-  endforeach()
-  if(filter)
-    string(SUBSTRING "${filter}" 1 -1 filter)
-    set(filter TEST_FILTER "-${filter}")
-  endif()
-  gtest_discover_tests(${target} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60
-                       ${filter})
+  gtest_discover_tests(${target} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} DISCOVERY_TIMEOUT 60)
 endfunction()

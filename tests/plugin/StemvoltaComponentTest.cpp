@@ -263,7 +263,9 @@ TEST(StemvoltaComponent, NoRenderAllocatesAfterAnyInitialise) {
     ASSERT_TRUE(host.Prepare());
     for (const Session& session : sessions) {
         SCOPED_TRACE(testing::Message() << session.rate << " Hz, " << session.channels << " ch");
-        if (&session != sessions) ASSERT_TRUE(host.Reinitialize(session.rate, session.channels));
+        if (&session != sessions) {
+            ASSERT_TRUE(host.Reinitialize(session.rate, session.channels));
+        }
         play(host, session.rate);
     }
 }
